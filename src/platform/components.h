@@ -1,0 +1,188 @@
+// The engine's built-in components: sprites, box colliders, number labels, lines, character
+// animators, particle emitters and sound sources.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/curve.h"
+#include "platform/scene.h"
+
+namespace eng {
+
+// A picture: an SVG file under assets/art/, named by its path there ("garage/door.svg").
+// An empty path draws nothing.
+using Picture = std::string;
+
+// Checks that a picture exists and can be read; logs an error naming it and the owner otherwise.
+// Scene builders call it for every picture they use; the game refuses to start if any failed.
+bool CheckPicture(const Picture& p, const std::string& owner);
+int PictureErrors();  // how many CheckPicture calls failed since start-up
+void ResetPictureErrors();
+
+// Pictures made at run time (the painting canvas): a sprite whose picture is "dynamic:NAME" draws
+// the latest RGBA8 image (rows top first) given here under NAME.
+void SetDynamicPicture(const std::string& name, int w, int h, const std::vector<unsigned char>& rgba);
+void RemoveDynamicPicture(const std::string& name);
+// Rasterises an SVG picture at w x h into RGBA8 (rows top first); false when it cannot be read.
+bool RasterisePicture(const Picture& p, int w, int h, std::vector<unsigned char>& rgba);
+
+class SpriteRenderer : public Component {
+public:
+    Picture picture;
+    Vec2 size{1, 1};        // drawn size in world units (before the object's scale)
+    Vec2 pivot{0.5f, 0.5f}; // 0,0 = bottom left of the picture, 1,1 = top right
+    Color tint{1, 1, 1, 1};
+    bool flipX = false;
+    int sortingOrder = 0;   // among equal depths, higher draws later (on top)
+    const char* className() const override { return "SpriteRenderer"; }
+};
+
+class BoxCollider : public Component {
+public:
+    Vec2 center{0, 0};
+    Vec2 size{1, 1};
+    bool isTrigger = false;
+    BoxCollider();
+    // True when the world point (x, y) lies inside the box (which turns and scales with its object).
+    bool Contains(Vec2 world) const;
+    const char* className() const override { return "BoxCollider"; }
+    // The game component this collider serves, for the driver's targets; set by game code.
+    Component* owner = nullptr;
+};
+
+// A number label drawn from the digit pictures in assets/art/font/ ("0".."9", "$", ":", "+", "-", "x").
+class TextLabel : public Component {
+public:
+    std::string text;
+    float height = 0.2f;  // glyph height in world units
+    Color color{1, 1, 1, 1};
+    float align = 0.5f;   // 0 left, 0.5 centre, 1 right, around the object's position
+    int sortingOrder = 0;
+    const char* className() const override { return "TextLabel"; }
+};
+
+// A line between two world points (the jack's screw).
+class LineRenderer : public Component {
+public:
+    Vec3 start, end;
+    float width = 0.03f;
+    Color color{1, 1, 1, 1};
+    int sortingOrder = 0;
+    const char* className() const override { return "LineRenderer"; }
+};
+
+// Keyframed animation of a character's parts, played by named states.
+enum class AnimProp { PosX, PosY, Rotation, ScaleX, ScaleY, Alpha };
+struct AnimTrack {
+    std::string part;  // child path below the animator's object; "" for the object itself
+    AnimProp prop = AnimProp::Rotation;
+    std::vector<std::pair<float, float>> keys;  // (time in seconds, value)
+};
+struct AnimClip {
+    float length = 1;
+    bool loop = true;
+    std::string next;  // state to go to when a non-looping clip ends ("" = stay on last frame)
+    std::vector<AnimTrack> tracks;
+};
+struct AnimSet {
+    std::string defaultState = "Idle";
+    std::map<std::string, AnimClip> clips;
+};
+
+class Animator : public Component {
+public:
+    const AnimSet* set = nullptr;
+    void SetSet(const AnimSet* s);       // switches set and restarts its default state
+    void SetTrigger(const std::string& state);
+    const std::string& state() const { return state_; }
+    float stateTime() const { return t_; }
+    void Update(float dt) override;
+    const char* className() const override { return "Animator"; }
+
+private:
+    void apply();
+    std::string state_;
+    float t_ = 0;
+};
+
+// Particles: emitted from the object's world position, drawn as tinted pictures.
+class ParticleEmitter : public Component {
+public:
+    enum class StopAction { None, Disable };
+    Picture picture;
+    bool emitting = true;      // continuous emission on/off (particles out live on)
+    float rate = 0;            // particles per second while emitting
+    int burst = 0;             // particles at Play()
+    bool playOnEnable = true;  // burst when the object becomes active
+    float duration = 1;        // how long a burst counts as playing
+    float lifetime = 1, lifetimeJitter = 0.2f;
+    float speed = 1, speedJitter = 0.3f;
+    float direction = 90;      // degrees; 90 = up
+    float spread = 360;        // total cone in degrees
+    float gravity = 0;         // world units / s^2 downward
+    float startSize = 0.1f, endSize = 0.05f;
+    float spin = 0;            // degrees per second, random sign
+    Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 0};
+    std::vector<Color> palette;  // when set, each particle starts with a random colour of it
+    bool worldSpace = true;
+    StopAction stopAction = StopAction::None;
+    int sortingOrder = 0;
+
+    void Play();      // emits the burst, restarts the duration
+    void Clear();
+    bool isPlaying() const;
+    int aliveCount() const { return int(parts_.size()); }
+
+    void Update(float dt) override;
+    void OnEnable() override;
+    const char* className() const override { return "ParticleEmitter"; }
+
+    struct Particle {
+        Vec3 pos;
+        Vec2 vel;
+        float age = 0, life = 1, rot = 0, spin = 0;
+        Color color;
+    };
+    const std::vector<Particle>& particles() const { return parts_; }
+
+private:
+    void emit(int n);
+    std::vector<Particle> parts_;
+    float clock_ = 0, carry_ = 0;
+    bool playing_ = false;
+};
+
+// A generated sound clip: mono float samples at 44100 Hz.
+struct AudioClip {
+    std::string name;
+    std::vector<float> samples;
+    float seconds() const { return samples.size() / 44100.0f; }
+};
+
+// A sound source. Its "playing" state follows frame time, so headless runs behave as with a device.
+class AudioSource : public Component {
+public:
+    const AudioClip* clip = nullptr;
+    bool loop = false;
+    float volume = 1;
+    AudioSource();
+    ~AudioSource() override;
+    void Play();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+    void SetVolume(float v);
+    void Update(float dt) override;
+    void OnDisable() override { Stop(); }
+    const char* className() const override { return "AudioSource"; }
+    int channel() const { return channel_; }
+
+private:
+    bool playing_ = false;
+    float t_ = 0;
+    int channel_ = -1;
+};
+
+}  // namespace eng

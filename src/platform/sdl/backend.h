@@ -1,0 +1,62 @@
+// The desktop back end: window or off-screen surface, renderer, audio device, input.
+// Only this folder includes SDL; the rest of the game sees this interface.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/scene.h"
+
+namespace eng::sdl {
+
+struct Options {
+    bool headless = false;
+    int width = 1920, height = 1080;
+    bool fullscreen = false;
+    bool audio = true;
+};
+
+struct FrameStats {
+    double drawMs = 0;   // last frame's drawing
+    int drawn = 0;       // quads drawn
+    int textures = 0;    // rasterised pictures in the cache
+    double rasterMs = 0; // total time spent rasterising pictures
+};
+
+class Backend {
+public:
+    Backend();
+    ~Backend();
+    // Opens the window (or the off-screen surface) and the audio device. False with a message
+    // when there is no display.
+    bool Init(const Options& o, std::string& error);
+    void Shutdown();
+    // Window: reads events into scene.touches. Answers false when the window was closed.
+    bool PumpEvents(Scene& scene);
+    bool minimized() const;
+    bool backPressed();  // Escape since the last call
+    // Window: draws and presents. Headless: rasterises what is on screen (no drawing).
+    void Render(Scene& scene);
+    // Draws the scene at the current size into a PNG file.
+    bool Screenshot(Scene& scene, const std::string& file, std::string& error);
+    // Seconds since the last call, clamped to 0.1.
+    float FrameTime();
+    void Throttle();  // keeps a window at no more than 60 frames a second
+    const FrameStats& stats() const;
+    int width() const;
+    int height() const;
+    // Draws the scene n times into the off-screen target and answers the mean ms (benchmarks).
+    double BenchDraw(Scene& scene, int n);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> p_;
+};
+
+// The per-user data folder for saves ("" when the system has none).
+std::string PrefPath();
+
+// SDL and SDL_image for tools that only rasterise (tests, benchmarks).
+bool InitImageOnly();
+
+}  // namespace eng::sdl

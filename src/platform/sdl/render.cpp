@@ -1,0 +1,628 @@
+// Pictures (SVG rasterised at their on-screen size and cached), dynamic pictures, and the
+// scene renderer on SDL_Renderer (window or off-screen software surface).
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <thread>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/builder.h"
+#include "platform/components.h"
+#include "platform/sdl/render.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------- picture checks
+
+static int g_pictureErrors = 0;
+static std::unordered_map<std::string, bool> g_checked;
+
+bool CheckPicture(const Picture& p, const std::string& owner) {
+    if (p.empty() || p.rfind("dynamic:", 0) == 0) return true;
+    auto it = g_checked.find(p);
+    if (it != g_checked.end()) {
+        if (!it->second) ++g_pictureErrors;
+        return it->second;
+    }
+    std::ifstream in(AssetPath("art/" + p), std::ios::binary);
+    bool ok = false;
+    std::string why = "missing";
+    if (in) {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string s = ss.str();
+        ok = s.find("<svg") != std::string::npos && s.find("</svg>") != std::string::npos;
+        why = "not a complete SVG file";
+    }
+    g_checked[p] = ok;
+    if (!ok) {
+        ++g_pictureErrors;
+        LogError("picture art/" + p + " (used by " + owner + ") is " + why);
+    }
+    return ok;
+}
+int PictureErrors() { return g_pictureErrors; }
+void ResetPictureErrors() {
+    g_pictureErrors = 0;
+    g_checked.clear();
+}
+
+// ---------------------------------------------------------------- dynamic pictures
+
+struct DynPic {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    unsigned version = 0;
+};
+static std::mutex g_dynMu;
+static std::map<std::string, DynPic> g_dyn;
+
+void SetDynamicPicture(const std::string& name, int w, int h, const std::vector<unsigned char>& rgba) {
+    std::lock_guard<std::mutex> lock(g_dynMu);
+    DynPic& d = g_dyn[name];
+    d.w = w;
+    d.h = h;
+    d.rgba = rgba;
+    ++d.version;
+}
+void RemoveDynamicPicture(const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_dynMu);
+    g_dyn.erase(name);
+}
+
+static SDL_Surface* loadSvg(const std::string& file, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    if (!s) return nullptr;
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        s = c;
+    }
+    return s;
+}
+
+bool RasterisePicture(const Picture& p, int w, int h, std::vector<unsigned char>& rgba) {
+    SDL_Surface* s = loadSvg(AssetPath("art/" + p), w, h);
+    if (!s) return false;
+    // Place the aspect-kept rendering in the middle of a w x h image.
+    rgba.assign(size_t(w) * h * 4, 0);
+    int ox = (w - s->w) / 2, oy = (h - s->h) / 2;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        int ty = y + oy;
+        if (ty < 0 || ty >= h) continue;
+        const unsigned char* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            int tx = x + ox;
+            if (tx < 0 || tx >= w) continue;
+            std::memcpy(&rgba[(size_t(ty) * w + tx) * 4], row + x * 4, 4);
+        }
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return true;
+}
+
+}  // namespace eng
+
+namespace eng::sdl {
+
+// ---------------------------------------------------------------- texture cache
+
+struct TextureCache::Entry {
+    SDL_Texture* tex = nullptr;
+    int h = 0;
+    size_t bytes = 0;
+    long long lastUse = 0;
+};
+
+TextureCache::TextureCache(SDL_Renderer* r) : r_(r), jobs_(std::make_unique<Jobs>()) {}
+
+TextureCache::~TextureCache() {
+    {
+        std::lock_guard<std::mutex> lock(jobs_->mu);
+        jobs_->stop = true;
+        jobs_->cv.notify_all();
+    }
+    for (auto& t : jobs_->workers) t.join();
+    for (auto& [k, surf] : jobs_->done)
+        if (surf) SDL_FreeSurface(surf);
+    Clear();
+}
+
+void TextureCache::SetAsync(bool on) {
+    async_ = on;
+    if (!on || !jobs_->workers.empty()) return;
+    unsigned n = std::max(1u, std::min(3u, std::thread::hardware_concurrency() - 1));
+    for (unsigned i = 0; i < n; ++i)
+        jobs_->workers.emplace_back([j = jobs_.get()] {
+            for (;;) {
+                Job job;
+                {
+                    std::unique_lock<std::mutex> lock(j->mu);
+                    j->cv.wait(lock, [j] { return j->stop || !j->queue.empty(); });
+                    if (j->stop) return;
+                    job = j->queue.front();
+                    j->queue.pop_front();
+                }
+                SDL_Surface* surf = loadSvg(job.file, 0, job.want);
+                std::lock_guard<std::mutex> lock(j->mu);
+                j->pending.erase(job.key);
+                j->done[job.key] = surf;
+            }
+        });
+}
+
+void TextureCache::Clear() {
+    for (auto& [k, v] : entries_)
+        for (auto& e : v)
+            if (e.tex) SDL_DestroyTexture(e.tex);
+    entries_.clear();
+    for (auto& [k, d] : dyn_)
+        if (d.tex) SDL_DestroyTexture(d.tex);
+    dyn_.clear();
+    if (white_) SDL_DestroyTexture(white_);
+    if (dot_) SDL_DestroyTexture(dot_);
+    white_ = dot_ = nullptr;
+    bytes_ = 0;
+}
+
+float TextureCache::Aspect(const Picture& p) {
+    auto it = aspect_.find(p);
+    if (it != aspect_.end()) return it->second;
+    float a = 1;
+    if (p.rfind("dynamic:", 0) == 0) {
+        std::lock_guard<std::mutex> lock(g_dynMu);
+        auto d = g_dyn.find(p.substr(8));
+        if (d != g_dyn.end() && d->second.h > 0) a = float(d->second.w) / float(d->second.h);
+        return a;
+    }
+    // Read the picture's proportions from its viewBox (or width/height) without rasterising.
+    std::ifstream in(AssetPath("art/" + p), std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), head.size());
+    head.resize(size_t(in.gcount()));
+    size_t vb = head.find("viewBox=\"");
+    if (vb != std::string::npos) {
+        float x, y, w, h;
+        std::string nums = head.substr(vb + 9, 80);
+        std::replace(nums.begin(), nums.end(), ',', ' ');
+        std::istringstream ns(nums);
+        if (ns >> x >> y >> w >> h && w > 0 && h > 0) a = w / h;
+    } else {
+        SDL_Surface* s = loadSvg(AssetPath("art/" + p), 0, 64);
+        if (s) {
+            a = float(s->w) / float(std::max(1, s->h));
+            SDL_FreeSurface(s);
+        }
+    }
+    aspect_[p] = a;
+    return a;
+}
+
+SDL_Texture* TextureCache::White() {
+    if (!white_) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
+        white_ = SDL_CreateTextureFromSurface(r_, s);
+        SDL_FreeSurface(s);
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+    return white_;
+}
+
+SDL_Texture* TextureCache::Dot() {
+    if (!dot_) {
+        const int n = 64;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_LockSurface(s);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+                float d = std::sqrt(dx * dx + dy * dy);
+                float a = std::clamp((1.0f - d) * 4.0f, 0.0f, 1.0f);
+                auto* px = static_cast<unsigned char*>(s->pixels) + y * s->pitch + x * 4;
+                px[0] = px[1] = px[2] = 255;
+                px[3] = (unsigned char)(a * 255);
+            }
+        SDL_UnlockSurface(s);
+        dot_ = SDL_CreateTextureFromSurface(r_, s);
+        SDL_FreeSurface(s);
+        SDL_SetTextureBlendMode(dot_, SDL_BLENDMODE_BLEND);
+    }
+    return dot_;
+}
+
+static int bucketFor(float px) {
+    float b = 16;
+    while (b < px && b < 4096) b *= 1.25f;
+    return std::min(4096, int(std::ceil(b)));
+}
+
+SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
+    if (p.rfind("dynamic:", 0) == 0) return getDynamic(p.substr(8));
+    int want = bucketFor(std::max(1.0f, pxH));
+    float aspect = Aspect(p);
+    if (aspect > 1 && want * aspect > 4096) want = int(4096 / aspect);
+    auto& list = entries_[p];
+    // The smallest cached size at least as large as wanted serves (larger ones draw smaller well);
+    // a picture is only rasterised again when it is wanted larger than ever before.
+    Entry* best = nullptr;
+    for (auto& e : list)
+        if (e.h >= want && (!best || e.h < best->h)) best = &e;
+    if (best) {
+        best->lastUse = frame;
+        return best->tex;
+    }
+    if (failed_.count(p)) return nullptr;
+    auto t0 = std::chrono::steady_clock::now();
+    SDL_Surface* s = nullptr;
+    if (async_) {
+        // Rasterised on a worker: until it is ready the largest smaller size (if any) stands in.
+        std::string key = p + "@" + std::to_string(want);
+        bool ready = false, failed = false;
+        {
+            std::lock_guard<std::mutex> lock(jobs_->mu);
+            if (frame != uploadFrame_) {
+                uploadFrame_ = frame;
+                uploadBytes_ = 0;
+            }
+            auto r = jobs_->done.find(key);
+            // A few megabytes of new pictures a frame: big ones wait their turn for the next frame.
+            bool room = uploadBytes_ < (size_t(6) << 20);
+            if (r != jobs_->done.end() && room) {
+                if (r->second) uploadBytes_ += size_t(r->second->w) * r->second->h * 4;
+                s = r->second;
+                failed = !s;
+                ready = true;
+                jobs_->done.erase(r);
+            } else if (!jobs_->pending.count(key)) {
+                jobs_->pending.insert(key);
+                jobs_->queue.push_back({key, AssetPath("art/" + p), want});
+                jobs_->cv.notify_one();
+            }
+        }
+        if (!ready) {
+            Entry* stand = nullptr;
+            for (auto& e : list)
+                if (!stand || e.h > stand->h) stand = &e;
+            if (stand) stand->lastUse = frame;
+            return stand ? stand->tex : nullptr;
+        }
+        if (failed) {
+            failed_.insert(p);
+            LogError("picture art/" + p + " cannot be drawn");
+            return nullptr;
+        }
+    } else {
+        s = loadSvg(AssetPath("art/" + p), 0, want);
+        if (!s) {
+            failed_.insert(p);
+            LogError("picture art/" + p + " cannot be drawn: " + std::string(IMG_GetError()));
+            return nullptr;
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    size_t bytes = size_t(s->w) * s->h * 4;
+    SDL_FreeSurface(s);
+    rasterMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    // Drop smaller sizes of the same picture: the new one serves them too.
+    for (auto it = list.begin(); it != list.end();) {
+        if (it->h < want) {
+            SDL_DestroyTexture(it->tex);
+            bytes_ -= it->bytes;
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    list.push_back(Entry{t, want, bytes, frame});
+    bytes_ += bytes;
+    count_ = 0;
+    for (auto& [k, v] : entries_) count_ += int(v.size());
+    evict(frame);
+    return t;
+}
+
+void TextureCache::evict(long long frame) {
+    // Pictures of levels no longer on screen go first; one level's pictures fit well within this.
+    const size_t budget = size_t(72) << 20;
+    while (bytes_ > budget) {
+        Entry* oldest = nullptr;
+        std::string key;
+        for (auto& [k, v] : entries_)
+            for (auto& e : v)
+                if (e.lastUse < frame - 2 && (!oldest || e.lastUse < oldest->lastUse)) {
+                    oldest = &e;
+                    key = k;
+                }
+        if (!oldest) return;
+        auto& v = entries_[key];
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (&*it == oldest) {
+                SDL_DestroyTexture(it->tex);
+                bytes_ -= it->bytes;
+                v.erase(it);
+                break;
+            }
+    }
+}
+
+SDL_Texture* TextureCache::getDynamic(const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_dynMu);
+    auto it = g_dyn.find(name);
+    if (it == g_dyn.end() || it->second.w <= 0) return nullptr;
+    DynTex& d = dyn_[name];
+    if (d.tex && d.version == it->second.version) return d.tex;
+    if (d.tex && (d.w != it->second.w || d.h != it->second.h)) {
+        SDL_DestroyTexture(d.tex);
+        d.tex = nullptr;
+    }
+    if (!d.tex) {
+        d.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, it->second.w,
+                                  it->second.h);
+        SDL_SetTextureBlendMode(d.tex, SDL_BLENDMODE_BLEND);
+        d.w = it->second.w;
+        d.h = it->second.h;
+    }
+    SDL_UpdateTexture(d.tex, nullptr, it->second.rgba.data(), it->second.w * 4);
+    d.version = it->second.version;
+    return d.tex;
+}
+
+// ---------------------------------------------------------------- renderer
+
+enum class Kind { Sprite, Label, Line, Particles };
+struct Item {
+    float z;
+    int order;
+    size_t seq;
+    Component* c;
+    Kind kind;
+};
+
+namespace {
+
+float objWorldZ(const SceneObject* o) { return o->worldDepth(); }
+
+SDL_Color toColor(Color c) {
+    auto u = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {u(c.r), u(c.g), u(c.b), u(c.a)};
+}
+
+const char* glyphName(char ch) {
+    static char buf[2];
+    if (ch >= '0' && ch <= '9') {
+        buf[0] = ch;
+        buf[1] = 0;
+        return buf;
+    }
+    switch (ch) {
+        case '$': return "dollar";
+        case ':': return "colon";
+        case '+': return "plus";
+        case '-': return "minus";
+        case 'x': return "x";
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* r) : r_(r), cache_(r) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+void Renderer::collect(Scene& scene, std::vector<Item>& items) {
+    const auto& comps = scene.allComponents();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (!c->enabled) continue;
+        Kind k;
+        int order = 0;
+        if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+            if (s->picture.empty() || s->tint.a <= 0.002f) continue;
+            k = Kind::Sprite;
+            order = s->sortingOrder;
+        } else if (auto* l = dynamic_cast<TextLabel*>(c)) {
+            if (l->text.empty() || l->color.a <= 0.002f) continue;
+            k = Kind::Label;
+            order = l->sortingOrder;
+        } else if (auto* ln = dynamic_cast<LineRenderer*>(c)) {
+            k = Kind::Line;
+            order = ln->sortingOrder;
+        } else if (auto* pe = dynamic_cast<ParticleEmitter*>(c)) {
+            if (pe->particles().empty()) continue;
+            k = Kind::Particles;
+            order = pe->sortingOrder;
+        } else {
+            continue;
+        }
+        if (!c->object()->activeInHierarchy()) continue;
+        items.push_back({objWorldZ(c->object()), order, i, c, k});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.z != b.z) return a.z > b.z;
+        if (a.order != b.order) return a.order < b.order;
+        return a.seq < b.seq;
+    });
+}
+
+void Renderer::quad(SDL_Texture* tex, const Vec2 world[4], float u0, float u1, Color tint, bool draw) {
+    if (!draw || !tex) return;
+    DrawCmd c;
+    c.tex = tex;
+    for (int i = 0; i < 4; ++i) c.sp[i] = cam_.WorldToScreen(Vec3(world[i], 0));
+    c.color = toColor(tint);
+    // Corners: 0 bottom left, 1 bottom right, 2 top right, 3 top left (of the picture).
+    Vec2 u = c.sp[1] - c.sp[0], v = c.sp[3] - c.sp[0];
+    float lu = u.length(), lv = v.length();
+    if (lu < 0.01f || lv < 0.01f) return;
+    float dot = u.x * v.x + u.y * v.y;
+    c.angle = std::atan2(v.x, -v.y) * 180.0f / kPi;
+    // The software renderer turns pictures slowly in its copy path, so it takes upright ones there,
+    // and large turned ones too: its triangles clip large pictures wrongly (a straight cut).
+    bool upright = std::fabs(c.angle) < 0.01f;
+    bool large = lu > 256 || lv > 256;
+    c.rect = std::fabs(dot) < 1e-3f * lu * lv && (upright || !software_ || large);
+    if (c.rect) {
+        // A rectangle (turned, scaled, maybe mirrored): the renderer's copy path clips exactly and is
+        // the fast path of the software renderer.
+        bool mirrored = (u.x * v.y - u.y * v.x) > 0;
+        c.flipH = mirrored != (u0 > u1);
+        Vec2 m = (c.sp[0] + c.sp[2]) * 0.5f;
+        c.dst = {m.x - lu / 2, m.y - lv / 2, lu, lv};
+    } else {
+        c.u0 = u0;
+        c.u1 = u1;
+    }
+    issue(c);
+    if (record_) record_->push_back(c);
+    ++drawn_;
+}
+
+void Renderer::issue(const DrawCmd& c) {
+    if (c.rect) {
+        SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(c.tex, c.color.a);
+        if (std::fabs(c.angle) < 0.01f && !c.flipH)
+            SDL_RenderCopyF(r_, c.tex, nullptr, &c.dst);
+        else
+            SDL_RenderCopyExF(r_, c.tex, nullptr, &c.dst, c.angle, nullptr, c.flipH ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        return;
+    }
+    SDL_Vertex vx[4];
+    const float us[4] = {c.u0, c.u1, c.u1, c.u0};
+    const float vs[4] = {1, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        vx[i].position = {c.sp[i].x, c.sp[i].y};
+        vx[i].color = c.color;
+        vx[i].tex_coord = {us[i], vs[i]};
+    }
+    SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.tex, 255);
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r_, c.tex, vx, 4, idx, 6);
+}
+
+void Renderer::Replay(const std::vector<DrawCmd>& cmds) {
+    for (const DrawCmd& c : cmds) issue(c);
+}
+
+void Renderer::Draw(Scene& scene, bool draw) {
+    cam_ = scene.camera;
+    drawn_ = 0;
+    std::vector<Item> items;
+    items.reserve(1024);
+    collect(scene, items);
+    float ppu = cam_.pixelsPerUnit();
+    long long frame = scene.frame();
+    for (const Item& it : items) {
+        SceneObject* o = it.c->object();
+        switch (it.kind) {
+            case Kind::Sprite: {
+                auto* s = static_cast<SpriteRenderer*>(it.c);
+                float w = s->size.x, h = s->size.y;
+                float x0 = -s->pivot.x * w, y0 = -s->pivot.y * h;
+                Affine2 m = o->WorldTransform();
+                Vec2 c[4] = {m.apply({x0, y0}), m.apply({x0 + w, y0}), m.apply({x0 + w, y0 + h}),
+                             m.apply({x0, y0 + h})};
+                float pxH = (c[2] - c[1]).length() * ppu;
+                float pxW = (c[1] - c[0]).length() * ppu;
+                // Rasterise for the object's resting size: pop-in scales below 1 reuse it.
+                float own = std::clamp(std::min(std::fabs(o->localScale.x), std::fabs(o->localScale.y)), 0.25f, 1.0f);
+                pxH /= own;
+                pxW /= own;
+                float aspect = cache_.Aspect(s->picture);
+                float need = std::max(pxH, aspect > 0 ? pxW / aspect : pxW);
+                if (need < 0.5f) break;
+                need = std::min(need, 2.0f * float(cam_.height));  // nothing needs more than twice the screen
+                SDL_Texture* t = cache_.Get(s->picture, need, frame);
+                quad(t, c, s->flipX ? 1.0f : 0.0f, s->flipX ? 0.0f : 1.0f, s->tint, draw);
+                break;
+            }
+            case Kind::Label: {
+                auto* l = static_cast<TextLabel*>(it.c);
+                float h = l->height, gap = h * 0.04f, total = 0;
+                std::vector<std::pair<std::string, float>> glyphs;
+                for (char ch : l->text) {
+                    const char* g = glyphName(ch);
+                    if (!g) {
+                        total += h * 0.35f;
+                        glyphs.push_back({"", h * 0.35f});
+                        continue;
+                    }
+                    std::string pic = std::string("font/") + g + ".svg";
+                    float gw = h * cache_.Aspect(pic);
+                    glyphs.push_back({pic, gw});
+                    total += gw + gap;
+                }
+                float x = -l->align * total;
+                Affine2 m = o->WorldTransform();
+                for (auto& [pic, gw] : glyphs) {
+                    if (!pic.empty()) {
+                        Vec2 c[4] = {m.apply({x, -h / 2}), m.apply({x + gw, -h / 2}), m.apply({x + gw, h / 2}),
+                                     m.apply({x, h / 2})};
+                        float pxH = (c[2] - c[1]).length() * ppu;
+                        quad(cache_.Get(pic, pxH, frame), c, 0, 1, l->color, draw);
+                        x += gw + gap;
+                    } else {
+                        x += gw;
+                    }
+                }
+                break;
+            }
+            case Kind::Line: {
+                auto* ln = static_cast<LineRenderer*>(it.c);
+                Vec2 a = ln->start.xy(), b = ln->end.xy();
+                Vec2 d = b - a;
+                float len = d.length();
+                if (len < 1e-6f) break;
+                Vec2 n{-d.y / len * ln->width * 0.5f, d.x / len * ln->width * 0.5f};
+                Vec2 c[4] = {a - n, b - n, b + n, a + n};
+                quad(cache_.White(), c, 0, 1, ln->color, draw);
+                break;
+            }
+            case Kind::Particles: {
+                auto* pe = static_cast<ParticleEmitter*>(it.c);
+                SDL_Texture* t = pe->picture.empty() ? cache_.Dot() : nullptr;
+                Vec3 base = pe->worldSpace ? Vec3{} : o->position();
+                float sc = std::fabs(o->lossyScale().y);
+                for (auto& p : pe->particles()) {
+                    float f = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1;
+                    float size = (pe->startSize + (pe->endSize - pe->startSize) * f) * (sc > 0 ? sc : 1);
+                    Color c0 = p.color;
+                    Color c1 = pe->endColor;
+                    Color col{c0.r + (c1.r - c0.r) * f, c0.g + (c1.g - c0.g) * f, c0.b + (c1.b - c0.b) * f,
+                              c0.a + (c1.a - c0.a) * f};
+                    float r = p.rot * kPi / 180, cs = std::cos(r) * size / 2, sn = std::sin(r) * size / 2;
+                    Vec2 ctr{base.x + p.pos.x, base.y + p.pos.y};
+                    Vec2 c[4] = {ctr + Vec2{-cs + sn, -sn - cs}, ctr + Vec2{cs + sn, sn - cs},
+                                 ctr + Vec2{cs - sn, sn + cs}, ctr + Vec2{-cs - sn, -sn + cs}};
+                    SDL_Texture* tex = t ? t : cache_.Get(pe->picture, size * ppu, frame);
+                    quad(tex, c, 0, 1, col, draw);
+                }
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,100 @@
+// Sequences: C++20 coroutines owned by a component.
+//
+//   eng::Seq C_Foo::IEWork() {
+//       co_await eng::NextFrame{};          // one frame
+//       co_await eng::Seconds{0.5f};        // frame time reaches 0.5 s
+//       co_await StartSeq("IEOther", IEOther());   // until that one has ended
+//   }
+//   StartSeq("IEWork", IEWork());  // runs the body at once up to its first wait
+//
+// A sequence started on a component whose object is not active in the scene does not run
+// (a warning is logged). A component's sequences stop when its object stops being active.
+// Stopping never destroys a coroutine frame that is running; it is reclaimed once suspended.
+#pragma once
+
+#include <coroutine>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Component;
+struct SeqState;
+
+// The coroutine type every IE... method returns. Holds the frame until StartSeq takes it.
+class Seq {
+public:
+    struct promise_type {
+        std::shared_ptr<SeqState> state;
+        Seq get_return_object();
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Seq() = default;
+    explicit Seq(Handle h) : h_(h) {}
+    Seq(Seq&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    Seq& operator=(Seq&& o) noexcept;
+    Seq(const Seq&) = delete;
+    Seq& operator=(const Seq&) = delete;
+    ~Seq();
+    Handle release() {
+        Handle h = h_;
+        h_ = {};
+        return h;
+    }
+
+private:
+    Handle h_{};
+};
+
+enum class WaitKind { None, Frame, Seconds, Sequence };
+
+struct SeqState {
+    std::string name;
+    Component* owner = nullptr;
+    Seq::Handle handle{};
+    bool running = false;  // inside resume() right now
+    bool done = false;     // body finished or stopped
+    bool stopped = false;
+    WaitKind wait = WaitKind::None;
+    long long waitFrame = 0;  // frame on which the wait began
+    float waitLeft = 0;       // seconds left
+    std::shared_ptr<SeqState> waitFor;
+    void destroyFrame();
+};
+
+// A started sequence; awaiting it waits until it has ended. Empty handles count as ended.
+class SeqHandle {
+public:
+    SeqHandle() = default;
+    explicit SeqHandle(std::shared_ptr<SeqState> s) : s_(std::move(s)) {}
+    bool running() const { return s_ && !s_->done; }
+    const std::shared_ptr<SeqState>& state() const { return s_; }
+
+    bool await_ready() const noexcept { return !running(); }
+    void await_suspend(std::coroutine_handle<Seq::promise_type> h) const;
+    void await_resume() const noexcept {}
+
+private:
+    std::shared_ptr<SeqState> s_;
+};
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Seq::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+
+struct Seconds {
+    float seconds = 0;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Seq::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+
+}  // namespace eng

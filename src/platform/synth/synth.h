@@ -1,0 +1,54 @@
+// The game's own synthesiser: reads the text recipes in assets/sound/ and renders every clip
+// (music, clicks, effects, voice) as mono float samples at 44100 Hz.
+//
+// Clicks, effects and voices are rendered while LoadRecipes runs; the music tracks are rendered
+// on worker threads in number order, so start-up stays quick. Clip() waits for its clip when
+// it is not ready yet (or renders it on the calling thread when the worker has not reached it).
+//
+// Recipe files are <name>.snd in the folder (music_00.snd .. music_11.snd, click_0.snd ..
+// click_9.snd, effect_0.snd .. effect_40.snd, voice_0.snd .. voice_4.snd); the format is
+// described in assets/sound/README.md.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/components.h"
+
+namespace synth {
+
+inline constexpr int kSampleRate = 44100;
+
+// Reads and checks every recipe in `dir`, renders the short clips and starts rendering the
+// music. On a missing or malformed recipe answers false with `error` naming the file (and the
+// line); the clips already loaded (if any) stay as they were.
+// With `backgroundMusic` false no worker threads start: each tune renders when it is first
+// asked for (scenes built by tests, which rarely play more than a tune or two).
+bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusic = true);
+
+// The clip of that name, rendered; null when no recipe of that name was loaded.
+const eng::AudioClip* Clip(const std::string& name);
+// The clip of that name without waiting: its samples may still be empty while it renders.
+// The pointer stays valid for the rest of the run.
+const eng::AudioClip* Find(const std::string& name);
+// Waits until a clip from Find() has its samples (returns at once for clips made elsewhere).
+void WaitReady(const eng::AudioClip* clip);
+// True when a clip's samples are complete (always true for clips made elsewhere).
+bool IsReady(const eng::AudioClip* clip);
+// True when the recipe behind a clip name loops seamlessly (the tunes and the working sounds).
+bool IsLoop(const std::string& name);
+
+// Every clip name the recipes define, in a fixed order (music, clicks, effects, voices).
+std::vector<std::string> Names();
+// The names LoadRecipes requires a recipe for.
+std::vector<std::string> RequiredNames();
+
+// Writes every clip as a 16-bit mono WAV file (music_00.wav, click_0.wav, effect_13.wav ...)
+// into `outDir`, creating it. Answers 0, or prints an error on standard error and answers 1.
+int ExportAll(const std::string& outDir);
+
+// Renders one recipe text on the calling thread (for tools and tests); `file` names it in
+// errors. Answers false with `error` set when the text is malformed.
+bool RenderText(const std::string& text, const std::string& file, eng::AudioClip& out, std::string& error);
+
+}  // namespace synth
