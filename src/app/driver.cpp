@@ -1,0 +1,551 @@
+// The automation driver: commands, the state object, touches in world coordinates, the monkey.
+#include "app/driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "car/car_controller.h"
+#include "frame/fader.h"
+#include "frame/game_manager.h"
+#include "frame/help.h"
+#include "frame/prefs.h"
+#include "frame/sound.h"
+#include "frame/touch.h"
+#include "frame/ui.h"
+#include "platform/app_services.h"
+#include "platform/settings.h"
+#include "services_bridge/desktop_standins.h"
+
+using nlohmann::json;
+
+namespace {
+
+enum class Outcome { Ok, Failed, Malformed, Quit };
+
+struct Result {
+    Outcome outcome = Outcome::Ok;
+    std::string error;
+    json extra = json::object();
+};
+
+Result ok() { return {}; }
+Result fail(std::string m) { return {Outcome::Failed, std::move(m), json::object()}; }
+Result malformed(std::string m) { return {Outcome::Malformed, std::move(m), json::object()}; }
+
+bool parseFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+bool parseInt(const std::string& s, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+const char* kEngineClasses[] = {"SpriteRenderer", "BoxCollider", "TextLabel", "LineRenderer",
+                                "Animator",       "ParticleEmitter", "AudioSource", "Component"};
+bool isEngineClass(const char* n) {
+    for (const char* e : kEngineClasses)
+        if (std::string(e) == n) return true;
+    return false;
+}
+
+class Driver {
+public:
+    explicit Driver(Runtime& rt) : rt_(rt) {}
+
+    Result Run(const std::vector<std::string>& w);
+    json State();
+
+private:
+    eng::Scene& scene() { return rt_.current(); }
+    C_GameMananger* gm() { return rt_.game(); }
+    // One frame with the finger's current touch (if any).
+    void frame(eng::TouchPhase* phase = nullptr);
+    void frames(long long n) {
+        for (long long i = 0; i < n && !eng::App().quitRequested; ++i) frame();
+    }
+    eng::Vec2 toScreen(float x, float y) { return scene().camera.WorldToScreen({x, y, 0}); }
+    Result monkey(long long n, unsigned long long seed);
+    std::string levelName();
+    std::vector<std::string> checkInvariants(float& gateOff);
+
+    Runtime& rt_;
+    bool down_ = false;
+    eng::Vec2 pos_;  // screen
+    long long lastChange_ = -1;
+};
+
+void Driver::frame(eng::TouchPhase* phase) {
+    eng::Scene& s = scene();
+    s.touches.clear();
+    if (phase)
+        s.touches.push_back({0, *phase, pos_});
+    else if (down_)
+        s.touches.push_back({0, eng::TouchPhase::Stationary, pos_});
+    long long before = rt_.sceneChanges;
+    rt_.Frame(rt_.opt.dt);
+    // Rasterise what shows on screen now and then, as a window would.
+    if (rt_.sceneChanges != before || scene().frame() % 30 == 1) rt_.Render();
+    scene().touches.clear();
+}
+
+std::string Driver::levelName() {
+    if (!gm() || gm()->usedLevelIndex() < 0) return "";
+    return LevelName(E_Level(gm()->usedLevelIndex()));
+}
+
+json Driver::State() {
+    eng::Scene& s = scene();
+    json j;
+    std::string lvl = levelName();
+    j["level"] = lvl.empty() ? json(nullptr) : json(lvl);
+    json shown = json::array();
+    if (gm())
+        for (int i = 0; i < kLevelCount; ++i)
+            if (gm()->a_level[size_t(i)] && gm()->a_level[size_t(i)]->object()->activeInHierarchy())
+                shown.push_back(LevelName(E_Level(i)));
+    j["shown_levels"] = shown;
+    j["touch"] = C_TouchController::mc_this ? C_TouchController::mc_this->m_clik : false;
+    j["fading"] = C_Fader::mc_this ? C_Fader::mc_this->fading() : false;
+    j["coins"] = gm() ? C_Prefs::f_GetCoin() : eng::Settings::Get().GetInt("Coin");
+    json needs;
+    for (int i = 0; i < 4; ++i) needs[ProblemName(E_Problem(i))] = C_Prefs::f_GetTimeProgress(E_Problem(i));
+    j["needs"] = needs;
+    j["sound"] = C_Sound::mc_this ? C_Sound::mc_this->m_sound : (eng::Settings::Get().GetInt("Sound", 1) != 0);
+    json cars = json::array();
+    if (C_Prefs::mc_this)
+        for (auto& c : C_Prefs::mc_this->s_carInfo) cars.push_back(c.m_openCar);
+    j["cars_open"] = cars;
+    j["chosen_car"] = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : 0;
+    j["frame"] = s.frame();
+    j["time"] = s.time();
+    j["hint"] = C_Help::mc_this ? C_Help::mc_this->hintKind() : "none";
+    std::string d = eng::App().gateShowing() ? "gate" : standins::CurrentDialog();
+    j["dialog"] = d.empty() ? json(nullptr) : json(d);
+    float a = s.camera.aspect();
+    j["screen"] = {{"left", -a}, {"right", a}, {"top", 1}, {"bottom", -1}};
+    json targets = json::array();
+    for (eng::BoxCollider* b : s.ActiveColliders()) {
+        eng::SceneObject* o = b->object();
+        eng::Component* owner = b->owner;
+        if (!owner)
+            for (eng::Component* c : o->components())
+                if (!isEngineClass(c->className())) {
+                    owner = c;
+                    break;
+                }
+        eng::Vec2 c = o->TransformPoint(b->center);
+        eng::Vec3 sc = o->lossyScale();
+        targets.push_back({{"name", o->name},
+                           {"component", owner ? owner->className() : "BoxCollider"},
+                           {"detail", owner ? owner->driverDetail() : ""},
+                           {"tag", o->tag},
+                           {"x", c.x},
+                           {"y", c.y},
+                           {"w", b->size.x * std::fabs(sc.x)},
+                           {"h", b->size.y * std::fabs(sc.y)},
+                           {"z", o->position().z}});
+    }
+    j["targets"] = targets;
+    return j;
+}
+
+std::vector<std::string> Driver::checkInvariants(float& gateOff) {
+    std::vector<std::string> v;
+    if (!gm()) return v;
+    if (gm()->usedLevelIndex() < 0) v.push_back("no level in use");
+    int coins = C_Prefs::f_GetCoin();
+    if (coins < 0 || coins > 99999) v.push_back("coin balance " + std::to_string(coins) + " out of 0..99999");
+    for (int i = 0; i < 4; ++i) {
+        float n = C_Prefs::f_GetTimeProgress(E_Problem(i));
+        if (!(n >= 0 && n <= 1)) v.push_back(std::string("need ") + ProblemName(E_Problem(i)) + " = " +
+                                             std::to_string(n) + " out of 0..1");
+    }
+    if (C_TouchController::mc_this) {
+        // A dialog of the services or the grown-up gate holds touch off legitimately: the time it
+        // shows does not count towards a soft lock.
+        bool dialog = eng::App().gateShowing() || !standins::CurrentDialog().empty();
+        if (dialog) C_TouchController::mc_this->gateOffTime = 0;
+        gateOff = C_TouchController::mc_this->gateOffTime;
+        if (gateOff > 30) v.push_back("touch gate off for " + std::to_string(gateOff) + " s (soft lock)");
+    }
+    return v;
+}
+
+Result Driver::monkey(long long n, unsigned long long seed) {
+    std::mt19937_64 g(seed);
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(g); };
+    std::set<std::string> visited;
+    json violations = json::array();
+    std::set<std::string> seen;
+    float gateOff = 0;
+    auto after = [&]() {
+        std::string l = levelName();
+        if (!l.empty()) visited.insert(l);
+        for (auto& m : checkInvariants(gateOff))
+            if (seen.insert(m.substr(0, m.find_first_of("0123456789"))).second && violations.size() < 50)
+                violations.push_back({{"frame", scene().frame()}, {"level", l}, {"what", m}});
+        if (eng::App().quitRequested) {  // the child confirmed quitting: start playing again
+            eng::App().quitRequested = false;
+            eng::App().quitCode = 0;
+        }
+    };
+    long long gestures = 0;
+    // Stops at the first broken invariant, so the state shows where it broke.
+    for (; gestures < n && violations.empty(); ++gestures) {
+        // The scene may change during a gesture (the logo hands over to the game): read the camera anew.
+        auto point = [&] {
+            const eng::Camera& cam = scene().camera;
+            return eng::Vec2{uni(0, float(cam.width)), uni(0, float(cam.height))};
+        };
+        float r = uni(0, 1);
+        pos_ = point();
+        down_ = true;
+        eng::TouchPhase began = eng::TouchPhase::Began, moved = eng::TouchPhase::Moved, ended = eng::TouchPhase::Ended;
+        frame(&began);
+        after();
+        if (r < 0.5f) {  // tap
+        } else if (r < 0.6f) {  // double tap: small children tap twice on what they like
+            down_ = false;
+            frame(&ended);
+            after();
+            for (int i = 0, n = int(uni(0.1f, 2.5f) / rt_.opt.dt); i < n; ++i) {
+                frame();
+                after();
+            }
+            down_ = true;
+            frame(&began);
+            after();
+        } else if (r < 0.9f) {  // drag
+            eng::Vec2 to = point();
+            eng::Vec2 from = pos_;
+            int steps = std::max(2, int(uni(0.2f, 1.5f) / rt_.opt.dt));
+            for (int i = 1; i <= steps; ++i) {
+                float t = float(i) / steps;
+                pos_ = from + (to - from) * t;
+                frame(&moved);
+                after();
+            }
+        } else {  // long press
+            int steps = int(uni(0.5f, 2.0f) / rt_.opt.dt);
+            for (int i = 0; i < steps; ++i) {
+                frame();
+                after();
+            }
+        }
+        down_ = false;
+        frame(&ended);
+        after();
+        int pause = int(uni(0.05f, 1.0f) / rt_.opt.dt);
+        for (int i = 0; i < pause; ++i) {
+            frame();
+            after();
+        }
+    }
+    Result res;
+    res.extra["gestures"] = gestures;
+    json lv = json::array();
+    for (auto& l : visited) lv.push_back(l);
+    res.extra["levels_visited"] = lv;
+    res.extra["violations"] = violations;
+    if (!violations.empty()) {
+        res.outcome = Outcome::Failed;
+        res.error = "monkey found " + std::to_string(violations.size()) + " broken invariant(s): " +
+                    violations[0]["what"].get<std::string>();
+    }
+    return res;
+}
+
+Result Driver::Run(const std::vector<std::string>& w) {
+    const std::string& c = w[0];
+    auto need = [&](size_t n) { return w.size() == n + 1; };
+    auto bad = [&](const std::string& usage) { return malformed("usage: " + usage); };
+    float f[5];
+    long long iv;
+    if (c == "frames") {
+        if (!need(1) || !parseInt(w[1], iv) || iv < 0) return bad("frames N (a whole number)");
+        frames(iv);
+        return ok();
+    }
+    if (c == "wait") {
+        if (!need(1) || !parseFloat(w[1], f[0]) || f[0] < 0) return bad("wait SECONDS");
+        frames((long long)std::ceil(f[0] / rt_.opt.dt - 1e-6));
+        return ok();
+    }
+    if (c == "down" || c == "move") {
+        if (!need(2) || !parseFloat(w[1], f[0]) || !parseFloat(w[2], f[1])) return bad(c + " X Y");
+        if (c == "move" && !down_) return fail("move without a finger down");
+        if (c == "down" && down_) return fail("down while the finger is already down");
+        pos_ = toScreen(f[0], f[1]);
+        eng::TouchPhase ph = c == "down" ? eng::TouchPhase::Began : eng::TouchPhase::Moved;
+        down_ = true;
+        frame(&ph);
+        return ok();
+    }
+    if (c == "up") {
+        if (!need(0)) return bad("up");
+        if (!down_) return fail("up without a finger down");
+        down_ = false;
+        eng::TouchPhase ph = eng::TouchPhase::Ended;
+        frame(&ph);
+        return ok();
+    }
+    if (c == "tap") {
+        if (!need(2) || !parseFloat(w[1], f[0]) || !parseFloat(w[2], f[1])) return bad("tap X Y");
+        if (down_) return fail("tap while the finger is down");
+        pos_ = toScreen(f[0], f[1]);
+        down_ = true;
+        eng::TouchPhase b = eng::TouchPhase::Began, e = eng::TouchPhase::Ended;
+        frame(&b);
+        frame();
+        down_ = false;
+        frame(&e);
+        return ok();
+    }
+    if (c == "drag") {
+        if (!need(5)) return bad("drag X1 Y1 X2 Y2 SECONDS");
+        for (int i = 0; i < 5; ++i)
+            if (!parseFloat(w[size_t(i) + 1], f[i])) return bad("drag X1 Y1 X2 Y2 SECONDS");
+        if (f[4] < 0) return bad("drag X1 Y1 X2 Y2 SECONDS");
+        if (down_) return fail("drag while the finger is down");
+        pos_ = toScreen(f[0], f[1]);
+        down_ = true;
+        eng::TouchPhase b = eng::TouchPhase::Began, m = eng::TouchPhase::Moved, e = eng::TouchPhase::Ended;
+        frame(&b);
+        int steps = std::max(1, int(std::ceil(f[4] / rt_.opt.dt - 1e-6)));
+        for (int i = 1; i <= steps; ++i) {
+            float t = float(i) / steps;
+            pos_ = toScreen(f[0] + (f[2] - f[0]) * t, f[1] + (f[3] - f[1]) * t);
+            frame(&m);
+        }
+        down_ = false;
+        frame(&e);
+        return ok();
+    }
+    if (c == "state") {
+        if (!need(0)) return bad("state");
+        Result r;
+        r.extra["state"] = State();
+        return r;
+    }
+    if (c == "screenshot") {
+        if (!need(1)) return bad("screenshot FILE");
+        std::string err;
+        if (!rt_.backend.Screenshot(scene(), w[1], err)) return fail(err);
+        return ok();
+    }
+    if (c == "expect") {
+        if (w.size() < 3) return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none");
+        const std::string& what = w[1];
+        if (what == "level" && need(2)) {
+            std::string l = levelName();
+            if (l != w[2]) return fail("expected level " + w[2] + ", but the level is " + (l.empty() ? "none" : l));
+            return ok();
+        }
+        if (what == "coins" && need(2)) {
+            if (!parseInt(w[2], iv)) return bad("expect coins N");
+            int coins = C_Prefs::f_GetCoin();
+            if (coins != iv) return fail("expected " + w[2] + " coins, but the balance is " + std::to_string(coins));
+            return ok();
+        }
+        if (what == "need" && need(3)) {
+            int idx = -1;
+            for (int i = 0; i < 4; ++i)
+                if (w[2] == ProblemName(E_Problem(i))) idx = i;
+            if (idx < 0 || !parseFloat(w[3], f[0])) return bad("expect need fuel|repair|snack|wash V");
+            float v = C_Prefs::f_GetTimeProgress(E_Problem(idx));
+            if (std::fabs(v - f[0]) > 0.001f)
+                return fail("expected need " + w[2] + " " + w[3] + ", but it is " + std::to_string(v));
+            return ok();
+        }
+        if (what == "touch" && need(2) && (w[2] == "on" || w[2] == "off")) {
+            bool on = C_TouchController::mc_this && C_TouchController::mc_this->m_clik;
+            if (on != (w[2] == "on")) return fail(std::string("expected touch ") + w[2] + ", but it is " + (on ? "on" : "off"));
+            return ok();
+        }
+        if (what == "dialog" && need(2)) {
+            std::string d = eng::App().gateShowing() ? "gate" : standins::CurrentDialog();
+            if ((d.empty() ? "none" : d) != w[2]) return fail("expected dialog " + w[2] + ", but it is " + (d.empty() ? "none" : d));
+            return ok();
+        }
+        if (what == "car" && need(3) && (w[3] == "open" || w[3] == "closed")) {
+            if (!parseInt(w[2], iv)) return bad("expect car N open|closed");
+            if (!C_Prefs::mc_this || iv < 0 || iv >= (long long)C_Prefs::mc_this->s_carInfo.size())
+                return fail("there is no car " + w[2]);
+            bool open = C_Prefs::mc_this->s_carInfo[size_t(iv)].m_openCar;
+            if (open != (w[3] == "open"))
+                return fail("expected car " + w[2] + " " + w[3] + ", but it is " + (open ? "open" : "closed"));
+            return ok();
+        }
+        if (what == "chosen" && need(2)) {
+            if (!parseInt(w[2], iv)) return bad("expect chosen N");
+            int c = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : -1;
+            if (c != iv) return fail("expected car " + w[2] + " chosen, but it is car " + std::to_string(c));
+            return ok();
+        }
+        if (what == "sound" && need(2) && (w[2] == "on" || w[2] == "off")) {
+            bool on = C_Sound::mc_this ? C_Sound::mc_this->m_sound : eng::Settings::Get().GetInt("Sound", 1) != 0;
+            if (on != (w[2] == "on")) return fail(std::string("expected sound ") + w[2] + ", but it is " + (on ? "on" : "off"));
+            return ok();
+        }
+        if (what == "hint" && need(2)) {
+            std::string h = C_Help::mc_this ? C_Help::mc_this->hintKind() : "none";
+            if (h != w[2]) return fail("expected hint " + w[2] + ", but it is " + h);
+            return ok();
+        }
+        return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none | hint KIND | "
+                   "car N open|closed | chosen N");
+    }
+    if (c == "until") {
+        if (!need(3) || w[1] != "level" || !parseFloat(w[3], f[0]) || f[0] < 0) return bad("until level NAME SECONDS");
+        if (LevelFromName(w[2]) < 0) return bad("until level NAME SECONDS: " + w[2] + " is not a level");
+        long long n = (long long)std::ceil(f[0] / rt_.opt.dt);
+        for (long long i = 0; i <= n; ++i) {
+            if (levelName() == w[2]) return ok();
+            if (eng::App().quitRequested) break;
+            frame();
+        }
+        return fail("level " + w[2] + " not reached within " + w[3] + " s (the level is " +
+                    (levelName().empty() ? "none" : levelName()) + ")");
+    }
+    if (c == "answer") {
+        if (!need(2)) return bad("answer reward finished|closed | rate N | quit yes|no | gate pass|fail");
+        const std::string& k = w[1];
+        const std::string& v = w[2];
+        if (k == "gate") {
+            if (v != "pass" && v != "fail") return bad("answer gate pass|fail");
+            if (!eng::App().gateShowing()) return fail("no grown-up gate is showing");
+            eng::App().GateAnswer(v == "pass");
+            frame();
+            return ok();
+        }
+        if (k == "reward" && v != "finished" && v != "closed") return bad("answer reward finished|closed");
+        if (k == "quit" && v != "yes" && v != "no") return bad("answer quit yes|no");
+        if (k == "rate" && (!parseInt(v, iv))) return bad("answer rate N");
+        if (k != "reward" && k != "quit" && k != "rate")
+            return bad("answer reward finished|closed | rate N | quit yes|no | gate pass|fail");
+        if (standins::CurrentDialog() != k) return fail("no " + k + " dialog is showing");
+        if (!standins::Answer(k, v)) return fail("the " + k + " dialog did not take " + v);
+        // Answers come back through the main-thread queue: give them a few frames.
+        for (int i = 0; i < 3; ++i) frame();
+        return ok();
+    }
+    if (c == "seed") {
+        if (!need(1) || !parseInt(w[1], iv) || iv < 0) return bad("seed N (a whole number, 0 or more)");
+        // Reseeds the one random generator: what follows no longer depends on the draws made so far.
+        eng::Random::Seed((unsigned long long)iv);
+        return ok();
+    }
+    if (c == "goto") {
+        if (!need(1)) return bad("goto LEVEL");
+        int l = LevelFromName(w[1]);
+        if (l < 0) return bad("goto LEVEL: " + w[1] + " is not a level");
+        if (!gm()) return fail("the game scene is not running yet");
+        // As if the player had come the usual way: no screen button of the old level stays.
+        if (C_UI::mc_this) C_UI::mc_this->f_InitButton();
+        gm()->f_ChoiseLevel(E_Level(l));
+        return ok();
+    }
+    if (c == "monkey") {
+        if (w.size() < 2 || w.size() > 3 || !parseInt(w[1], iv) || iv < 0) return bad("monkey N [SEED]");
+        long long seed = 1;
+        if (w.size() == 3 && !parseInt(w[2], seed)) return bad("monkey N [SEED]");
+        return monkey(iv, (unsigned long long)seed);
+    }
+    if (c == "quit") {
+        if (!need(0)) return bad("quit");
+        return {Outcome::Quit, "", json::object()};
+    }
+    return malformed("unknown command '" + c + "'");
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::string s = line.substr(0, line.find('#'));
+    std::istringstream in(s);
+    std::vector<std::string> w;
+    std::string x;
+    while (in >> x) w.push_back(x);
+    return w;
+}
+
+}  // namespace
+
+int RunScript(Runtime& rt, const std::string& file) {
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << file << ": cannot open the script\n";
+        return 2;
+    }
+    Driver d(rt);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        auto w = words(line);
+        if (w.empty()) continue;
+        if (rt.failed()) {
+            std::cerr << file << ":" << n << ": the game could not start (see the errors above)\n";
+            return 1;
+        }
+        Result r = d.Run(w);
+        if (r.outcome == Outcome::Quit) return eng::App().quitRequested ? eng::App().quitCode : 0;
+        if (r.outcome == Outcome::Malformed) {
+            std::cerr << file << ":" << n << ": " << r.error << "\n";
+            return 2;
+        }
+        if (r.outcome == Outcome::Failed) {
+            std::cerr << file << ":" << n << ": " << r.error << "\n";
+            if (r.extra.contains("violations")) std::cerr << r.extra.dump() << "\n";
+            return 1;
+        }
+        if (w[0] == "state") std::cout << r.extra["state"].dump() << std::endl;
+        if (w[0] == "monkey") {
+            json m = {{"ok", true}};
+            m.update(r.extra);
+            std::cout << m.dump() << std::endl;
+        }
+        if (eng::App().quitRequested) return eng::App().quitCode;
+        if (rt.failed()) return 1;
+    }
+    return 0;
+}
+
+int RunDrive(Runtime& rt, std::istream& in, std::ostream& out) {
+    Driver d(rt);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto w = words(line);
+        if (w.empty()) continue;
+        if (rt.failed()) {
+            out << json{{"ok", false}, {"error", "the game could not start (see its log)"}}.dump() << std::endl;
+            return 1;
+        }
+        Result r = d.Run(w);
+        json ans;
+        if (r.outcome == Outcome::Ok || r.outcome == Outcome::Quit) {
+            ans = {{"ok", true}};
+            if (r.extra.contains("state"))
+                ans.update(r.extra["state"]);
+            else
+                ans.update(r.extra);
+        } else {
+            ans = {{"ok", false}, {"error", r.error}};
+            if (!r.extra.empty()) ans.update(r.extra);
+            ans["ok"] = false;
+        }
+        out << ans.dump() << std::endl;
+        if (r.outcome == Outcome::Quit) return 0;
+        if (eng::App().quitRequested) return eng::App().quitCode;
+    }
+    return 0;
+}

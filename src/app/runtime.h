@@ -1,0 +1,47 @@
+// The running game: the back end, the current scene (logo, then the game scene), and one frame.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/scene.h"
+#include "platform/sdl/backend.h"
+
+class C_GameMananger;
+
+struct RunOptions {
+    bool headless = false;
+    int width = 1920, height = 1080;
+    float dt = 1.0f / 60.0f;
+    bool fullscreen = false;
+    std::string saveDir;
+    unsigned long long seed = 0;
+    bool seeded = false;
+    bool resetProgress = false;
+};
+
+class Runtime {
+public:
+    // Finds the assets, opens the save folder, the window or the off-screen target, loads the
+    // sounds and builds the logo scene. False (with the reason logged) when it cannot start.
+    bool Boot(const RunOptions& o);
+    // One frame of the given length; switches scenes when one was asked for.
+    void Frame(float dt);
+    void Render() { backend.Render(*scene); }
+    eng::Scene& current() { return *scene; }
+    C_GameMananger* game() const { return gm; }
+    bool failed() const { return failed_; }
+    eng::sdl::Backend backend;
+    RunOptions opt;
+    // Frames in which the current scene changed (the driver prepares pictures then).
+    long long sceneChanges = 0;
+
+private:
+    bool switchScene(int index);
+    std::unique_ptr<eng::Scene> scene;
+    C_GameMananger* gm = nullptr;
+    bool failed_ = false;
+};
+
+// The folder the game's assets are read from.
+std::string FindAssets();

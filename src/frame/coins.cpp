@@ -1,0 +1,250 @@
+// Coins: the balance and its counter, buying the car on show, the flying coins and the
+// coin panel with its rewarded offer.
+#include "frame/coins.h"
+
+#include <algorithm>
+
+#include "car/car_controller.h"
+#include "frame/curve.h"
+#include "frame/game_manager.h"
+#include "frame/particle.h"
+#include "frame/prefs.h"
+#include "frame/sound.h"
+
+C_CoinMananger* C_CoinMananger::mc_this = nullptr;
+
+namespace {
+
+void TouchOn(bool on) {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
+}
+
+void Effect(int id) {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, false);
+}
+
+// A flight curve from a to b that bends through a random middle point near a.
+eng::Curve FlightCurve(float from, float to) {
+    float middle = eng::Random::Float(from - 0.4f, from + 0.4f);
+    float middleTime = eng::Random::Float(0.2f, 0.5f);
+    return C_Curve::f_GetCurve(from, middle, to, middleTime);
+}
+
+eng::Vec2 TargetPos() { return C_CoinMananger::mc_this ? C_CoinMananger::mc_this->f_GetPos() : eng::Vec2{}; }
+
+}  // namespace
+
+// ---- C_CoinMananger ----
+
+C_CoinMananger::~C_CoinMananger() {
+    if (mc_this == this) mc_this = nullptr;
+}
+
+void C_CoinMananger::f_Init() {
+    if (!mc_this) mc_this = this;
+    if (c_shop) c_shop->f_Activ(false);
+    object()->SetActive(false);
+    m_countCoin = C_Prefs::f_GetCoin();
+}
+
+void C_CoinMananger::f_Activ(bool _collider) {
+    if (m_countCoin <= 0) return;
+    if (mg_button) mg_button->SetActive(_collider);
+    m_countCoinAnimation = 0;
+    object()->SetActive(true);
+    StopSeq("IEAddCoin");
+    StartSeq("IEAddCoin", IEAddCoin());
+}
+
+void C_CoinMananger::f_AddCoin(int _coin, bool _work) {
+    m_countCoinAnimation = m_countCoin;
+    long long sum = (long long)m_countCoin + _coin;
+    m_countCoin = int(std::clamp<long long>(sum, 0, kMaxCoin));
+    C_Prefs::f_SetCoin(m_countCoin);
+    if (_work) {
+        object()->SetActive(true);
+        StopSeq("IEAddCoin");
+        StartSeq("IEAddCoin", IEAddCoin());
+    }
+}
+
+void C_CoinMananger::f_TrayBayCar() {
+    int idCar = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : 0;
+    int price = C_Prefs::mc_this->f_GetCarInfo(idCar).m_coin;
+    if (m_countCoin >= price) {
+        f_AddCoin(-price, true);
+        if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(true);
+        C_Prefs::mc_this->f_SetBayCar(idCar, true);
+        C_GameMananger* gm = C_GameMananger::mc_this;
+        if (gm && gm->a_usedLevel) gm->a_usedLevel->f_ReactToClik(idCar);
+    } else if (object()->activeInHierarchy()) {
+        StopSeq("IENeedCoin");
+        StartSeq("IENeedCoin", IENeedCoin());
+    }
+    TouchOn(true);
+}
+
+eng::Vec2 C_CoinMananger::f_GetPos() const {
+    return mt_transTarget ? mt_transTarget->position().xy() : object()->position().xy();
+}
+
+void C_CoinMananger::f_SetText(int _coin) {
+    if (mt_text) mt_text->text = std::to_string(_coin);
+}
+
+eng::Seq C_CoinMananger::IEAddCoin() {
+    eng::Curve curve = C_Curve::f_GetCurve(float(m_countCoinAnimation), float(m_countCoin));
+    m_countCoinAnimation = m_countCoin;
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt() * 4;
+        f_SetText(int(curve.Evaluate(step)));
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Seq C_CoinMananger::IENeedCoin() {
+    eng::Curve scale = C_Curve::f_GetCurve(1, 1.2f, 1, 0.5f);
+    eng::Curve colour = C_Curve::f_GetCurve(1, 0.5f, 1, 0.5f);
+    float step = 0;
+    while (step < 1) {
+        step += 2 * eng::Dt();
+        float v = scale.Evaluate(step);
+        if (mt_trans) mt_trans->localScale = {v, v, 1};
+        float c = colour.Evaluate(step);
+        if (mt_text) mt_text->color = {1, c, c, 1};
+        co_await eng::NextFrame{};
+    }
+    TouchOn(true);
+}
+
+// ---- C_CoinParticleMuve ----
+
+void C_CoinParticleMuve::f_Init() { object()->SetActive(false); }
+
+void C_CoinParticleMuve::f_Activ(eng::Vec2 _pos) {
+    Effect(10);
+    eng::SceneObject* coin = mt_trans ? mt_trans : object();
+    coin->setPosition({_pos, coin->position().z});
+    object()->SetActive(true);
+    StartSeq("IEMuve", IEMuve(_pos));
+}
+
+eng::Seq C_CoinParticleMuve::IEMuve(eng::Vec2 _pos) {
+    eng::SceneObject* coin = mt_trans ? mt_trans : object();
+    eng::Vec2 target = TargetPos();
+    eng::Curve x = FlightCurve(_pos.x, target.x);
+    eng::Curve y = FlightCurve(_pos.y, target.y);
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt();
+        coin->setPosition({x.Evaluate(step), y.Evaluate(step), coin->position().z});
+        co_await eng::NextFrame{};
+    }
+    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(1, true);
+    co_await eng::Seconds{0.2f};
+    object()->SetActive(false);
+}
+
+// ---- C_CoinParticle ----
+
+void C_CoinParticle::f_Init() {
+    StopSeq("IEActiv");
+    object()->SetActive(false);
+    for (eng::SceneObject* coin : mg_coin) {
+        coin->SetActive(false);
+        coin->localPosition = {0, 0, 0};
+    }
+}
+
+void C_CoinParticle::f_Activ(eng::Vec2 _pos, bool _allCoin) {
+    m_allCoin = _allCoin;
+    object()->SetActive(true);
+    if (_allCoin) {
+        StartSeq("IEActiv", IEActiv(_pos));
+        return;
+    }
+    for (size_t i = 0; i < mg_coin.size() && i < c_coinParticleMuves.size(); ++i) {
+        if (!mg_coin[i]->activeSelf()) {
+            c_coinParticleMuves[i]->f_Activ(_pos);
+            return;
+        }
+    }
+    // Every coin is in flight: this request is dropped.
+}
+
+eng::Seq C_CoinParticle::IEActiv(eng::Vec2 _pos) {
+    const int n = int(mg_coin.size());
+    eng::Vec2 target = TargetPos();
+    std::vector<eng::Curve> xs, ys;
+    for (int i = 0; i < n; ++i) {
+        Effect(10);
+        xs.push_back(FlightCurve(_pos.x, target.x));
+        ys.push_back(FlightCurve(_pos.y, target.y));
+        mg_coin[i]->setPosition({_pos, mg_coin[i]->position().z});
+        mg_coin[i]->SetActive(true);
+    }
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt();
+        for (int i = 0; i < n; ++i)
+            mg_coin[i]->setPosition({xs[i].Evaluate(step), ys[i].Evaluate(step), mg_coin[i]->position().z});
+        co_await eng::NextFrame{};
+    }
+    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(n, true);
+    co_await eng::Seconds{0.2f};
+    f_Init();
+}
+
+// ---- C_CoinShop ----
+
+void C_CoinShop::f_Activ(bool _activ) {
+    if (object()->activeSelf() == _activ) {
+        TouchOn(true);
+        return;
+    }
+    object()->SetActive(_activ);
+    for (C_Button* b : c_button) b->f_Init();
+    f_OnOffCollider(false);
+    if (_activ) {
+        TouchOn(false);
+        StartSeq("IEActiv", IEActiv());
+    }
+}
+
+void C_CoinShop::f_Down(eng::Vec2) { f_Activ(false); }
+
+eng::Seq C_CoinShop::IEActiv() {
+    for (C_Button* b : c_button) {
+        b->f_ActivButton(true);
+        co_await eng::Seconds{0.1f};
+    }
+    f_OnOffCollider(true);
+    TouchOn(true);
+}
+
+// ---- C_BuyCoinButton ----
+
+void C_BuyCoinButton::f_Down(eng::Vec2 _pos) {
+    C_Button::f_Down(_pos);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
+}
+
+eng::Seq C_BuyCoinButton::IEClick() {
+    f_OnOffCollider(false);
+    TouchOn(false);
+    eng::Curve curve = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt() * 4;
+        float v = curve.Evaluate(step);
+        if (mt_boutton) mt_boutton->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+    f_OnOffCollider(true);
+    f_DoneClik();
+}
+
+void C_BuyCoinButton::f_DoneClik() {
+    if (C_UI::mc_this) C_UI::mc_this->f_Clik(e_enum);
+}

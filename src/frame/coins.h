@@ -1,0 +1,86 @@
+// The coin balance and its counter, the flying coins and the coin panel.
+#pragma once
+
+#include <vector>
+
+#include "frame/ui.h"
+#include "platform/components.h"
+
+class C_CoinShop;
+
+// Holds the balance (stored at once), runs the counter up or down to it, buys the car on
+// show, and shakes the counter red when the balance is too small. Its object is the counter.
+class C_CoinMananger : public eng::Component {
+public:
+    eng::TextLabel* mt_text = nullptr;           // the counter's number
+    eng::SceneObject* mt_trans = nullptr;        // the counter's placement (swells when it shakes)
+    eng::SceneObject* mt_transTarget = nullptr;  // where flying coins land (the counter's coin)
+    eng::SceneObject* mg_button = nullptr;       // shown in the garage, hidden on the road
+    C_CoinShop* c_shop = nullptr;                // the coin panel
+    int m_countCoin = 0;                         // 0..99999
+    int m_countCoinAnimation = 0;                // where the counter's run starts
+    static C_CoinMananger* mc_this;
+
+    static constexpr int kMaxCoin = 99999;
+
+    ~C_CoinMananger() override;
+    // Closes the panel, hides the counter and reads the stored balance.
+    void f_Init();
+    // Shows the counter running up from 0 (only with a balance above 0).
+    void f_Activ(bool _collider);
+    void f_AddCoin(int _coin, bool _work);
+    // The price button: buys the car on show, or shakes the counter when coins are short.
+    void f_TrayBayCar();
+    eng::Vec2 f_GetPos() const;
+    void f_SetText(int _coin);
+    eng::Seq IEAddCoin();
+    eng::Seq IENeedCoin();
+    const char* className() const override { return "C_CoinMananger"; }
+};
+
+// One flying coin.
+class C_CoinParticleMuve : public eng::Component {
+public:
+    eng::SceneObject* mt_trans = nullptr;  // the coin's placement
+
+    void f_Init();
+    void f_Activ(eng::Vec2 _pos);
+    eng::Seq IEMuve(eng::Vec2 _pos);
+    const char* className() const override { return "C_CoinParticleMuve"; }
+};
+
+// The flying-coin effect: one coin per request, or all coins at once; each coin that lands
+// adds one to the balance.
+class C_CoinParticle : public eng::Component {
+public:
+    std::vector<eng::SceneObject*> mg_coin;
+    std::vector<C_CoinParticleMuve*> c_coinParticleMuves;  // element i moves coin i
+    bool m_allCoin = false;
+
+    void f_Init();
+    void f_Activ(eng::Vec2 _pos, bool _allCoin);
+    eng::Seq IEActiv(eng::Vec2 _pos);
+    const char* className() const override { return "C_CoinParticle"; }
+};
+
+// The coin panel; its own touch target is the panel's background, which closes it.
+class C_CoinShop : public C_Touch {
+public:
+    std::vector<C_Button*> c_button;
+
+    void f_Activ(bool _activ);
+    void f_Down(eng::Vec2 _pos) override;
+    eng::Seq IEActiv();
+    const char* className() const override { return "C_CoinShop"; }
+};
+
+// The panel's rewarded offer: squashes its inner picture instead of the whole button.
+class C_BuyCoinButton : public C_Button {
+public:
+    eng::SceneObject* mt_boutton = nullptr;
+
+    void f_Down(eng::Vec2 _pos) override;
+    eng::Seq IEClick() override;
+    void f_DoneClik() override;
+    const char* className() const override { return "C_BuyCoinButton"; }
+};

@@ -1,0 +1,216 @@
+// Tools, faults, tool levels, tool buttons and touchable characters.
+#include "frame/instrument.h"
+
+#include "frame/curve.h"
+#include "frame/help.h"
+#include "frame/particle.h"
+#include "frame/sound.h"
+
+namespace {
+
+const char* const kInstrumentNames[] = {"taxiHead",     "color",        "nakleyka",    "instrument_0",
+                                        "instrument_1", "instrument_2", "instrument_3"};
+const char* const kAnimationNames[] = {"Idle", "Walk", "Happy", "IdleCar"};
+
+eng::SceneObject* placement(const C_Touch* t) { return t->mt_trans ? t->mt_trans : t->object(); }
+
+}  // namespace
+
+const char* InstrumentName(E_Instrument e) {
+    int i = int(e);
+    return i >= 0 && i < 7 ? kInstrumentNames[i] : "";
+}
+
+const char* AnimationName(E_Animation e) {
+    int i = int(e);
+    return i >= 0 && i < 4 ? kAnimationNames[i] : "";
+}
+
+// ---------------------------------------------------------------- A_Instrument
+
+void A_Instrument::f_Activ(bool _activ) {
+    f_OnOffCollider(false);
+    eng::SceneObject* t = placement(this);
+    if (_activ) {
+        t->localPosition = m_startPos;
+        object()->SetActive(true);
+        StartSeq("IEActiv", IEActiv());
+        return;
+    }
+    if (object()->activeInHierarchy()) {
+        StartSeq("IEDiactiv", IEDiactiv());
+    } else if (object()->activeSelf()) {
+        // NOTE: a tool under a hidden level cannot run its shrink; it is put away at once.
+        t->localScale = {0, 0, 1};
+        object()->SetActive(false);
+    }
+}
+
+eng::Seq A_Instrument::IEActiv() {
+    eng::SceneObject* t = placement(this);
+    eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
+    for (float step = 0; step < 1;) {
+        step += eng::Dt() * 3;
+        float v = curve.Evaluate(step);
+        t->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+    f_OnOffCollider(true);
+    f_DoneActiv();
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(t->position().xy());
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
+}
+
+eng::Seq A_Instrument::IEDiactiv() {
+    eng::SceneObject* t = placement(this);
+    for (float step = 1;;) {
+        step -= eng::Dt() * 3;
+        if (step <= 0) break;
+        t->localScale = {step, step, 1};
+        co_await eng::NextFrame{};
+    }
+    t->localScale = {0, 0, 1};
+    object()->SetActive(false);
+}
+
+void A_Instrument::f_Down(eng::Vec2) {
+    if (C_Help::mc_this) {
+        C_Help::mc_this->StopAllSeq();
+        C_Help::mc_this->f_Init();
+    }
+}
+
+void A_Instrument::f_Drag(eng::Vec2 _pos) { placement(this)->setPosition({_pos.x, _pos.y, -2}); }
+
+void A_Instrument::f_Up(eng::Vec2) { StartSeq("IEReturn", IEReturn()); }
+
+eng::Seq A_Instrument::IEReturn() {
+    eng::SceneObject* t = placement(this);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(3, false);
+    f_OnOffCollider(false);
+    eng::Curve cx = C_Curve::f_GetCurve(t->localPosition.x, m_startPos.x);
+    eng::Curve cy = C_Curve::f_GetCurve(t->localPosition.y, m_startPos.y);
+    for (float step = 0; step < 1;) {
+        step += eng::Dt() * 4;
+        t->localPosition = {cx.Evaluate(step), cy.Evaluate(step), t->localPosition.z};
+        co_await eng::NextFrame{};
+    }
+    t->localPosition = m_startPos;
+    eng::Curve pulse = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += eng::Dt() * 5;
+        float v = pulse.Evaluate(step);
+        t->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+    if (!f_Return()) f_OnOffCollider(true);
+}
+
+eng::BoxCollider* A_Instrument::f_RayProblem() const {
+    eng::SceneObject* from = mt_ray ? mt_ray : object();
+    eng::Scene* scene = object()->scene();
+    // The tool's own box would be the nearest hit: it is left out of the test.
+    bool own = mc_collider && mc_collider->enabled;
+    if (own) mc_collider->enabled = false;
+    eng::RayHit hit = scene->Raycast(from->position(), 20);
+    if (own) mc_collider->enabled = true;
+    if (!hit || hit.collider->object()->tag != "Problem") return nullptr;
+    return hit.collider;
+}
+
+// ---------------------------------------------------------------- A_Problem
+
+void A_Problem::f_Init() {
+    m_done = false;
+    object()->SetActive(false);
+}
+
+// ---------------------------------------------------------------- A_LevelInstrument
+
+A_LevelInstrument* A_LevelInstrument::mc_this = nullptr;
+
+A_LevelInstrument::~A_LevelInstrument() {
+    if (mc_this == this) mc_this = nullptr;
+}
+
+eng::Vec2 A_LevelInstrument::f_GetPosButton(int _idButton) const {
+    return c_buttonInstruments.at(_idButton)->object()->position().xy();
+}
+
+void A_LevelInstrument::f_ActivButton(int _idButton, bool _activ) {
+    c_buttonInstruments.at(_idButton)->f_ActivButton(_activ);
+}
+
+void A_LevelInstrument::f_ActivInstrument(int _idInstrument, bool _activ) {
+    f_DiactivInstrument();
+    a_instrument.at(_idInstrument)->f_Activ(_activ);
+}
+
+void A_LevelInstrument::f_DiactivInstrument() {
+    for (A_Instrument* i : a_instrument) i->f_Activ(false);
+}
+
+void A_LevelInstrument::f_InitInstrument() {
+    for (C_ButtonInstrument* b : c_buttonInstruments) b->f_Init();
+    for (A_Instrument* i : a_instrument) i->f_Init();
+}
+
+// ---------------------------------------------------------------- C_ButtonInstrument
+
+void C_ButtonInstrument::f_Init() {
+    f_SetCheck(false);
+    C_Touch::f_Init();
+}
+
+void C_ButtonInstrument::f_SetCheck(bool _activ) {
+    if (ms_sr) ms_sr->picture = ms_sprite[_activ ? 1 : 0];
+}
+
+void C_ButtonInstrument::f_Down(eng::Vec2 _pos) {
+    C_ActivButton::f_Down(_pos);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
+}
+
+void C_ButtonInstrument::f_DoneClik() {
+    if (A_LevelInstrument::mc_this) A_LevelInstrument::mc_this->f_Clik(e_enum);
+    f_OnOffCollider(true);
+}
+
+void C_ButtonInstrument::f_ActivButton(bool _activ) {
+    if (mt_icon) {
+        mt_icon->localScale = {1, 1, 1};
+        mt_icon->localRotation = 0;
+    }
+    C_ActivButton::f_ActivButton(_activ);
+}
+
+void C_ButtonInstrument::f_DoneActiv() {
+    StartSeq("IEIconWork", IEIconWork());
+    f_OnOffCollider(true);
+}
+
+eng::Seq C_ButtonInstrument::IEIconWork() {
+    if (!mt_icon) co_return;
+    eng::Curve scale = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
+    eng::Curve turn = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += eng::Dt() * 3;
+        float v = scale.Evaluate(step);
+        mt_icon->localScale = {v, v, 1};
+        mt_icon->localRotation = eng::quatZToDegrees(turn.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+}
+
+// ---------------------------------------------------------------- A_Animation
+
+void A_Animation::f_Init(bool _activ) {
+    object()->SetActive(true);
+    if (ma_anim) ma_anim->SetSet(ma_controller[_activ ? 1 : 0]);
+    object()->SetActive(_activ);
+    f_OnOffCollider(_activ);
+}
+
+void A_Animation::f_SetAnimation(E_Animation _enum) {
+    if (ma_anim) ma_anim->SetTrigger(AnimationName(_enum));
+}

@@ -1,0 +1,290 @@
+// Screen buttons: pop-in, squash and shrink of every button, the slots on the edge anchors
+// and the action of each screen button.
+#include "frame/ui.h"
+
+#include "car/car.h"
+#include "car/car_controller.h"
+#include "frame/coins.h"
+#include "frame/curve.h"
+#include "frame/fader.h"
+#include "frame/game_manager.h"
+#include "frame/help.h"
+#include "frame/sound.h"
+#include "levels/garage_road/road/road.h"
+#include "services_bridge/tarvix.h"
+
+C_UI* C_UI::mc_this = nullptr;
+
+namespace {
+
+void TouchOn(bool on) {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
+}
+
+void Click(int id) {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(id);
+}
+
+void SetScale(eng::SceneObject* o, float v) {
+    if (o) o->localScale = {v, v, 1};
+}
+
+}  // namespace
+
+const char* ButtonName(E_Button e) {
+    switch (e) {
+        case E_Button::quit:
+            return "quit";
+        case E_Button::site:
+            return "site";
+        case E_Button::rate:
+            return "rate";
+        case E_Button::play:
+            return "play";
+        case E_Button::arrowLeft:
+            return "arrowLeft";
+        case E_Button::arrowRight:
+            return "arrowRight";
+        case E_Button::backStart:
+            return "backStart";
+        case E_Button::price:
+            return "price";
+        case E_Button::choiseCar:
+            return "choiseCar";
+        case E_Button::next:
+            return "next";
+        case E_Button::closeFrame:
+            return "closeFrame";
+        case E_Button::backGarage:
+            return "backGarage";
+        case E_Button::sound:
+            return "sound";
+        case E_Button::coin:
+            return "coin";
+        case E_Button::buyCoin_2:
+            return "buyCoin_2";
+        case E_Button::backRoad:
+            return "backRoad";
+    }
+    return "";
+}
+
+// ---- C_ActivButton ----
+
+void C_ActivButton::f_Down(eng::Vec2) { StartSeq("IEClick", IEClick()); }
+
+void C_ActivButton::f_ActivButton(bool _activ) {
+    eng::SceneObject* o = object();
+    f_OnOffCollider(false);
+    if (_activ) {
+        // NOTE: a button shown again while it shrinks must not vanish at the end of the shrink.
+        StopSeq("IEDiactiv");
+        StopSeq("IEActiv");
+        o->SetActive(true);
+        if (!o->activeInHierarchy()) {
+            // Under a hidden parent no pop-in can play: be ready, full size, for when it shows.
+            SetScale(o, 1);
+            f_DoneActiv();
+            f_OnOffCollider(true);
+            return;
+        }
+        SetScale(o, 0);
+        StartSeq("IEActiv", IEActiv());
+        return;
+    }
+    if (!o->activeSelf()) return;
+    StopSeq("IEActiv");
+    StopSeq("IEDiactiv");
+    if (o->activeInHierarchy())
+        StartSeq("IEDiactiv", IEDiactiv());
+    else
+        o->SetActive(false);  // under a hidden parent no shrink can play
+}
+
+eng::Seq C_ActivButton::IEActiv() {
+    Click(6);
+    eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.8f);
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt() * 4;
+        SetScale(object(), curve.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+    f_DoneActiv();
+    f_OnOffCollider(true);
+}
+
+eng::Seq C_ActivButton::IEDiactiv() {
+    Click(6);
+    eng::Curve curve = C_Curve::f_GetCurve(object()->localScale.x, 0);
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt() * 4;
+        SetScale(object(), curve.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+    object()->SetActive(false);
+}
+
+eng::Seq C_ActivButton::IEClick() {
+    f_OnOffCollider(false);
+    TouchOn(false);
+    eng::Curve curve = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt() * 4;
+        SetScale(object(), curve.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+    f_DoneClik();
+}
+
+// ---- C_Button ----
+
+void C_Button::f_Down(eng::Vec2 _pos) {
+    C_ActivButton::f_Down(_pos);
+    switch (e_enum) {
+        case E_Button::arrowLeft:
+        case E_Button::arrowRight:
+            Click(2);
+            break;
+        case E_Button::choiseCar:
+        case E_Button::play:
+            Click(1);
+            break;
+        case E_Button::price:
+            Click(3);
+            break;
+        default:
+            Click(0);
+            break;
+    }
+}
+
+void C_Button::f_DoneClik() {
+    if (C_UI::mc_this) C_UI::mc_this->f_Clik(e_enum);
+    // NOTE: an action that hid this button has started its shrink; a shrinking button
+    // stays untouchable until it is shown again.
+    if (object()->activeInHierarchy() && !IsRunning("IEDiactiv")) f_OnOffCollider(true);
+}
+
+// ---- C_ButtonArrow ----
+
+void C_ButtonArrow::Update(float dt) {
+    m_step += dt;
+    if (m_step > 1) m_step = 0;
+    if (mt_arrow) mt_arrow->localPosition = {ac_muve.Evaluate(m_step), 0, 0};
+}
+
+// ---- C_UI ----
+
+C_UI::~C_UI() {
+    if (mc_this == this) mc_this = nullptr;
+}
+
+void C_UI::f_Init() {
+    if (!mc_this) mc_this = this;
+    placeAnchors();
+    f_InitButton();
+    // The sound service shows its switch's state on slot 13's picture.
+    if (C_Sound::mc_this && c_button.size() > 13 && c_button[13])
+        C_Sound::mc_this->f_SetButton(c_button[13]->object()->Get<eng::SpriteRenderer>());
+}
+
+void C_UI::placeAnchors() {
+    const eng::Camera& cam = scene()->camera;
+    placedWidth_ = cam.width;
+    placedHeight_ = cam.height;
+    if (!mt_leftAnchor) return;
+    float z = mt_leftAnchor->position().z;
+    mt_leftAnchor->setPosition({cam.ScreenToWorld({0, 0}).x, 0, z});
+    if (mt_rightAnchor) mt_rightAnchor->setPosition({cam.ScreenToWorld({float(cam.width), 0}).x, 0, z});
+}
+
+void C_UI::Update(float) {
+    const eng::Camera& cam = scene()->camera;
+    if (cam.width != placedWidth_ || cam.height != placedHeight_) placeAnchors();
+}
+
+void C_UI::f_InitButton() {
+    for (C_Button* b : c_button)
+        if (b) b->f_Init();
+}
+
+void C_UI::f_ActivButton(int _idButton, bool _activ) {
+    if (_idButton < 0 || _idButton >= int(c_button.size()) || !c_button[_idButton]) {
+        eng::LogWarning("C_UI: no button in slot " + std::to_string(_idButton));
+        return;
+    }
+    c_button[_idButton]->f_ActivButton(_activ);
+}
+
+void C_UI::f_Clik(E_Button _enum) {
+    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    C_GameMananger* gm = C_GameMananger::mc_this;
+    switch (_enum) {
+        case E_Button::quit:
+            TouchOn(true);
+            TarvixSupport::AppTryQuit();
+            break;
+        case E_Button::site:
+            TouchOn(true);
+            TarvixSupport::ShowSite();
+            break;
+        case E_Button::rate:
+            // No level shows this slot; a press must still not leave touch switched off.
+            TouchOn(true);
+            break;
+        case E_Button::play:
+        case E_Button::closeFrame:
+            if (gm && gm->a_usedLevel) gm->a_usedLevel->f_ReactToClik();
+            break;
+        case E_Button::arrowLeft:
+            C_CarController::mc_this->f_NextCar(-1);
+            break;
+        case E_Button::arrowRight:
+            C_CarController::mc_this->f_NextCar(1);
+            break;
+        case E_Button::backStart:
+            gm->f_ChoiseLevel(E_Level::Start);
+            break;
+        case E_Button::price:
+            C_CoinMananger::mc_this->f_TrayBayCar();
+            break;
+        case E_Button::choiseCar:
+            gm->f_ChoiseLevel(E_Level::Tuning);
+            C_CarController::mc_this->c_choiseCar->f_RecatCar();
+            break;
+        case E_Button::next:
+            gm->f_ChoiseLevel(E_Level::Map);
+            break;
+        case E_Button::backGarage:
+            gm->f_ChoiseLevel(E_Level::ChoiseCar);
+            break;
+        case E_Button::sound:
+            if (C_Sound::mc_this) C_Sound::mc_this->f_SetSoundWork();
+            TouchOn(true);
+            break;
+        case E_Button::coin:
+            if (C_CoinMananger::mc_this && C_CoinMananger::mc_this->c_shop)
+                C_CoinMananger::mc_this->c_shop->f_Activ(true);
+            else
+                TouchOn(true);
+            break;
+        case E_Button::buyCoin_2:
+            eng::LogError("---------- Reward 200 ----------");
+            C_Fader::mc_this->f_Show([] { C_UI::mc_this->f_DoneFaderReward(); }, true);
+            break;
+        case E_Button::backRoad:
+            f_ActivButton(15, false);
+            if (C_MG_Road::mc_this) C_MG_Road::mc_this->f_ReturnWheelChange();
+            break;
+    }
+}
+
+void C_UI::f_DoneFaderReward() { TouchOn(true); }
+
+void C_UI::OnRewardedNotifier(bool _isFinish, std::string, std::string) {
+    if (_isFinish && C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(200, true);
+    TouchOn(true);
+}
