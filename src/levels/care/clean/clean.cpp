@@ -1,0 +1,413 @@
+// The interior cleaning: sorting the rubbish, wiping, vacuuming, the stages in between and the
+// life around it (things that react to taps, cars passing outside).
+#include "levels/care/clean/clean.h"
+
+#include <algorithm>
+
+#include "car/car.h"
+#include "car/problem_controller.h"
+#include "frame/curve.h"
+#include "frame/game_manager.h"
+#include "frame/help.h"
+#include "frame/particle.h"
+#include "frame/sound.h"
+#include "frame/touch.h"
+#include "frame/ui.h"
+#include "levels/workshop/sto/sto_problems.h"
+
+namespace {
+
+void touchOn() {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
+}
+
+void soundSwitch(bool show) {
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::sound), show);
+}
+
+void stopHint() {
+    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+}
+
+void stopEffects() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+}
+
+void reportStage(int id) {
+    if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
+        C_GameMananger::mc_this->a_usedLevel->f_ReactToClik(id);
+}
+
+bool allDone(const std::vector<C_Mud*>& spots) {
+    return std::all_of(spots.begin(), spots.end(), [](const C_Mud* m) { return m->m_done; });
+}
+
+void initSpots(const std::vector<C_Mud*>& spots) {
+    for (C_Mud* m : spots) {
+        m->f_Init();
+        m->f_Activ(true);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- bags
+
+void C_TrashBagClean::f_Init() {
+    StopAllSeq();
+    mt_trans->localScale = {0, 0, 1};
+    mt_trans->SetActive(false);
+}
+
+void C_TrashBagClean::f_Activ(bool _activ) {
+    mt_trans->SetActive(true);
+    StopAllSeq();
+    if (_activ)
+        StartSeq("IEActiv", IEActiv());
+    else
+        StartSeq("IEDiactiv", IEDiactiv());
+}
+
+eng::Seq C_TrashBagClean::IEActiv() {
+    eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        float v = pop.Evaluate(step);
+        mt_trans->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Seq C_TrashBagClean::IEDiactiv() {
+    for (float s = 1;;) {
+        s -= 3 * eng::Dt();
+        if (s <= 0) break;
+        mt_trans->localScale = {s, s, 1};
+        co_await eng::NextFrame{};
+    }
+    mt_trans->localScale = {0, 0, 1};
+    mt_trans->SetActive(false);
+}
+
+// ---------------------------------------------------------------- rubbish
+
+void C_Trash::f_Init() {
+    StopAllSeq();
+    object()->SetActive(true);
+    mt_trans->SetParent(mt_startParent, false);
+    mt_trans->localPosition = m_startPos;
+    mt_trans->localScale = {1, 1, 1};
+    f_OnOffCollider(false);
+}
+
+void C_Trash::f_Activ() { StartSeq("IEActiv", IEActiv()); }
+
+eng::Seq C_Trash::IEActiv() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(6);
+    eng::Curve pop = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        float s = pop.Evaluate(step);
+        mt_trans->localScale = {s, s, 1};
+        co_await eng::NextFrame{};
+    }
+    f_OnOffCollider(true);
+}
+
+void C_Trash::f_Down(eng::Vec2) {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
+    stopHint();
+    if (C_Help::mc_this) {
+        eng::Vec2 bag = mt_trashBag->position().xy();
+        C_Help::mc_this->f_ActivHelp(std::vector<eng::Vec2>{{bag.x, bag.y + 0.1f}});
+    }
+}
+
+void C_Trash::f_Drag(eng::Vec2 _pos) { mt_trans->setPosition({_pos.x, _pos.y, -2}); }
+
+void C_Trash::f_Up(eng::Vec2) {
+    f_OnOffCollider(false);
+    eng::RayHit hit = object()->scene()->Raycast(mt_trans->position(), 20);
+    C_TrashBagClean* bag = nullptr;
+    if (hit && hit.collider->object()->tag == "TrashBag")
+        bag = hit.collider->object()->Get<C_TrashBagClean>();
+    if (bag && bag->m_toy == m_toy) {
+        mt_trans->SetParent(mt_trashBag, true);
+        StartSeq("IEPut", IEPut());
+    } else {
+        StartSeq("IEReturn", IEReturn());
+    }
+}
+
+eng::Seq C_Trash::IEPut() {
+    eng::Curve cx = C_Curve::f_GetCurve(mt_trans->localPosition.x, 0);
+    eng::Curve cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, 0.2f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), mt_trans->localPosition.z};
+        co_await eng::NextFrame{};
+    }
+    if (!m_toy && C_Sound::mc_this) C_Sound::mc_this->f_Sound(23, false);
+    cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, 0);
+    eng::Curve scale = C_Curve::f_GetCurve(1, 0.7f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        float s = scale.Evaluate(step);
+        mt_trans->localPosition = {0, cy.Evaluate(step), 0.5f};
+        mt_trans->localScale = {s, s, 1};
+        co_await eng::NextFrame{};
+    }
+    reportStage(0);
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(mt_trashBag->position().xy());
+}
+
+eng::Seq C_Trash::IEReturn() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(3, false);
+    eng::Curve cx = C_Curve::f_GetCurve(mt_trans->localPosition.x, m_startPos.x);
+    eng::Curve cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, m_startPos.y);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), mt_trans->localPosition.z};
+        co_await eng::NextFrame{};
+    }
+    mt_trans->localPosition = m_startPos;
+    StartSeq("IEActiv", IEActiv());
+}
+
+// ---------------------------------------------------------------- rag
+
+void C_TrapkaClean::f_Init() {
+    C_Touch::f_Init();
+    initSpots(c_mud);
+}
+
+void C_TrapkaClean::f_Down(eng::Vec2 _pos) {
+    m_workTrapka = false;
+    A_Instrument::f_Down(_pos);
+    stopHint();
+    std::vector<eng::Vec2> left;
+    for (C_Mud* m : c_mud)
+        if (m->object()->activeSelf()) left.push_back(m->object()->position().xy());
+    if (C_Help::mc_this && !left.empty()) C_Help::mc_this->f_ActivHelp(left);
+}
+
+void C_TrapkaClean::f_Drag(eng::Vec2 _pos) {
+    A_Instrument::f_Drag(_pos);
+    f_Ray();
+}
+
+void C_TrapkaClean::f_Up(eng::Vec2 _pos) {
+    m_workTrapka = false;
+    stopEffects();
+    A_Instrument::f_Up(_pos);
+}
+
+bool C_TrapkaClean::f_Ray() {
+    C_Mud* spot = f_RayProblemOf<C_Mud>();
+    bool own = spot && std::find(c_mud.begin(), c_mud.end(), spot) != c_mud.end();
+    if (own && spot->f_Work()) {
+        if (!m_workTrapka) {
+            if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(20, true);
+            m_workTrapka = true;
+        }
+        return false;
+    }
+    m_workTrapka = false;
+    stopEffects();
+    return false;
+}
+
+bool C_TrapkaClean::f_Return() {
+    if (allDone(c_mud)) reportStage(1);
+    return false;
+}
+
+// ---------------------------------------------------------------- vacuum cleaner
+
+void C_PulesosClean::f_Init() {
+    C_Touch::f_Init();
+    initSpots(c_mud);
+    mg_air->SetActive(false);
+}
+
+void C_PulesosClean::f_Down(eng::Vec2 _pos) {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(31, true);
+    A_Instrument::f_Down(_pos);
+    mg_air->SetActive(true);
+}
+
+void C_PulesosClean::f_Drag(eng::Vec2 _pos) {
+    A_Instrument::f_Drag(_pos);
+    f_Ray();
+}
+
+void C_PulesosClean::f_Up(eng::Vec2 _pos) {
+    stopEffects();
+    A_Instrument::f_Up(_pos);
+    mg_air->SetActive(false);
+}
+
+bool C_PulesosClean::f_Ray() {
+    if (C_Mud* spot = f_RayProblemOf<C_Mud>()) spot->f_Work();
+    return false;
+}
+
+bool C_PulesosClean::f_Return() {
+    if (allDone(c_mud)) reportStage(2);
+    return false;
+}
+
+// ---------------------------------------------------------------- things that react
+
+void C_CleanOBJ::f_Init() {
+    StopAllSeq();
+    if (m_wheel)
+        mt_trans->localScale = {1, 1, 1};
+    else
+        mt_trans->localPosition = {0.74f, -0.64f, mt_trans->localPosition.z};
+}
+
+void C_CleanOBJ::f_Down(eng::Vec2) { f_Done(); }
+
+void C_CleanOBJ::f_Done() {
+    if (!object()->activeInHierarchy()) return;
+    StartSeq("IEDone", IEDone(eng::Random::Float(2, 4)));
+}
+
+eng::Seq C_CleanOBJ::IEDone(float _speed) {
+    if (m_wheel) {
+        if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(1);
+        eng::Curve squeeze = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
+        for (float step = 0; step < 1;) {
+            step += _speed * eng::Dt();
+            float s = squeeze.Evaluate(step);
+            mt_trans->localScale = {s, s, 1};
+            co_await eng::NextFrame{};
+        }
+    } else {
+        eng::Curve cx = C_Curve::f_GetCurve(0.74f, 0.77f, 0.74f, 0.5f);
+        eng::Curve cy = C_Curve::f_GetCurve(-0.64f, -0.69f, -0.64f, 0.5f);
+        for (float step = 0; step < 1;) {
+            step += _speed * eng::Dt();
+            mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), mt_trans->localPosition.z};
+            co_await eng::NextFrame{};
+        }
+    }
+}
+
+// ---------------------------------------------------------------- passing cars
+
+void C_CarClean::start() {
+    started_ = true;
+    if (c_body) c_body->f_Init();
+    mt_trans->localPosition = {float(eng::Random::Int(-4, 4)), mt_trans->localPosition.y,
+                               mt_trans->localPosition.z};
+    mt_trans->localScale = {1, 1, 1};
+    m_speed = eng::Random::Float(0.1f, 0.8f);
+}
+
+void C_CarClean::Update(float dt) {
+    if (!started_) start();
+    // Along its own x axis: its turn, not its mirroring, decides the direction.
+    float turn = mt_trans->localRotation * eng::kPi / 180.0f;
+    mt_trans->localPosition =
+        mt_trans->localPosition + eng::Vec3{std::cos(turn), std::sin(turn), 0} * (m_speed * dt);
+    if (c_body) c_body->f_Work(true);
+    for (size_t i = 0; i < c_wheel.size() && i < 2; ++i) c_wheel[i]->f_Rotate(3);
+    if (mt_trans->localPosition.x > 4) {
+        mt_trans->localScale = {-1, 1, 1};
+        m_speed = -eng::Random::Float(0.1f, 0.8f);
+    } else if (mt_trans->localPosition.x < -4) {
+        mt_trans->localScale = {1, 1, 1};
+        m_speed = eng::Random::Float(0.1f, 0.8f);
+    }
+}
+
+// ---------------------------------------------------------------- the level
+
+void C_MG_Clean::f_Init() {
+    A_Level::f_Init();
+    for (C_Trash* t : c_trash) t->f_Init();
+    for (C_CleanOBJ* o : c_cleanOBJ) o->f_Init();
+    c_pulesos->f_Init();
+    c_trapka->f_Init();
+    for (C_TrashBagClean* b : c_trashBagClean) b->f_Init();
+    m_count = 0;
+}
+
+A_Level* C_MG_Clean::f_Activ() {
+    float edge = object()->scene()->camera.aspect();
+    mt_leftAnchor->setPosition({-edge, 0, mt_leftAnchor->worldDepth()});
+    mt_rightAnchor->setPosition({edge, 0, mt_rightAnchor->worldDepth()});
+    object()->SetActive(true);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    StartSeq("IEActiv", IEActiv());
+    return this;
+}
+
+eng::Seq C_MG_Clean::IEActiv() {
+    for (C_Trash* t : c_trash) {
+        t->f_Activ();
+        co_await eng::Seconds{0.1f};
+    }
+    for (C_TrashBagClean* b : c_trashBagClean) b->f_Activ(true);
+    co_await eng::Seconds{0.1f};
+    soundSwitch(true);
+    touchOn();
+    if (C_Help::mc_this && !c_trash.empty() && c_trashBagClean.size() > 1)
+        C_Help::mc_this->f_ActivHelp(c_trash[0]->mt_trans->position().xy(),
+                                     c_trashBagClean[1]->mt_trans->position().xy());
+}
+
+void C_MG_Clean::f_ReactToClik(int _id) {
+    for (C_CleanOBJ* o : c_cleanOBJ) o->f_Done();
+    switch (_id) {
+        case 0:
+            ++m_count;
+            if (m_count >= int(c_trash.size())) {
+                touchOn();
+                for (C_TrashBagClean* b : c_trashBagClean) b->f_Activ(false);
+                StartSeq("IEWait", IEWait(0));
+            }
+            break;
+        case 1:
+            c_trapka->f_Activ(false);
+            StartSeq("IEWait", IEWait(1));
+            break;
+        case 2:
+            c_pulesos->f_Activ(false);
+            soundSwitch(false);
+            StartSeq("IEWait", IEWait(2));
+            break;
+        default:
+            break;
+    }
+}
+
+eng::Seq C_MG_Clean::IEWait(int _index) {
+    co_await eng::Seconds{0.5f};
+    switch (_index) {
+        case 0:
+            c_trapka->f_Activ(true);
+            touchOn();
+            break;
+        case 1:
+            c_pulesos->f_Activ(true);
+            touchOn();
+            break;
+        default:
+            for (C_CleanOBJ* o : c_cleanOBJ) o->f_Done();
+            if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+            co_await eng::Seconds{2};
+            if (C_ProblemController::mc_this)
+                C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::wash, -2);
+            if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Map);
+            touchOn();
+            break;
+    }
+}
+
+eng::Seq C_MG_Clean::IEDiactiv() {
+    soundSwitch(false);
+    co_await eng::NextFrame{};
+}

@@ -1,0 +1,172 @@
+// The wash level: the car's arrival, the order of the tools, finishing a tool and the closing
+// sweep of the bay brushes.
+#include "levels/care/wash/wash.h"
+
+#include "car/car.h"
+#include "car/car_controller.h"
+#include "car/problem_controller.h"
+#include "frame/curve.h"
+#include "frame/game_manager.h"
+#include "frame/help.h"
+#include "frame/particle.h"
+#include "frame/scenery.h"
+#include "frame/sound.h"
+#include "frame/touch.h"
+#include "frame/ui.h"
+#include "levels/care/wash/wash_tools.h"
+
+namespace {
+
+constexpr int kTools = 4;  // sponge, hose, dryer, wheel brush: tool, button and slot share the index
+constexpr int kBodyMud = 0, kWheelMud = 3;
+
+void touchOn() {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
+}
+
+void soundSwitch(bool show) {
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::sound), show);
+}
+
+void stopHint() {
+    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+}
+
+bool bodyMudDone() {
+    C_CarProblem* dirt = ChosenCarWash();
+    return !dirt || dirt->f_ChekProblem(kBodyMud);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- C_BrushWash
+
+void C_BrushWash::f_Init() {
+    mt_trans->localPosition = {m_muve.x, mt_trans->localPosition.y, mt_trans->localPosition.z};
+    mp_emmision = mp_particle;
+    f_Work(false);
+}
+
+void C_BrushWash::f_Work(bool _activ) {
+    if (mp_emmision) mp_emmision->emitting = _activ;
+    if (ma_anim) ma_anim->enabled = _activ;
+    if (_activ) StartSeq("IEWork", IEWork());
+}
+
+eng::Seq C_BrushWash::IEWork() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(40, true);
+    eng::Curve sweep = C_Curve::f_GetCurve(m_muve.x, m_muve.y, m_muve.x, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += 0.2f * eng::Dt();
+        mt_trans->localPosition = {sweep.Evaluate(step), mt_trans->localPosition.y,
+                                   mt_trans->localPosition.z};
+        co_await eng::NextFrame{};
+    }
+    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    f_Work(false);
+}
+
+// ---------------------------------------------------------------- C_MG_Wash
+
+void C_MG_Wash::f_Init() {
+    for (C_BGObjects* o : c_bg_obj) o->f_Init();
+    for (C_BrushWash* b : c_brush) b->f_Init();
+    f_InitInstrument();
+    m_count = 0;
+    A_Level::f_Init();
+}
+
+A_Level* C_MG_Wash::f_Activ() {
+    A_LevelInstrument::mc_this = this;
+    object()->SetActive(true);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    StartSeq("IEActiv", IEActiv());
+    return this;
+}
+
+eng::Seq C_MG_Wash::IEActiv() {
+    co_await eng::Seconds{1};
+    if (C_CarController::mc_this) C_CarController::mc_this->f_ActivWash();
+    co_await eng::Seconds{1};
+    for (int i = 0; i < kTools; ++i) {
+        f_ActivButton(i, true);
+        co_await eng::Seconds{0.1f};
+    }
+    soundSwitch(true);
+    f_ReactToClik();
+    touchOn();
+}
+
+void C_MG_Wash::f_ReactToClik() {
+    for (C_BGObjects* o : c_bg_obj) o->f_Clik();
+}
+
+void C_MG_Wash::f_TakeInstrument(int _id) {
+    f_ActivInstrument(_id, true);
+    for (int i = 0; i < kTools; ++i) f_ActivButton(i, false);
+}
+
+void C_MG_Wash::f_Clik(E_Instrument _enum) {
+    stopHint();
+    f_ReactToClik();
+    auto tapHintOn = [this](int button) {
+        if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(f_GetPosButton(button));
+        touchOn();
+    };
+    switch (_enum) {
+        case E_Instrument::instrument_0:
+            if (bodyMudDone()) return touchOn();
+            return f_TakeInstrument(0);
+        case E_Instrument::instrument_1:
+            if (!bodyMudDone()) return tapHintOn(0);
+            if (a_instrument.at(1)->m_done) return touchOn();
+            return f_TakeInstrument(1);
+        case E_Instrument::instrument_2:
+            if (!bodyMudDone()) return tapHintOn(0);
+            if (!a_instrument.at(1)->m_done) return tapHintOn(1);
+            if (a_instrument.at(2)->m_done) return touchOn();
+            return f_TakeInstrument(2);
+        case E_Instrument::instrument_3: {
+            C_CarProblem* dirt = ChosenCarWash();
+            if (!dirt || dirt->f_ChekProblem(kWheelMud)) return touchOn();
+            return f_TakeInstrument(3);
+        }
+        default:
+            return touchOn();
+    }
+}
+
+void C_MG_Wash::f_DoneWorkInstrumet(int _idInstrument) {
+    f_ReactToClik();
+    f_DiactivInstrument();
+    if (_idInstrument == kBodyMud) {
+        if (C_CarProblem* dirt = ChosenCarWash()) dirt->f_WorkProblem(kBodyMud);
+    }
+    ++m_count;
+    if (m_count >= kTools) {
+        StartSeq("IEWin", IEWin());
+        return;
+    }
+    c_buttonInstruments.at(size_t(_idInstrument))->f_SetCheck(true);
+    for (int i = 0; i < kTools; ++i) f_ActivButton(i, true);
+    touchOn();
+}
+
+eng::Seq C_MG_Wash::IEWin() {
+    for (C_BrushWash* b : c_brush) b->f_Work(true);
+    co_await eng::Seconds{4};
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+    soundSwitch(false);
+    if (C_CarController::mc_this && C_CarController::mc_this->c_choiseCar)
+        C_CarController::mc_this->c_choiseCar->f_RecatCar();
+    co_await eng::Seconds{2};
+    if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Clean);
+}
+
+eng::Seq C_MG_Wash::IEDiactiv() {
+    stopHint();
+    f_DiactivInstrument();
+    for (int i = 0; i < kTools; ++i) f_ActivButton(i, false);
+    soundSwitch(false);
+    co_await eng::NextFrame{};
+}

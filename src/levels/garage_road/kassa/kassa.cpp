@@ -1,0 +1,337 @@
+// The cash desk level, its till, its keys and the money pieces.
+#include "levels/garage_road/kassa/kassa.h"
+
+#include <algorithm>
+
+#include "frame/curve.h"
+#include "frame/game_manager.h"
+#include "frame/help.h"
+#include "frame/particle.h"
+#include "frame/sound.h"
+#include "frame/ui.h"
+#include "levels/garage_road/road/character_road.h"
+
+C_MG_Kassa* C_MG_Kassa::mc_this = nullptr;
+
+namespace {
+constexpr int kSoundButton = static_cast<int>(E_Button::sound);
+
+void Touch(bool _on) {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(_on);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// C_KassaButton
+
+void C_KassaButton::f_Init() {
+    m_idSprite = ms_sprite.empty() ? 0 : eng::Random::Int(0, int(ms_sprite.size()));
+    f_SetWork(0);
+}
+
+void C_KassaButton::f_SetWork(int _idSprite) {
+    StopSeq("IEClik");
+    if (!ms_spriteRenderer || m_idSprite >= int(ms_sprite.size())) return;
+    const auto& look = ms_sprite[m_idSprite].ms_sprite;
+    if (_idSprite >= 0 && _idSprite < int(look.size())) ms_spriteRenderer->picture = look[_idSprite];
+}
+
+void C_KassaButton::f_Down(eng::Vec2) {
+    StopSeq("IEClik");
+    StartSeq("IEClik", IEClik());
+}
+
+eng::Seq C_KassaButton::IEClik() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(9);
+    const auto& look = ms_sprite[m_idSprite].ms_sprite;
+    ms_spriteRenderer->picture = look[1];
+    co_await eng::Seconds{0.2f};
+    ms_spriteRenderer->picture = look[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_Kassa
+
+void C_Kassa::f_Init(int _count) {
+    m_step = kCheckGrowth / float(std::max(_count, 1));
+    if (ms_check) ms_check->size = {ms_check->size.x, kCheckStart};
+    for (C_KassaButton* key : c_kassaButton) key->f_Init();
+}
+
+void C_Kassa::f_React(int _count) {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(15, false);
+    for (C_KassaButton* key : c_kassaButton) key->f_SetWork(0);
+    StopSeq("IEReact");
+    StopSeq("IEMuveChek");
+    StartSeq("IEMuveChek", IEMuveChek(_count));
+    StartSeq("IEReact", IEReact(6));
+}
+
+eng::Seq C_Kassa::IEMuveChek(int _count) {
+    float from = ms_check->size.y;
+    eng::Curve curve = C_Curve::f_GetCurve(from, from + m_step * float(_count));
+    float step = 0;
+    while (step < 1) {
+        step += 2 * eng::Dt();
+        ms_check->size = {ms_check->size.x, curve.Evaluate(step)};
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Seq C_Kassa::IEReact(int _count) {
+    if (c_kassaButton.empty()) co_return;
+    C_KassaButton* key = c_kassaButton[eng::Random::Int(0, int(c_kassaButton.size()))];
+    key->f_SetWork(1);
+    if (_count > 0) {
+        co_await eng::Seconds{0.15f};
+        key->f_SetWork(0);
+        StartSeq("IEReact", IEReact(_count - 1));
+    } else {
+        key->f_SetWork(0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_Money
+
+void C_Money::playSound() const {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(m_coin > 4 ? 17 : 16, false);
+}
+
+void C_Money::f_Init() {
+    C_Touch::f_Init();
+    if (mg_target) mg_target->SetActive(false);
+}
+
+eng::Seq C_Money::IEActiv() {
+    eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
+    float step = 0;
+    while (step < 1) {
+        step += 3 * eng::Dt();
+        float v = curve.Evaluate(step);
+        object()->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+    f_OnOffCollider(true);
+    f_DoneActiv();
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(object()->position().xy());
+}
+
+void C_Money::f_Down(eng::Vec2 _pos) {
+    A_Instrument::f_Down(_pos);
+    if (c_mg_kassa && c_mg_kassa->m_coin >= m_coin) {
+        if (mg_target) {
+            if (C_Help::mc_this)
+                C_Help::mc_this->f_ActivHelp(std::vector<eng::Vec2>{mg_target->position().xy()});
+            mg_target->SetActive(true);
+        }
+    } else if (c_mg_kassa && c_mg_kassa->m_coin <= 0) {
+        Touch(false);
+    }
+    playSound();
+}
+
+void C_Money::f_Drag(eng::Vec2 _pos) { object()->setPosition({_pos.x, _pos.y + 0.1f, -2}); }
+
+void C_Money::f_Up(eng::Vec2) { f_Ray(); }
+
+bool C_Money::f_Ray() {
+    f_OnOffCollider(false);
+    eng::Vec3 from = mt_ray ? mt_ray->position() : object()->position();
+    eng::RayHit hit = scene()->Raycast(from, 20);
+    bool paid =
+        hit && hit.collider->object()->tag == "Problem" && c_mg_kassa && c_mg_kassa->f_SetCoin(m_coin);
+    if (mg_target) mg_target->SetActive(false);
+    if (paid)
+        StartSeq("IEUsed", IEUsed());
+    else
+        StartSeq("IEReturn", IEReturn());
+    return false;
+}
+
+eng::Seq C_Money::IEUsed() {
+    playSound();
+    auto* o = object();
+    eng::Vec3 from = o->position();
+    eng::Vec3 to = mg_target ? mg_target->position() : from;
+    eng::Curve scale = C_Curve::f_GetCurve(1, 0.7f);
+    eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x);
+    eng::Curve cy = C_Curve::f_GetCurve(from.y, to.y);
+    float step = 0;
+    while (step < 1) {
+        step += 3 * eng::Dt();
+        o->setPosition({cx.Evaluate(step), cy.Evaluate(step), to.z});
+        float v = scale.Evaluate(step);
+        o->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(o->position().xy());
+    f_Activ(true);
+}
+
+void C_Money::f_SetHelp() {
+    if (C_Help::mc_this && mg_target)
+        C_Help::mc_this->f_ActivHelp(object()->position().xy(), mg_target->position().xy());
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_PanelKassa
+
+void C_PanelKassa::f_Init() {
+    mt_trans->localScale = {0, 0, 1};
+    mt_trans->SetActive(false);
+    for (C_Money* money : c_money) money->f_Init();
+}
+
+void C_PanelKassa::f_Activ(bool _activ) {
+    if (_activ) {
+        mt_trans->SetActive(true);
+        StartSeq("IEActiv", IEActiv());
+    } else if (mt_trans->activeSelf()) {
+        // An opening still under way would switch touch back on after the close.
+        StopSeq("IEActiv");
+        StartSeq("IEDiactiv", IEDiactiv());
+    }
+}
+
+void C_PanelKassa::f_SetHelp() {
+    if (!C_Help::mc_this || c_money.empty()) return;
+    C_Money* piece = c_money[std::min<size_t>(kHelpPiece, c_money.size() - 1)];
+    C_Help::mc_this->f_ActivHelp(piece->object()->position().xy());
+}
+
+eng::Seq C_PanelKassa::IEActiv() {
+    Touch(false);
+    eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
+    float step = 0;
+    while (step < 1) {
+        step += 3 * eng::Dt();
+        float v = curve.Evaluate(step);
+        mt_trans->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+    for (C_Money* money : c_money) {
+        money->f_Activ(true);
+        co_await eng::Seconds{0.1f};
+    }
+    Touch(true);
+    // Show a piece that can be paid: pointing at one the till refuses would teach the wrong move.
+    std::vector<C_Money*> payable;
+    for (C_Money* money : c_money)
+        if (!money->c_mg_kassa || money->m_coin <= money->c_mg_kassa->m_coin) payable.push_back(money);
+    if (payable.empty()) payable = c_money;
+    if (!payable.empty()) payable[eng::Random::Int(0, int(payable.size()))]->f_SetHelp();
+}
+
+eng::Seq C_PanelKassa::IEDiactiv() {
+    Touch(false);
+    eng::Curve curve = C_Curve::f_GetCurve(mt_trans->localScale.x, 0);
+    float step = 0;
+    while (step < 1) {
+        step += 3 * eng::Dt();
+        float v = curve.Evaluate(step);
+        mt_trans->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+    mt_trans->SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_DogKassa
+
+void C_DogKassa::f_Activ() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_CharacterReact();
+    if (ma_anim) ma_anim->SetTrigger("Happy");
+}
+
+void C_DogKassa::f_Down(eng::Vec2) { f_Activ(); }
+
+// ---------------------------------------------------------------------------------------------
+// C_MG_Kassa
+
+C_MG_Kassa::~C_MG_Kassa() {
+    if (mc_this == this) mc_this = nullptr;
+}
+
+void C_MG_Kassa::f_Init() {
+    if (!mc_this) mc_this = this;
+    A_Level::f_Init();
+}
+
+void C_MG_Kassa::f_SetLabel(int _value) {
+    if (mt_textCoin) mt_textCoin->text = std::to_string(_value) + " $";
+}
+
+A_Level* C_MG_Kassa::f_Activ() {
+    // Nobody set a bill (the desk was opened directly): draw one rather than wait for nothing.
+    if (m_coin <= 0) m_coin = eng::Random::Int(kBillMin, kBillMaxExcluded);
+    c_panel->f_Init();
+    c_kassa->f_Init(m_coin);
+    object()->SetActive(true);
+    if (c_charcter) c_charcter->f_Init();
+    f_SetLabel(0);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    StartSeq("IEActiv", IEActiv());
+    return this;
+}
+
+eng::Seq C_MG_Kassa::IEActiv() {
+    eng::Curve curve = C_Curve::f_GetCurve(0, float(m_coin));
+    if (c_charcter) {
+        c_charcter->f_SetPos(-1.2f, 1);
+        // At the desk the customer is no passenger: a tap must not send it off to a car.
+        c_charcter->f_OnOffCollider(false);
+        co_await c_charcter->StartSeq("IEMuveFromTable", c_charcter->IEMuveFromTable());
+    }
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt();
+        f_SetLabel(int(curve.Evaluate(step)));
+        co_await eng::NextFrame{};
+    }
+    c_panel->f_Activ(true);
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, true);
+}
+
+eng::Seq C_MG_Kassa::IEDiactiv() {
+    c_panel->f_Activ(false);
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, false);
+    co_await eng::Seconds{0.5f};
+}
+
+bool C_MG_Kassa::f_SetCoin(int _coin) {
+    if (m_coin >= _coin) {
+        StartSeq("IEMuveCoin", IEMuveCoin(_coin));
+        return true;
+    }
+    c_panel->f_SetHelp();
+    return false;
+}
+
+eng::Seq C_MG_Kassa::IEMuveCoin(int _coin) {
+    c_kassa->f_React(_coin);
+    int from = m_coin;
+    m_coin -= _coin;
+    // Only the payment that brought the amount to nothing closes the desk, even when an earlier
+    // payment's count-down is still running.
+    bool last = m_coin <= 0;
+    eng::Curve curve = C_Curve::f_GetCurve(float(from), float(m_coin));
+    if (c_charcter) c_charcter->f_SetAnimation(E_Animation::Happy);
+    int shown = from;
+    float step = 0;
+    while (step < 1) {
+        step += 4 * eng::Dt();
+        shown = int(curve.Evaluate(step));
+        f_SetLabel(shown);
+        co_await eng::NextFrame{};
+    }
+    if (!last) co_return;
+
+    f_SetLabel(shown);
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, false);
+    Touch(false);
+    c_panel->f_Activ(false);
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+    co_await eng::Seconds{2};
+    if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Map);
+}

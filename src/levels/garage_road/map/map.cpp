@@ -1,0 +1,292 @@
+// Level Map: destination taps and routes, the map drag, map cars, animals and street wobbles.
+#include "levels/garage_road/map/map.h"
+
+#include <algorithm>
+
+#include "car/problem_controller.h"
+#include "frame/curve.h"
+#include "frame/game_manager.h"
+#include "frame/help.h"
+#include "frame/sound.h"
+#include "levels/garage_road/road/road.h"
+
+namespace {
+
+void setScale(eng::SceneObject* o, float v) { o->localScale = {v, v, 1}; }
+
+void touchGate(bool on) {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
+}
+
+}  // namespace
+
+// ---- C_ButtonMapTaxi ----
+
+void C_ButtonMapTaxi::f_Init() {
+    mt_icon->localScale = {0, 0, 1};
+    C_Touch::f_Init();
+}
+
+void C_ButtonMapTaxi::f_DoneActiv() { StartSeq("IEIcon", IEIcon(true)); }
+
+eng::Seq C_ButtonMapTaxi::IEIcon(bool _pop) {
+    if (_pop) {
+        eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
+        for (float step = 0; step < 1;) {
+            step += 3 * eng::Dt();
+            setScale(mt_icon, pop.Evaluate(step));
+            co_await eng::NextFrame{};
+        }
+    }
+    eng::Curve breath = C_Curve::f_GetCurve(1, 0.9f, 1, 0.7f);
+    eng::Curve tilt = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        setScale(mt_icon, breath.Evaluate(step));
+        mt_icon->localRotation = eng::quatZToDegrees(tilt.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+    StartSeq("IEIcon", IEIcon(false));
+}
+
+void C_ButtonMapTaxi::f_DoneClik() {
+    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
+        C_GameMananger::mc_this->a_usedLevel->f_ReactToClik(m_id);
+    f_OnOffCollider(true);
+}
+
+// ---- Routes ----
+
+void C_MapPoint::f_Init() {
+    StopAllSeq();
+    mt_trans->SetActive(false);
+}
+
+void C_MapPoint::f_Activ() {
+    mt_trans->localScale = {0, 0, 1};
+    mt_trans->SetActive(true);
+    StartSeq("IEActiv", IEActiv());
+}
+
+eng::Seq C_MapPoint::IEActiv() {
+    eng::Curve pop = C_Curve::f_GetCurve(0, 0.4f, 0.3f, 0.7f);
+    for (float step = 0; step < 1;) {
+        step += 4 * eng::Dt();
+        setScale(mt_trans, pop.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+}
+
+void C_MapPoint::f_SetSprite(const eng::Picture& _sprite) { ms_spriteRender->picture = _sprite; }
+
+void C_RoadDirection::f_Init() {
+    StopAllSeq();
+    for (C_MapPoint* p : c_point) p->f_Init();
+}
+
+void C_RoadDirection::f_Activ() {
+    f_Init();
+    StartSeq("IEActiv", IEActiv());
+}
+
+eng::Seq C_RoadDirection::IEActiv() {
+    for (C_MapPoint* p : c_point) p->f_SetSprite(ms_sprite[0]);
+    for (C_MapPoint* p : c_point) {
+        p->f_Activ();
+        if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(6);
+        co_await eng::Seconds{0.1f};
+    }
+    StartSeq("IEChaser", IEChaser(0));
+}
+
+eng::Seq C_RoadDirection::IEChaser(int _k) {
+    for (int i = 0; i < int(c_point.size()); ++i) c_point[i]->f_SetSprite(ms_sprite[i == _k ? 1 : 0]);
+    co_await eng::Seconds{0.1f};
+    int k = _k + 1;
+    if (k > int(c_point.size())) k = 0;
+    StartSeq("IEChaser", IEChaser(k));
+}
+
+int C_RoadDirection::litPoint() const {
+    for (int i = 0; i < int(c_point.size()); ++i)
+        if (c_point[i]->mt_trans->activeSelf() && c_point[i]->ms_spriteRender->picture == ms_sprite[1])
+            return i;
+    return -1;
+}
+
+// ---- C_MapMuv ----
+
+void C_MapMuv::f_Init() {
+    eng::SceneObject* o = object();
+    o->localPosition = {0, 0, o->localPosition.z};
+    const eng::Camera& cam = eng::Scene::current()->camera;
+    float right = cam.ScreenToWorld({float(cam.width), 0}).x;
+    float top = cam.ScreenToWorld({0, 0}).y;
+    m_maxDistance = {-mt_targetLeft->position().x - right, mt_targetTop->position().y - top};
+}
+
+void C_MapMuv::f_Down(eng::Vec2 _pos) {
+    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    m_pos = object()->position().xy() - _pos;
+}
+
+void C_MapMuv::f_Drag(eng::Vec2 _pos) {
+    eng::Vec2 p = _pos + m_pos;
+    p.x = std::clamp(p.x, -m_maxDistance.x, m_maxDistance.x);
+    p.y = std::clamp(p.y, -m_maxDistance.y, m_maxDistance.y);
+    object()->setPosition({p.x, p.y, object()->position().z});
+}
+
+// ---- C_CarMap ----
+
+void C_CarMap::f_Init(const S_CarMapSprite& _sprite) {
+    ms_spriteMap = _sprite;
+    m_direction = eng::Random::Int(0, 2) == 1;
+    m_speed = eng::Random::Float(0.2f, 0.5f);
+    m_step = eng::Random::Int(0, int(mt_target.size()));
+    eng::Vec3 w = mt_target[m_step]->localPosition;
+    mt_trans->localPosition = {w.x, w.y, mt_trans->localPosition.z};
+    m_time = 1;
+}
+
+void C_CarMap::f_Muve(float _dt) {
+    m_time += m_speed * _dt;
+    if (m_time > 1) {
+        f_NewLeg();
+        m_time = 0;
+    }
+    mt_trans->localPosition = {ac_muveX.Evaluate(m_time), ac_muveY.Evaluate(m_time),
+                               mt_trans->localPosition.z};
+}
+
+void C_CarMap::f_NewLeg() {
+    int n = int(mt_target.size());
+    eng::Vec3 from = mt_target[m_step]->localPosition;
+    mt_trans->localPosition = {from.x, from.y, mt_trans->localPosition.z};
+    m_step = m_direction ? (m_step + 1) % n : (m_step + n - 1) % n;
+    eng::Vec3 to = mt_target[m_step]->localPosition;
+    ac_muveX = C_Curve::f_GetCurve(from.x, to.x);
+    ac_muveY = C_Curve::f_GetCurve(from.y, to.y);
+    if (from.x == to.x) {
+        ms_sr->flipX = false;
+        if (to.y < from.y)
+            ms_sr->picture = ms_spriteMap.ms_sprite[1];
+        else if (to.y > from.y)
+            ms_sr->picture = ms_spriteMap.ms_sprite[2];
+    } else {
+        ms_sr->picture = ms_spriteMap.ms_sprite[0];
+        ms_sr->flipX = to.x < from.x;
+    }
+}
+
+// ---- C_MapAnimal ----
+
+void C_MapAnimal::f_Init() {
+    m_speed = eng::Random::Float(-0.05f, 0.05f);
+    mt_trans->localScale = m_speed > 0 ? eng::Vec3{-1, 1, 1} : eng::Vec3{1, 1, 1};
+}
+
+void C_MapAnimal::f_Muve(float _dt) {
+    mt_trans->localPosition.x += m_speed * _dt;
+    if (mt_trans->localPosition.x >= m_pos.y) {
+        m_speed = eng::Random::Float(-0.05f, -0.01f);
+        mt_trans->localScale = {1, 1, 1};
+    } else if (mt_trans->localPosition.x <= m_pos.x) {
+        m_speed = eng::Random::Float(0.01f, 0.05f);
+        mt_trans->localScale = {-1, 1, 1};
+    }
+}
+
+// ---- C_StreetMass ----
+
+void C_StreetMass::f_Work() {
+    StopSeq("IEWork");
+    for (eng::SceneObject* o : mt_obj) o->localScale = {1, 1, 1};
+    StartSeq("IEWork", IEWork());
+}
+
+eng::Seq C_StreetMass::IEWork() {
+    std::vector<eng::Curve> curves;
+    for (size_t i = 0; i < mt_obj.size(); ++i)
+        curves.push_back(C_Curve::f_GetCurve(1, eng::Random::Float(0.9f, 1.2f), 1, 0.5f));
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        for (size_t i = 0; i < mt_obj.size(); ++i) setScale(mt_obj[i], curves[i].Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+    for (eng::SceneObject* o : mt_obj) o->localScale = {1, 1, 1};
+}
+
+// ---- C_MG_Map ----
+
+void C_MG_Map::f_Init() {
+    if (!c_mg_road && C_GameMananger::mc_this)
+        c_mg_road = dynamic_cast<C_MG_Road*>(C_GameMananger::mc_this->a_level[int(E_Level::Road)]);
+    m_choiseRoad = -1;
+    for (C_ButtonMapTaxi* b : c_buttonMapTaxi) b->f_Init();
+    A_Level::f_Init();
+}
+
+A_Level* C_MG_Map::f_Activ() {
+    for (C_MapAnimal* a : c_mapAnimal) a->f_Init();
+    c_mapMuve->f_Init();
+    for (C_RoadDirection* r : c_roadDirection) r->f_Init();
+    object()->SetActive(true);
+    for (C_CarMap* c : c_car) c->f_Init(ms_carSprite[eng::Random::Int(0, int(ms_carSprite.size()))]);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    StartSeq("IEActiv", IEActiv());
+    return this;
+}
+
+eng::Seq C_MG_Map::IEActiv() {
+    for (C_ButtonMapTaxi* b : c_buttonMapTaxi) {
+        b->f_ActivButton(true);
+        co_await eng::Seconds{0.1f};
+    }
+    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_ActivButton(true);
+    for (C_StreetMass* s : c_street) {
+        s->f_Work();
+        co_await eng::Seconds{0.05f};
+    }
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::backGarage), true);
+    touchGate(true);
+    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(eng::Vec2{0, 0.5f}, eng::Vec2{0, -0.5f});
+}
+
+void C_MG_Map::f_ReactToClik(int _id) {
+    C_ProblemController* needs = C_ProblemController::mc_this;
+    if (_id == m_choiseRoad) {
+        if (!needs || needs->f_CheckProblem()) {
+            if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
+            if (c_mg_road) c_mg_road->m_idFinish = _id;
+            C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Road);
+        } else {
+            touchGate(true);
+        }
+    } else {
+        for (C_RoadDirection* r : c_roadDirection) r->f_Init();
+        c_roadDirection[_id]->f_Activ();
+        touchGate(true);
+        if (!needs || needs->f_CheckProblem()) {
+            if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(1, false);
+            for (C_ButtonMapTaxi* b : c_buttonMapTaxi)
+                if (b->m_id == _id && C_Help::mc_this)
+                    C_Help::mc_this->f_ActivHelp(b->object()->position().xy());
+        }
+    }
+    m_choiseRoad = _id;
+}
+
+void C_MG_Map::Update(float dt) {
+    for (C_CarMap* c : c_car) c->f_Muve(dt);
+    for (C_MapAnimal* a : c_mapAnimal) a->f_Muve(dt);
+}
+
+eng::Seq C_MG_Map::IEDiactiv() {
+    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    for (C_ButtonMapTaxi* b : c_buttonMapTaxi) b->f_ActivButton(false);
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::backGarage), false);
+    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_ActivButton(false);
+    co_await eng::Seconds{0.4f};
+}

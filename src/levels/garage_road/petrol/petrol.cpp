@@ -1,0 +1,279 @@
+// The fuel station level and its pump nozzle.
+#include "levels/garage_road/petrol/petrol.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "car/car.h"
+#include "car/car_controller.h"
+#include "car/problem_controller.h"
+#include "frame/coins.h"
+#include "frame/curve.h"
+#include "frame/game_manager.h"
+#include "frame/help.h"
+#include "frame/particle.h"
+#include "frame/sound.h"
+#include "frame/ui.h"
+#include "levels/garage_road/kassa/kassa.h"
+
+namespace {
+constexpr int kSoundButton = static_cast<int>(E_Button::sound);
+
+void StopHelp() {
+    if (!C_Help::mc_this) return;
+    C_Help::mc_this->StopAllSeq();
+    C_Help::mc_this->f_Init();
+}
+}  // namespace
+
+C_Car* PetrolCar() { return C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr; }
+
+int PetrolCarIndex(size_t n) {
+    if (n == 0) return 0;
+    int id = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : 0;
+    return std::clamp(id, 0, int(n) - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_GunPetrol
+
+void C_GunPetrol::f_Init() {
+    mp_emmision = mp_particle;
+    if (mp_emmision) mp_emmision->emitting = false;
+    auto* o = object();
+    o->localPosition = m_startPos;
+    o->localRotation = kRestTurn;
+    o->localScale = {0.8f, 0.8f, 1};
+    if (mg_cord) mg_cord->SetActive(false);
+}
+
+void C_GunPetrol::f_Activ(bool _activ) {
+    f_Init();
+    f_OnOffCollider(_activ);
+}
+
+void C_GunPetrol::f_ActivHelp() { StartSeq("IEHelp", IEHelp()); }
+
+eng::Seq C_GunPetrol::IEHelp() {
+    eng::Curve curve = C_Curve::f_GetCurve(0.8f, 1.0f, 0.8f, 0.5f);
+    float step = 0;
+    while (step < 1) {
+        step += 3 * eng::Dt();
+        float v = curve.Evaluate(step);
+        object()->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+}
+
+void C_GunPetrol::f_Down(eng::Vec2) {
+    // The pulse would otherwise shrink the nozzle back in the player's hand.
+    StopSeq("IEHelp");
+    StopHelp();
+    C_Car* car = PetrolCar();
+    if (car) {
+        if (C_Help::mc_this)
+            C_Help::mc_this->f_ActivHelp(std::vector<eng::Vec2>{car->f_GetPetrolPosVector()});
+        car->f_SetPetrol(true);
+    }
+    auto* o = object();
+    o->localScale = {1, 1, 1};
+    o->localRotation = kHeldTurn;
+    if (mg_cord) mg_cord->SetActive(true);
+}
+
+void C_GunPetrol::f_Drag(eng::Vec2 _pos) {
+    object()->setPosition({_pos.x, std::clamp(_pos.y, kMinY, kMaxY), -6});
+}
+
+void C_GunPetrol::f_Up(eng::Vec2) {
+    StopHelp();
+    f_OnOffCollider(false);
+    eng::Vec3 tip = mt_ray ? mt_ray->position() : object()->position();
+    eng::RayHit hit = scene()->Raycast(tip, 20);
+    if (hit && hit.collider->object()->tag == "Problem")
+        StartSeq("IEWork", IEWork());
+    else
+        f_Return(false);
+}
+
+eng::Vec2 C_GunPetrol::workPos() const {
+    if (m_posGunWork.empty()) return m_startPos.xy();
+    return m_posGunWork[PetrolCarIndex(m_posGunWork.size())];
+}
+
+eng::Seq C_GunPetrol::IEWork() {
+    auto* o = object();
+    eng::Vec2 target = workPos();
+    eng::Curve cx = C_Curve::f_GetCurve(o->localPosition.x, target.x);
+    eng::Curve cy = C_Curve::f_GetCurve(o->localPosition.y, target.y);
+    float step = 0;
+    while (step < 1) {
+        step += 3 * eng::Dt();
+        o->localPosition = {cx.Evaluate(step), cy.Evaluate(step), o->localPosition.z};
+        co_await eng::NextFrame{};
+    }
+    if (mp_emmision) mp_emmision->emitting = true;
+    if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
+        C_GameMananger::mc_this->a_usedLevel->f_ReactToClik();
+}
+
+void C_GunPetrol::f_Return(bool _done) {
+    StopAllSeq();
+    StartSeq("IEReturn", IEReturn(_done));
+}
+
+eng::Seq C_GunPetrol::IEReturn(bool _done) {
+    if (C_Car* car = PetrolCar()) car->f_SetPetrol(false);
+    auto* o = object();
+    o->localScale = {0.8f, 0.8f, 1};
+    if (mg_cord) mg_cord->SetActive(false);
+    o->localRotation = kRestTurn;
+    eng::Curve cx = C_Curve::f_GetCurve(o->localPosition.x, m_startPos.x);
+    eng::Curve cy = C_Curve::f_GetCurve(o->localPosition.y, m_startPos.y);
+    float step = 0;
+    while (step < 1) {
+        step += 5 * eng::Dt();
+        o->localPosition = {cx.Evaluate(step), cy.Evaluate(step), o->localPosition.z};
+        co_await eng::NextFrame{};
+    }
+    f_OnOffCollider(!_done);
+    f_Init();
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_MG_Petrol
+
+float C_MG_Petrol::stopX() const {
+    if (m_posPetrol.empty()) return 0;
+    return m_posPetrol[PetrolCarIndex(m_posPetrol.size())];
+}
+
+void C_MG_Petrol::f_SetText(int _oil, int _coin) {
+    if (mt_oilText) mt_oilText->text = std::to_string(_oil);
+    if (mt_coinText) mt_coinText->text = std::to_string(_coin);
+}
+
+A_Level* C_MG_Petrol::f_Activ() {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(false);
+    f_SetText(0, 0);
+    object()->SetActive(true);
+    if (c_gun) c_gun->f_Activ(true);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    StartSeq("IEActiv", IEActiv());
+    return this;
+}
+
+eng::Seq C_MG_Petrol::IEActiv() {
+    co_await eng::Seconds{1};
+    if (C_CarController::mc_this) C_CarController::mc_this->f_ActivPetrol();
+    C_Car* car = PetrolCar();
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(4, false);
+    eng::Curve curve = C_Curve::f_GetCurve(-kCarOffX, stopX());
+    float step = 0;
+    while (step < 1) {
+        step += kCarRate * eng::Dt();
+        if (car) car->f_MuveCar(curve.Evaluate(step), 3);
+        co_await eng::NextFrame{};
+    }
+    if (car) car->f_StopCar();
+    if (c_gun) {
+        c_gun->f_ActivHelp();
+        if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(c_gun->object()->position().xy());
+    }
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, true);
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
+}
+
+void C_MG_Petrol::f_ReactToClik() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, false);
+    // Nothing may be touched from here until the cash desk is up.
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(false);
+    StartSeq("IEWork", IEWork());
+}
+
+eng::Seq C_MG_Petrol::IEWork() {
+    C_Car* car = PetrolCar();
+    C_Sound* sound = C_Sound::mc_this;
+    if (car) car->f_SetPetrol(true);
+    if (sound) sound->f_Sound(13, true);
+    co_await eng::Seconds{0.35f};
+
+    eng::Curve oil = C_Curve::f_GetCurve(0, float(kLitres));
+    m_bill = eng::Random::Int(kBillMin, kBillMaxExcluded);
+    if (C_MG_Kassa::mc_this) C_MG_Kassa::mc_this->m_coin = m_bill;
+    eng::Curve coin = C_Curve::f_GetCurve(0, float(m_bill));
+    if (sound) sound->f_Sound(14, true);
+    float step = 0;
+    while (step < 1) {
+        step += kFillRate * eng::Dt();
+        f_SetText(int(oil.Evaluate(step)), int(coin.Evaluate(step)));
+        co_await eng::NextFrame{};
+    }
+
+    if (sound) sound->f_StopSoundOther();
+    if (car) car->f_SetPetrol(false);
+    if (C_Particle::mc_this && mt_oilText) C_Particle::mc_this->f_Clik(mt_oilText->object()->position().xy());
+    co_await eng::Seconds{0.45f};
+
+    if (c_gun) c_gun->f_Return(true);
+    co_await eng::Seconds{1};
+
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+    eng::Curve away = C_Curve::f_GetCurve(stopX(), kCarOffX);
+    if (sound) sound->f_Sound(5, false);
+    step = 0;
+    while (step < 1) {
+        step += kCarRate * eng::Dt();
+        if (car) car->f_MuveCar(away.Evaluate(step), 3);
+        co_await eng::NextFrame{};
+    }
+
+    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(-kFuelCost, false);
+    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::fuel, -2);
+    if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Kassa);
+}
+
+eng::Seq C_MG_Petrol::IEDiactiv() {
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, false);
+    co_await eng::NextFrame{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_PetrolHose
+
+eng::Vec3 C_PetrolHose::f_Point(float _t) const {
+    eng::Vec3 a = mt_from ? mt_from->position() : object()->position();
+    eng::Vec3 b = mt_to ? mt_to->position() : a;
+    float span = (b - a).xy().length();
+    // A slack hose sags most in the middle; pulled taut it runs straight.
+    float sag = std::max(0.0f, m_length - span) * 0.45f;
+    eng::Vec3 p = a + (b - a) * _t;
+    p.y -= sag * 4 * _t * (1 - _t);
+    return p;
+}
+
+void C_PetrolHose::Update(float) {
+    size_t n = std::min(m_outline.size(), m_core.size());
+    for (size_t i = 0; i < n; ++i) {
+        eng::Vec3 p0 = f_Point(float(i) / n), p1 = f_Point(float(i + 1) / n);
+        // Each piece reaches a little past both ends so that the bends show no notches.
+        eng::Vec2 d = (p1 - p0).xy();
+        float len = d.length();
+        eng::Vec2 u = len > 1e-6f ? d * (1 / len) : eng::Vec2{};
+        for (eng::LineRenderer* line : {m_outline[i], m_core[i]}) {
+            eng::Vec2 ext = u * (line->width * 0.2f);
+            line->start = {p0.x - ext.x, p0.y - ext.y, p0.z};
+            line->end = {p1.x + ext.x, p1.y + ext.y, p1.z};
+        }
+    }
+}
+
+void C_PetrolHose::OnEnable() {
+    if (mg_rest) mg_rest->SetActive(false);
+    Update(0);
+}
+
+void C_PetrolHose::OnDisable() {
+    if (mg_rest) mg_rest->SetActive(true);
+}

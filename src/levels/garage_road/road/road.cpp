@@ -1,0 +1,382 @@
+// Level Road: drive-in, boarding, departure under the dark overlay, the scrolling drive with lane
+// changes, coins and obstacles, the breakdown hand-over to a repair level and back, the finish.
+#include "levels/garage_road/road/road.h"
+
+#include "car/car.h"
+#include "car/car_controller.h"
+#include "car/problem_controller.h"
+#include "frame/coins.h"
+#include "frame/curve.h"
+#include "frame/fader.h"
+#include "frame/game_manager.h"
+#include "frame/help.h"
+#include "frame/particle.h"
+#include "frame/sound.h"
+#include "frame/ui.h"
+#include "levels/care/wheel_change/wheel_change.h"
+#include "levels/garage_road/road/character_road.h"
+#include "levels/workshop/sto_kapot/sto_kapot.h"
+
+C_MG_Road* C_MG_Road::mc_this = nullptr;
+
+namespace {
+
+C_Car* chosenCar() { return C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr; }
+
+void touchGate(bool on) {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
+}
+
+void screenButton(int slot, bool on) {
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(slot, on);
+}
+
+// Background music for the town levels: 5 to 11.
+void townMusic() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+}
+
+void setScale(eng::SceneObject* o, float v) { o->localScale = {v, v, 1}; }
+
+}  // namespace
+
+// ---- C_RoadTouch ----
+
+void C_RoadTouch::steer(eng::Vec2 pos) {
+    if (!c_road || !c_road->m_help) return;
+    if (C_Car* car = chosenCar()) car->f_MuveUpDown(pos.y > object()->position().y);
+}
+
+void C_RoadTouch::f_Drag(eng::Vec2 _pos) { steer(_pos); }
+void C_RoadTouch::f_Up(eng::Vec2 _pos) { steer(_pos); }
+
+// ---- C_Barriers ----
+
+void C_Barriers::f_Init() { mt_trans->SetActive(false); }
+
+void C_Barriers::f_ActivBarriers() {
+    if (!ms_sprite.empty())
+        ms_spriteRenderer->picture = ms_sprite[eng::Random::Int(0, int(ms_sprite.size()))];
+    mc_collider->center = {mc_collider->center.x, 0.1f};
+    lane = eng::Random::Int(0, 2);
+    mt_trans->localPosition = m_pos[lane];
+    mc_collider->enabled = true;
+    mt_trans->SetActive(true);
+}
+
+std::string C_Barriers::driverDetail() const { return lane < 0 ? "" : std::to_string(lane); }
+
+// ---- Coins ----
+
+void C_CoinsRoad::f_Init() { object()->SetActive(false); }
+
+void C_CoinsRoad::f_ActivBarriers(eng::Vec3 _pos) {
+    object()->localPosition = _pos;
+    object()->SetActive(true);
+}
+
+void C_CoinsRoadController::f_Init() {
+    for (C_CoinsRoad* c : c_coins) c->f_Init();
+}
+
+void C_CoinsRoadController::f_Activ() {
+    if (s_coinPosRoads.empty()) return;
+    layout = eng::Random::Int(0, int(s_coinPosRoads.size()));
+    const auto& pos = s_coinPosRoads[layout].m_pos;
+    for (size_t i = 0; i < pos.size() && i < c_coins.size(); ++i) c_coins[i]->f_ActivBarriers(pos[i]);
+}
+
+// ---- C_MG_Road ----
+
+C_MG_Road::~C_MG_Road() {
+    if (mc_this == this) mc_this = nullptr;
+}
+
+float C_MG_Road::ScreenLeft() {
+    eng::Scene* s = eng::Scene::current();
+    return s ? s->camera.ScreenToWorld({0, 0}).x : -16.0f / 9.0f;
+}
+
+void C_MG_Road::f_Init() {
+    if (!mc_this) mc_this = this;
+    if (C_GameMananger* gm = C_GameMananger::mc_this) {
+        if (!c_mg_chengeWheel)
+            c_mg_chengeWheel = dynamic_cast<C_MG_WheelChange*>(gm->a_level[int(E_Level::WheelChange)]);
+        if (!c_mg_stoCapot) c_mg_stoCapot = dynamic_cast<C_MG_STOKapot*>(gm->a_level[int(E_Level::STOKapot)]);
+    }
+    for (C_CharacterEmpty* p : c_characterEmptie) p->f_Init(false);
+    for (C_CharacterRoad* p : c_characterRoad) p->f_Init();
+    m_help = false;
+    ms_srHelp->enabled = false;
+    A_Level::f_Init();
+}
+
+A_Level* C_MG_Road::f_Activ() {
+    for (size_t i = 0; i < mg_road.size(); ++i) {
+        mg_road[i]->SetActive(false);
+        mg_paralax_0[i]->SetActive(false);
+        mg_paralax_1[i]->SetActive(false);
+        mg_paralax_2[i]->SetActive(false);
+    }
+
+    // Pedestrians start at distinct spots.
+    std::vector<float> free = m_characterPosEmpty;
+    for (C_CharacterEmpty* p : c_characterEmptie) {
+        int i = eng::Random::Int(0, int(free.size()));
+        p->f_Init(free[i]);
+        free.erase(free.begin() + i);
+    }
+
+    // NOTE: the scenery is drawn here whatever destination the map passed in m_idFinish.
+    m_idFinish = eng::Random::Int(0, int(mg_road.size()));
+    mg_road[m_idFinish]->SetActive(true);
+    mg_paralax_0[m_idFinish]->SetActive(true);
+    mg_paralax_1[m_idFinish]->SetActive(true);
+    mg_paralax_2[m_idFinish]->SetActive(true);
+
+    for (C_Barriers* b : c_barriers) {
+        b->f_Init();
+        b->f_ActivBarriers();
+    }
+    for (C_CoinsRoadController* c : c_coinsRoads) {
+        c->f_Init();
+        c->f_Activ();
+    }
+
+    mg_roadTouch->SetActive(false);
+    m_speed = 0;
+    m_muve = false;
+    f_InitCharacter();
+
+    l_idCharacter.clear();
+    for (int i = 0; i < int(c_characterRoad.size()); ++i) l_idCharacter.push_back(i);
+    for (int k = 0; k < 2; ++k) {
+        int i = eng::Random::Int(0, int(l_idCharacter.size()));
+        m_idCharacterUsed[k] = l_idCharacter[i];
+        l_idCharacter.erase(l_idCharacter.begin() + i);
+    }
+
+    float left = ScreenLeft();
+    setScale(mt_trans, 1);
+    float z = mt_road->position().z;
+    mt_trans->setPosition({left, -1, z});
+    mt_road->setPosition({left, -1, mt_road->position().z});
+    for (eng::SceneObject* p : {mt_paralax_0, mt_paralax_1, mt_paralax_2}) {
+        eng::Vec3 w = p->position();
+        p->setPosition({left, w.y, w.z});
+    }
+
+    mt_trans->SetActive(true);
+    for (C_CharacterEmpty* p : c_characterEmptie) p->f_Init(true);
+    c_characterRoad[m_idCharacterUsed[0]]->f_SetPos(0, 0.6f);
+    c_characterRoad[m_idCharacterUsed[1]]->f_SetPos(0.5f, 0.6f);
+
+    townMusic();
+    StartSeq("IEActiv", IEActiv());
+    return this;
+}
+
+void C_MG_Road::f_InitCharacter() {
+    for (C_CharacterRoad* p : c_characterRoad) p->f_Init();
+}
+
+eng::Seq C_MG_Road::IEActiv() {
+    touchGate(false);
+    C_CarController::mc_this->f_SetStartRoad();
+    co_await eng::Seconds{0.5f};
+
+    C_Car* car = chosenCar();
+    eng::Vec2 p = car->f_GetCarPos();
+    eng::Curve curve = C_Curve::f_GetCurve(p.x, ScreenLeft() + 0.8f);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(4, false);
+    for (float step = 0; step < 1;) {
+        step += eng::Dt();
+        C_CarController::mc_this->f_MuveRoad({curve.Evaluate(step), p.y});
+        co_await eng::NextFrame{};
+    }
+    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    car->f_StopCar();
+    screenButton(13, true);
+    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_Activ(false);
+    C_CharacterRoad* first = c_characterRoad[m_idCharacterUsed[0]];
+    first->f_OnOffCollider(true);
+    c_characterRoad[m_idCharacterUsed[1]]->f_OnOffCollider(true);
+    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(first->f_GetPos() + eng::Vec2{0, 0.1f});
+    touchGate(true);
+    m_dtp = false;
+}
+
+void C_MG_Road::f_ReactToClik(int _id) {
+    if (_id == 0) {
+        C_Car* car = chosenCar();
+        if (car && car->m_idParent == 0) StartSeq("IEWaitRoad", IEWaitRoad());
+    } else if (_id == 1) {
+        if (c_characterRoad[m_idCharacterUsed[0]]->m_done && c_characterRoad[m_idCharacterUsed[1]]->m_done)
+            StartSeq("IEWin", IEWin());
+    }
+}
+
+eng::Seq C_MG_Road::IEWaitRoad() {
+    touchGate(true);
+    co_await eng::Seconds{1.0f};
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(7, true);
+    eng::Curve zoom = C_Curve::f_GetCurve(1, 0.7f);
+    for (float step = 0; step < 1;) {
+        step += 0.5f * eng::Dt();
+        if (m_speed < m_speedMax) m_speed += 0.4f * eng::Dt();
+        f_MuveRoad();
+        setScale(mt_trans, zoom.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+
+    ms_srHelp->tint = {0, 0, 0, 0};
+    ms_srHelp->enabled = true;
+    for (float alpha = 0; alpha < 0.4f;) {
+        alpha += 1.5f * eng::Dt();
+        ms_srHelp->tint = {0, 0, 0, alpha};
+        co_await eng::NextFrame{};
+    }
+
+    eng::Vec2 c = chosenCar()->f_GetCarPos();
+    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(c + eng::Vec2{0, 0.3f}, c + eng::Vec2{0, -0.1f});
+    mg_roadTouch->SetActive(true);
+}
+
+void C_MG_Road::f_MuveRoad() {
+    if (C_Car* car = chosenCar()) car->f_MuveCarRoad();
+    // The strip and the layers move in world units, whatever the zoom.
+    float d = m_speed * eng::Dt();
+    auto moveLeft = [](eng::SceneObject* o, float by) {
+        eng::Vec3 w = o->position();
+        o->setPosition({w.x - by, w.y, w.z});
+    };
+    moveLeft(mt_road, d);
+    moveLeft(mt_paralax_0, d / 2);
+    moveLeft(mt_paralax_1, d / 3);
+    moveLeft(mt_paralax_2, d / 4);
+}
+
+void C_MG_Road::Update(float dt) {
+    if (m_muve) {
+        if (mt_finish->position().x > 1) {
+            if (m_speed < m_speedMax) m_speed += 0.4f * dt;
+        } else {
+            m_muve = false;
+            StartSeq("IEFinish", IEFinish());
+        }
+        f_MuveRoad();
+    }
+
+    // The first press anywhere while the overlay is up starts the drive.
+    if (ms_srHelp->enabled) {
+        for (const eng::Touch& t : scene()->touches) {
+            if (t.phase != eng::TouchPhase::Began) continue;
+            m_help = true;
+            ms_srHelp->enabled = false;
+            m_muve = true;
+            if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+            break;
+        }
+    }
+}
+
+void C_MG_Road::f_ReactToClik() {
+    if (m_dtp) {
+        m_speed = 0;
+        return;
+    }
+    if (C_Car* car = chosenCar()) car->f_StopCar();
+    mg_roadTouch->SetActive(false);
+    m_speed = 0;
+    m_muve = false;
+    if (C_Sound::mc_this) {
+        C_Sound::mc_this->f_StopSoundOther();
+        C_Sound::mc_this->f_Sound(8, false);
+    }
+    StartSeq("IEDtp", IEDtp());
+    m_dtp = true;
+}
+
+eng::Seq C_MG_Road::IEDtp() {
+    screenButton(13, false);
+    touchGate(false);
+    co_await eng::Seconds{1.0f};
+    C_Fader::mc_this->f_Show([this] { f_DoneFader(); }, false);
+}
+
+void C_MG_Road::f_DoneFader() {
+    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_Init();
+    if (C_Car* car = chosenCar()) car->object()->SetActive(false);
+    mt_trans->SetActive(false);
+    bool hood = eng::Random::Int(0, 2) == 1;
+    A_Level* side = hood ? static_cast<A_Level*>(c_mg_stoCapot) : static_cast<A_Level*>(c_mg_chengeWheel);
+    if (!side) {
+        // NOTE: only a game scene without its repair levels gets here; the trip simply goes on.
+        eng::LogError("level Road: the repair level for the breakdown is missing; the trip goes on");
+        f_ReturnWheelChange();
+        return;
+    }
+    C_GameMananger::mc_this->f_SetUsedLevel(side->f_Activ());
+}
+
+void C_MG_Road::f_ReturnWheelChange() {
+    if (c_mg_chengeWheel) c_mg_chengeWheel->f_Init();
+    if (c_mg_stoCapot) c_mg_stoCapot->f_Init();
+    townMusic();
+    screenButton(13, true);
+    C_GameMananger::mc_this->f_SetUsedLevel(this);
+    C_Car* car = chosenCar();
+    if (car) car->object()->SetActive(true);
+    mt_trans->SetActive(true);
+    mg_roadTouch->SetActive(true);
+    m_speed = 0;
+    m_muve = true;
+    for (C_CharacterRoad* p : c_characterRoad)
+        if (p->object()->activeInHierarchy()) p->f_SetAnimation(E_Animation::IdleCar);
+    touchGate(true);
+}
+
+eng::Seq C_MG_Road::IEFinish() {
+    mg_roadTouch->SetActive(true);
+    C_Car* car = chosenCar();
+    car->f_MuveUpDown(true);
+    eng::Curve zoom = C_Curve::f_GetCurve(0.7f, 1);
+    for (float step = 0; step < 1;) {
+        step += 0.5f * eng::Dt();
+        if (m_speed > 0) {
+            f_MuveRoad();
+            m_speed -= 0.4f * eng::Dt();
+        }
+        setScale(mt_trans, zoom.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+    m_speed = 0;
+    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    car->f_StopCar();
+    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_FinishRoad();
+    touchGate(false);
+    screenButton(13, false);
+    co_await eng::Seconds{1.0f};
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(11, false);
+    car->f_RecatCar();
+    c_characterRoad[m_idCharacterUsed[0]]->f_Finish(44, 0);
+    co_await eng::Seconds{1.0f};
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(11, false);
+    car->f_RecatCar();
+    c_characterRoad[m_idCharacterUsed[1]]->f_Finish(44.5f, -0.5f);
+}
+
+eng::Seq C_MG_Road::IEWin() {
+    C_CharacterRoad* who = c_characterRoad[m_idCharacterUsed[eng::Random::Int(0, 2)]];
+    if (C_Particle::mc_this) C_Particle::mc_this->f_SetCoin(who->f_GetPos(), true);
+    co_await eng::Seconds{1.0f};
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(true);
+    co_await eng::Seconds{2.0f};
+    C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Map);
+}
+
+eng::Seq C_MG_Road::IEDiactiv() {
+    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_Init();
+    screenButton(13, false);
+    co_await eng::NextFrame{};
+}

@@ -1,0 +1,135 @@
+// The start screen's behaviour.
+#include "levels/garage_road/start/start.h"
+
+#include "car/car.h"
+#include "frame/curve.h"
+#include "frame/game_manager.h"
+#include "frame/sound.h"
+#include "frame/touch.h"
+#include "frame/ui.h"
+
+namespace {
+void touch(bool on) {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
+}
+void button(int slot, bool on) {
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(slot, on);
+}
+}  // namespace
+
+// ---- C_CarStart ----
+
+void C_CarStart::f_Init() {
+    mt_trans->SetActive(false);
+    mt_trans->localScale = {1, 1, 1};
+    if (mp_smoke) mp_smoke->emitting = false;
+}
+
+void C_CarStart::f_ActivCar() {
+    float s = m_scale[0];
+    mt_trans->localScale = {s, s, 1};
+    mt_trans->localPosition = m_posCar[0];
+    c_bodyWork->f_Init();
+    mt_trans->SetActive(true);
+}
+
+void C_CarStart::f_MuveCar(eng::Vec3 _pos, float _scale) {
+    if (mp_smoke) mp_smoke->emitting = true;
+    c_bodyWork->f_Work(true);
+    f_WorkWheel(3);
+    mt_trans->localPosition = _pos;
+    mt_trans->localScale = {_scale, _scale, 1};
+}
+
+void C_CarStart::f_WorkWheel(float _speed) {
+    for (C_Wheel* w : c_wheel) w->f_Rotate(_speed);
+}
+
+void C_CarStart::f_StopCar() {
+    c_bodyWork->f_Init();
+    if (mp_smoke) mp_smoke->emitting = false;
+}
+
+eng::Seq C_CarStart::IEMuve(int _id) {
+    eng::Vec3 target = m_posCar[_id];
+    eng::Curve x = C_Curve::f_GetCurve(mt_trans->localPosition.x, target.x);
+    eng::Curve y = C_Curve::f_GetCurve(mt_trans->localPosition.y, target.y);
+    eng::Curve s = C_Curve::f_GetCurve(mt_trans->localScale.x, m_scale[_id]);
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt() * 0.7f;
+        f_MuveCar({x.Evaluate(step), y.Evaluate(step), mt_trans->localPosition.z}, s.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+    mt_trans->localPosition = target;
+    f_StopCar();
+}
+
+// ---- C_DorStart ----
+
+void C_DorStart::f_Init() { ms_sr->size = {ms_sr->size.x, 1}; }
+
+eng::Seq C_DorStart::IEActiv(bool _open) {
+    eng::Curve h = C_Curve::f_GetCurve(ms_sr->size.y, _open ? 0.0f : 1.0f);
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt() * 1.5f;
+        ms_sr->size = {ms_sr->size.x, h.Evaluate(step)};
+        co_await eng::NextFrame{};
+    }
+}
+
+// ---- C_MG_Start ----
+
+A_Level* C_MG_Start::f_Activ() {
+    ms_preloader->tint = {1, 1, 1, 1};
+    ms_preloader->object()->SetActive(true);
+    c_character->f_Init(false);
+    c_dor->f_Init();
+    c_car->f_Init();
+    touch(false);
+    object()->SetActive(true);
+    c_character->f_Init(true);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(0);
+    StartSeq("IEActiv", IEActiv());
+    return this;
+}
+
+void C_MG_Start::f_ReactToClik() {
+    touch(false);
+    for (int slot : {0, 1, 2, 4, 14}) button(slot, false);
+    StartSeq("IEWork", IEWork());
+}
+
+eng::Seq C_MG_Start::IEActiv() {
+    co_await eng::Seconds{1.5f};
+    float step = 1;
+    while (step > 0) {
+        step -= eng::Dt();
+        ms_preloader->tint = {step, step, step, 1};
+        co_await eng::NextFrame{};
+    }
+    ms_preloader->object()->SetActive(false);
+    button(int(E_Button::play), true);
+    co_await eng::Seconds{0.1f};
+    button(int(E_Button::site), true);
+    co_await eng::Seconds{0.1f};
+    button(int(E_Button::coin), true);
+    co_await eng::Seconds{0.1f};
+    button(int(E_Button::quit), true);
+    if (C_TouchController::mc_this) C_TouchController::mc_this->m_clik = true;
+}
+
+eng::Seq C_MG_Start::IEWork() {
+    c_character->f_SetAnimation(E_Animation::Happy);
+    co_await c_dor->StartSeq("IEActiv", c_dor->IEActiv(true));
+    c_car->f_ActivCar();
+    co_await c_car->StartSeq("IEMuve", c_car->IEMuve(1));
+    c_dor->StartSeq("IEActiv", c_dor->IEActiv(false));
+    co_await c_character->StartSeq("IEMuve", c_character->IEMuve());
+    co_await eng::Seconds{1};
+    co_await c_car->StartSeq("IEMuve", c_car->IEMuve(2));
+    C_GameMananger::mc_this->f_ChoiseLevel(E_Level::ChoiseCar);
+}
+
+eng::Seq C_MG_Start::IEDiactiv() { co_await eng::Seconds{0.2f}; }

@@ -1,0 +1,48 @@
+// The desktop stand-in of the canvas plug-in: a real painting layer over the car body.
+//
+// It keeps an image the size of the body picture, paints round, soft-edged strokes of the given
+// width and colour where the finger goes, only where the body picture is opaque, and shows the
+// result through a sprite that follows the body (C_CanvasView).
+#pragma once
+
+#include <vector>
+
+#include "platform/components.h"
+
+namespace canvas {
+
+// Registers the stand-in class with the Java bridge (idempotent).
+void RegisterStandin();
+
+// Native texture handles on the desktop: a small registry of the sprites whose pictures the
+// canvas paints on. Handles start at 1; 0 is no texture.
+int TextureHandle(eng::SpriteRenderer* sr);
+eng::SpriteRenderer* TextureFromHandle(int handle);
+// Texture resolution: pixels per world unit of a sprite's drawn size (the canvas' 1280-high
+// virtual screen shows 2 units).
+inline constexpr float kPixelsPerUnit = 640;
+
+// What the stand-in holds now (tests and the view read it).
+struct State {
+    int width = 0, height = 0;
+    std::vector<unsigned char> paint;  // RGBA8, rows top first
+    std::vector<unsigned char> mask;   // the body picture's alpha
+    eng::SpriteRenderer* target = nullptr;
+    eng::Color color{1, 1, 1, 1};
+    float strokeWidth = 80;
+    int placeX = 0, placeY = 0;  // where the game laid the picture, in 1280-high virtual pixels
+    bool open = false;
+};
+const State& Current();
+// Forgets the canvas (scene teardown, tests).
+void Reset();
+
+// The sprite that shows the painted image over the body; sits on the canvas object.
+class C_CanvasView : public eng::Component {
+public:
+    eng::SpriteRenderer* ms_view = nullptr;
+    void Update(float dt) override;
+    const char* className() const override { return "C_CanvasView"; }
+};
+
+}  // namespace canvas

@@ -1,0 +1,223 @@
+// The painting canvas: opens the plug-in on the chosen car and feeds it the finger.
+#include "levels/garage_road/tuning/draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "car/car.h"
+#include "car/car_controller.h"
+#include "frame/instrument.h"
+#include "frame/sound.h"
+#include "frame/touch.h"
+#include "levels/garage_road/tuning/canvas_standin.h"
+#include "platform/app_services.h"
+
+using eng::java::Args;
+
+// ---- DrawPlagin ----
+
+DrawPlagin::DrawPlagin() { _javaObject = eng::java::Bridge::Get().New(kCanvasClass, {}); }
+
+void DrawPlagin::call(const char* method, Args args) {
+    if (_javaObject) _javaObject->Call(method, args);
+}
+
+void DrawPlagin::f_Start(eng::Color _color, int _diameter, int _idDraw) {
+    float screenHeight = eng::Scene::current() ? float(eng::Scene::current()->camera.height) : 1280.0f;
+    call("initPaint", {_color.r, _color.g, _color.b, _color.a, _diameter, _idDraw, screenHeight / 1280.0f});
+}
+
+void DrawPlagin::f_AddBitmap(int _x, int _y, const std::vector<std::uint8_t>& _bitmapArray,
+                             int _textureHandle) {
+    call("addBitmap", {_x, _y, _bitmapArray, _textureHandle});
+}
+
+void DrawPlagin::f_SetStrokeWidth(float _width) { call("setStrokeWidth", {_width}); }
+
+void DrawPlagin::f_SetColor(eng::Color _color, bool _stars) {
+    call("setColor", {_color.r, _color.g, _color.b, _color.a, _stars});
+}
+
+void DrawPlagin::f_TouchDown(float _x, float _y) { call("touchDown", {_x, _y}); }
+void DrawPlagin::f_TouchDragg(float _x, float _y) { call("touchDragg", {_x, _y}); }
+void DrawPlagin::f_TouchUp(float _x, float _y) { call("touchUp", {_x, _y}); }
+void DrawPlagin::f_SetEraser() { call("setEraser", {}); }
+void DrawPlagin::f_SetStars(const std::vector<std::uint8_t>& _bitmapArray) {
+    call("setStars", {_bitmapArray});
+}
+// NOTE: the plug-in takes the diameter first.
+void DrawPlagin::f_SetMask(bool _activ, float _dametr) { call("setSpray", {_dametr, _activ}); }
+void DrawPlagin::f_SetAbstraction(const std::vector<std::uint8_t>& _bitmapArray, float _width) {
+    call("setObstraction", {_bitmapArray, _width});
+}
+
+// ---- C_Draw ----
+
+C_Draw* C_Draw::mc_this = nullptr;
+
+C_Draw::~C_Draw() {
+    if (mc_this == this) mc_this = nullptr;
+}
+
+void C_Draw::f_Init() {
+    if (!mc_this) mc_this = this;
+    f_DoneDraw(false);
+}
+
+namespace {
+// A plain PNG file of RGBA8 pixels (uncompressed deflate blocks), for when the application
+// services have no encoder of their own.
+std::vector<std::uint8_t> plainPng(const std::vector<unsigned char>& rgba, int w, int h) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    auto put32 = [](std::vector<std::uint8_t>& v, std::uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8) v.push_back(std::uint8_t(x >> s));
+    };
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        put32(out, std::uint32_t(data.size()));
+        std::vector<std::uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        std::uint32_t crc = 0xffffffffu;
+        for (std::uint8_t b : body) {
+            crc ^= b;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        out.insert(out.end(), body.begin(), body.end());
+        put32(out, crc ^ 0xffffffffu);
+    };
+    std::vector<std::uint8_t> ihdr;
+    put32(ihdr, std::uint32_t(w));
+    put32(ihdr, std::uint32_t(h));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+
+    std::vector<std::uint8_t> raw;
+    raw.reserve(size_t(h) * (size_t(w) * 4 + 1));
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgba.begin() + size_t(y) * w * 4, rgba.begin() + size_t(y + 1) * w * 4);
+    }
+    std::vector<std::uint8_t> z = {0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        size_t n = std::min<size_t>(65535, raw.size() - at);
+        bool last = at + n >= raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(std::uint8_t(n));
+        z.push_back(std::uint8_t(n >> 8));
+        z.push_back(std::uint8_t(~n));
+        z.push_back(std::uint8_t(~n >> 8));
+        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+        if (last) break;
+    }
+    put32(z, (b << 16) | a);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return out;
+}
+
+// The sprite on the car that draws the body picture.
+eng::SpriteRenderer* findBodySprite(eng::SceneObject* o, const eng::Picture& picture) {
+    if (!o) return nullptr;
+    for (eng::Component* c : o->components())
+        if (auto* sr = dynamic_cast<eng::SpriteRenderer*>(c); sr && sr->picture == picture) return sr;
+    for (eng::SceneObject* child : o->children())
+        if (auto* sr = findBodySprite(child, picture)) return sr;
+    return nullptr;
+}
+}  // namespace
+
+void C_Draw::f_ActivDraw(eng::SceneObject* _carTransform) {
+    m_draw = false;
+    object()->SetActive(true);
+    m_diametr = 80;
+    drawPlagin = std::make_unique<DrawPlagin>();
+
+    C_Car* car = C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr;
+    eng::Color color = car ? car->c_drawinfo.mc_colorCar : eng::Color{1, 1, 1, 1};
+    drawPlagin->f_Start(color, m_diametr, 5);
+
+    const eng::Camera& cam = eng::Scene::current()->camera;
+    float W = cam.aspect(), H = 1;  // the camera is centred on world (0, 0)
+    float SW = float(cam.width), SH = float(cam.height);
+    eng::Vec3 c = _carTransform ? _carTransform->position() : eng::Vec3{};
+
+    eng::SpriteRenderer* body = car ? findBodySprite(car->object(), car->c_drawinfo.ms_sprite) : nullptr;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> png;
+    if (body) {
+        w = int(std::lround(body->size.x * canvas::kPixelsPerUnit));
+        h = int(std::lround(body->size.y * canvas::kPixelsPerUnit));
+        std::vector<unsigned char> rgba;
+        if (eng::RasterisePicture(body->picture, w, h, rgba)) {
+            png = eng::App().EncodePNG(rgba, w, h);
+            if (png.empty()) png = plainPng(rgba, w, h);
+        }
+    } else {
+        eng::LogWarning("painting canvas: the chosen car has no sprite drawing its body picture");
+    }
+
+    int x = int((W + c.x) / (2 * W) * SW * 1280 / SH - w / 2.0f);
+    int y = int((H + c.y) / (2 * H) * 1280);
+    drawPlagin->f_AddBitmap(x, y, png, canvas::TextureHandle(body));
+    drawPlagin->f_SetStrokeWidth(float(m_diametr));
+    f_DoneDraw(true);
+}
+
+void C_Draw::f_ChangeColor(bool _stars, eng::Color _color) {
+    m_draw = true;
+    f_DoneDraw(true);
+    if (drawPlagin) drawPlagin->f_SetColor(_color, _stars);
+}
+
+void C_Draw::f_DoneDraw(bool _activ) {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    object()->SetActive(_activ);
+}
+
+void C_Draw::f_Diametr(int _diametr) {
+    if (drawPlagin) drawPlagin->f_SetStrokeWidth(float(_diametr));
+}
+
+void C_Draw::f_Diametr(int _diametr, bool _spray) {
+    if (!_spray) f_Diametr(_diametr);
+    f_DoneDraw(true);
+}
+
+eng::Vec2 C_Draw::PaintPoint(eng::Vec2 p) {
+    float x = p.x > 0 ? p.x - p.x / 3 - 0.3f : p.x / 2 - 0.3f;
+    return {x, p.y - 0.2f};
+}
+
+void C_Draw::Update(float) {
+    if (!C_TouchController::mc_this || !C_TouchController::mc_this->m_clik || !m_draw || !drawPlagin) return;
+    eng::Scene* scene = eng::Scene::current();
+    if (!scene || scene->touches.empty()) return;
+    const eng::Touch& t = scene->touches.front();
+    eng::Vec2 p = scene->camera.ScreenToWorld(t.position).xy();
+    eng::Vec2 s = scene->camera.WorldToScreen(eng::Vec3{PaintPoint(p), 0});
+    A_LevelInstrument* level = A_LevelInstrument::mc_this;
+    switch (t.phase) {
+        case eng::TouchPhase::Began:
+            if (level)
+                for (int i = 0; i < 3; ++i) level->f_ActivButton(i, false);
+            drawPlagin->f_TouchDown(s.x, s.y);
+            break;
+        case eng::TouchPhase::Moved:
+        case eng::TouchPhase::Stationary:
+            if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(2, true);
+            drawPlagin->f_TouchDragg(s.x, s.y);
+            break;
+        case eng::TouchPhase::Ended:
+            if (level)
+                for (int i = 0; i < 3; ++i) level->f_ActivButton(i, true);
+            if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+            drawPlagin->f_TouchUp(s.x, s.y);
+            break;
+        case eng::TouchPhase::Cancelled:
+            break;
+    }
+}

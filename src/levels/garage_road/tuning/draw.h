@@ -1,0 +1,58 @@
+// The finger-painting canvas over the car body in the paint shop. C_Draw owns the painting;
+// DrawPlagin is the thin bridge to the canvas plug-in's Java object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/java_bridge.h"
+
+// The canvas plug-in's Java class.
+inline constexpr const char* kCanvasClass = "com.plugin.draw.mylibrary.TextureCanvasY";
+
+// One plug-in object per opening of the canvas; every call is made for its effect only.
+class DrawPlagin {
+public:
+    std::shared_ptr<eng::java::Object> _javaObject;
+
+    DrawPlagin();
+    void f_Start(eng::Color _color, int _diameter, int _idDraw);
+    void f_AddBitmap(int _x, int _y, const std::vector<std::uint8_t>& _bitmapArray, int _textureHandle);
+    void f_SetStrokeWidth(float _width);
+    void f_SetColor(eng::Color _color, bool _stars);
+    void f_TouchDown(float _x, float _y);
+    void f_TouchDragg(float _x, float _y);
+    void f_TouchUp(float _x, float _y);
+    void f_SetEraser();
+    void f_SetStars(const std::vector<std::uint8_t>& _bitmapArray);
+    void f_SetMask(bool _activ, float _dametr);
+    void f_SetAbstraction(const std::vector<std::uint8_t>& _bitmapArray, float _width);
+
+private:
+    void call(const char* method, eng::java::Args args);
+};
+
+class C_Draw : public eng::Component {
+public:
+    eng::SceneObject* mt_ray = nullptr;
+    std::unique_ptr<DrawPlagin> drawPlagin;
+    bool m_draw = false;  // painting is enabled (a colour has been chosen)
+    int m_diametr = 80;   // brush diameter handed to the plug-in
+    static C_Draw* mc_this;
+
+    ~C_Draw() override;
+    void f_Init();
+    void f_ActivDraw(eng::SceneObject* _carTransform);
+    void f_ChangeColor(bool _stars, eng::Color _color);
+    void f_DoneDraw(bool _activ);
+    void f_Diametr(int _diametr);
+    void f_Diametr(int _diametr, bool _spray);
+    void Update(float dt) override;
+
+    // The paint point for a finger at world point p: toward the middle and a little lower.
+    static eng::Vec2 PaintPoint(eng::Vec2 p);
+
+    const char* className() const override { return "C_Draw"; }
+};

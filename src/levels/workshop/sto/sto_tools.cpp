@@ -1,0 +1,199 @@
+// The body shop's tools.
+#include "levels/workshop/sto/sto_tools.h"
+
+#include <algorithm>
+
+#include "car/car.h"
+#include "car/car_controller.h"
+#include "car/problem_controller.h"
+#include "frame/curve.h"
+#include "frame/help.h"
+#include "frame/sound.h"
+#include "levels/workshop/sto/sto_problems.h"
+
+eng::BoxCollider* RayProblemBox(A_Instrument* tool, float length) {
+    eng::SceneObject* from = tool->mt_ray ? tool->mt_ray : tool->object();
+    eng::BoxCollider* own = tool->mc_collider;
+    bool ownOn = own && own->enabled;
+    if (ownOn) own->enabled = false;
+    eng::RayHit hit = tool->object()->scene()->Raycast(from->position(), length);
+    if (ownOn) own->enabled = true;
+    if (!hit || hit.collider->object()->tag != "Problem") return nullptr;
+    return hit.collider;
+}
+
+C_CarProblem* ChosenCarProblems() {
+    C_CarController* cars = C_CarController::mc_this;
+    if (!cars || !cars->c_choiseCar) return nullptr;
+    return cars->c_choiseCar->c_carProblem;
+}
+
+void HintOnGroup(C_CarProblem* problems, int _id) {
+    if (problems && C_Help::mc_this) C_Help::mc_this->f_ActivHelp(problems->f_GetPosProblem(_id));
+}
+
+namespace {
+
+void stopEffects() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+}
+
+void playEffect(int id, bool loop) {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, loop);
+}
+
+// Group _id of the chosen car is done: the level hears of it and the tool's job is over.
+bool reportIfDone(int _id) {
+    C_CarProblem* problems = ChosenCarProblems();
+    if (!problems || !problems->f_ChekProblem(_id)) return false;
+    if (A_LevelInstrument::mc_this) A_LevelInstrument::mc_this->f_DoneWorkInstrumet(_id);
+    return true;
+}
+
+// One frame of work on the fault of type T under the tool; true when it counted.
+template <class T>
+bool workUnder(A_Instrument* tool, float length) {
+    T* fault = RayFault<T>(tool, length);
+    return fault && fault->f_Work();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- C_Hammer
+
+void C_Hammer::f_Init() {
+    C_Touch::f_Init();
+    mt_hamer->localRotation = 0;
+    mg_particle->SetActive(false);
+}
+
+void C_Hammer::f_Down(eng::Vec2 _pos) {
+    A_Instrument::f_Down(_pos);
+    m_work = false;
+    HintOnGroup(ChosenCarProblems(), 0);
+}
+
+void C_Hammer::f_Drag(eng::Vec2 _pos) {
+    f_Ray();
+    A_Instrument::f_Drag(_pos);
+}
+
+void C_Hammer::f_Up(eng::Vec2 _pos) {
+    A_Instrument::f_Up(_pos);
+    f_StopWork();
+}
+
+void C_Hammer::f_StopWork() {
+    m_work = false;
+    StopSeq("IEWork");
+    mt_hamer->localRotation = 0;
+    mg_particle->SetActive(false);
+}
+
+bool C_Hammer::f_Return() { return reportIfDone(0); }
+
+bool C_Hammer::f_Ray() {
+    if (workUnder<C_Dent>(this, 40)) {
+        if (!m_work) {
+            StartSeq("IEWork", IEWork());
+            m_work = true;
+        }
+    } else {
+        f_StopWork();
+    }
+    return false;
+}
+
+eng::Seq C_Hammer::IEWork() {
+    eng::Curve swing = C_Curve::f_GetCurve(0, -20, 0, 0.7f);
+    for (float step = 0; step < 1;) {
+        step += 2 * eng::Dt();
+        mt_hamer->localRotation = swing.Evaluate(step);
+        co_await eng::NextFrame{};
+    }
+    playEffect(18, false);
+    // NOTE: the effect bursts when it becomes active, so every blow shows it afresh.
+    mg_particle->SetActive(false);
+    mg_particle->SetActive(true);
+    co_await eng::Seconds{0.2f};
+    StartSeq("IEWork", IEWork());
+}
+
+// ---------------------------------------------------------------- C_Svarka
+
+void C_Svarka::f_Init() {
+    C_Touch::f_Init();
+    mp_light = mp_particleLight;
+    mp_star = mp_particleStar;
+    f_Emission(false);
+}
+
+void C_Svarka::f_Emission(bool _on) {
+    mp_light->emitting = _on;
+    mp_star->emitting = _on;
+}
+
+void C_Svarka::f_Down(eng::Vec2 _pos) {
+    A_Instrument::f_Down(_pos);
+    HintOnGroup(ChosenCarProblems(), 1);
+}
+
+void C_Svarka::f_Drag(eng::Vec2 _pos) {
+    A_Instrument::f_Drag({_pos.x, std::clamp(_pos.y, -1.0f, 0.6f)});
+    f_Ray();
+}
+
+void C_Svarka::f_Up(eng::Vec2 _pos) {
+    stopEffects();
+    A_Instrument::f_Up(_pos);
+    f_Emission(false);
+}
+
+bool C_Svarka::f_Return() { return reportIfDone(1); }
+
+bool C_Svarka::f_Ray() {
+    if (workUnder<C_Crack>(this, 20)) {
+        if (!mp_light->emitting) playEffect(19, true);
+        f_Emission(true);
+    } else {
+        stopEffects();
+        f_Emission(false);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- C_Trapka
+
+void C_Trapka::f_Init() { C_Touch::f_Init(); }
+
+void C_Trapka::f_Down(eng::Vec2 _pos) {
+    m_workTrapka = false;
+    A_Instrument::f_Down(_pos);
+    HintOnGroup(ChosenCarProblems(), 2);
+}
+
+void C_Trapka::f_Drag(eng::Vec2 _pos) {
+    A_Instrument::f_Drag(_pos);
+    f_Ray();
+}
+
+void C_Trapka::f_Up(eng::Vec2 _pos) {
+    m_workTrapka = false;
+    stopEffects();
+    A_Instrument::f_Up(_pos);
+}
+
+bool C_Trapka::f_Return() { return reportIfDone(2); }
+
+bool C_Trapka::f_Ray() {
+    if (workUnder<C_Mud>(this, 20)) {
+        if (!m_workTrapka) {
+            playEffect(20, true);
+            m_workTrapka = true;
+        }
+    } else {
+        m_workTrapka = false;
+        stopEffects();
+    }
+    return false;
+}

@@ -1,0 +1,619 @@
+// Under the bonnet: the level's draw of broken parts and its progress reports, the bonnet, the
+// key, the panel of new parts, the place markers, the paw with the trash bag and the parts.
+#include "levels/workshop/sto_kapot/sto_kapot.h"
+
+#include <algorithm>
+
+#include "frame/curve.h"
+#include "frame/game_manager.h"
+#include "frame/help.h"
+#include "frame/particle.h"
+#include "frame/sound.h"
+#include "frame/ui.h"
+#include "levels/garage_road/road/road.h"
+
+namespace {
+
+void touch(bool on) {
+    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
+}
+void sound(int id) {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, false);
+}
+void click(int id) {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(id);
+}
+void stopHint() {
+    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+}
+void screenButton(int slot, bool show) {
+    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(slot, show);
+}
+A_Level* usedLevel() { return C_GameMananger::mc_this ? C_GameMananger::mc_this->a_usedLevel : nullptr; }
+void report(int id) {
+    if (A_Level* l = usedLevel()) l->f_ReactToClik(id);
+}
+void reportRemoval() {
+    if (A_Level* l = usedLevel()) l->f_ReactToClik();
+}
+
+// The first collider along +z from `from` (20 units), leaving out `own`.
+eng::BoxCollider* rayFrom(eng::Vec3 from, eng::BoxCollider* own) {
+    bool was = own && own->enabled;
+    if (was) own->enabled = false;
+    eng::RayHit hit = eng::Scene::current()->Raycast(from, 20);
+    if (was) own->enabled = true;
+    return hit.collider;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// C_MG_STOKapot
+
+A_Level* C_MG_STOKapot::f_Activ() {
+    // Touch stays off until the opening is over: the road's hand-over may have let it on again.
+    touch(false);
+    m_count = 0;
+    eng::Scene* s = eng::Scene::current();
+    const float left = s->camera.ScreenToWorld({0, 0}).x;
+    const float right = s->camera.ScreenToWorld({float(s->camera.width), 0}).x;
+    mt_lapaAnchor->setPosition({left, 0, 0});
+    mt_keyAnchor->setPosition({right, 0, 0});
+    c_panel->f_Init();
+    c_key->f_Init();
+
+    l_allProblem.clear();
+    l_usedProblem.clear();
+    for (size_t i = 0; i < c_problemKapot.size(); ++i) {
+        c_problemKapot[i]->f_Init();
+        l_allProblem.push_back(c_problemKapot[i]);
+        c_goodKapot[i]->f_Init();
+    }
+    for (int n = 0; n < kBroken && !l_allProblem.empty(); ++n) {
+        int k = eng::Random::Int(0, int(l_allProblem.size()));
+        l_usedProblem.push_back(l_allProblem[size_t(k)]);
+        l_allProblem.erase(l_allProblem.begin() + k);
+    }
+
+    c_car->f_Init();
+    object()->SetActive(true);
+    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(3);
+    for (C_ProblemKapot* p : c_problemKapot) p->f_Activ(false);
+    for (C_ProblemKapot* p : l_usedProblem) p->f_Activ(true);
+    StartSeq("IEActiv", IEActiv());
+    return this;
+}
+
+eng::Seq C_MG_STOKapot::IEActiv() {
+    co_await eng::Seconds{1};
+    screenButton(15, true);
+    touch(true);
+    c_car->f_OnOffCollider(true);
+    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(eng::Vec2{0, 0});
+}
+
+void C_MG_STOKapot::f_ReactToClik() {
+    ++m_count;
+    if (m_count == kBroken) {
+        std::vector<C_GoodKapot*> parts;
+        for (size_t slot = 0; slot < l_usedProblem.size() && slot < c_panel->mt_parentTrans.size(); ++slot) {
+            C_ProblemKapot* p = l_usedProblem[slot];
+            parts.push_back(c_goodKapot.at(size_t(p->m_idProblem))->f_Activ(c_panel->mt_parentTrans[slot]));
+        }
+        c_panel->f_Activ(true, parts);
+    } else {
+        f_ReactToClik(0);
+    }
+}
+
+void C_MG_STOKapot::f_ReactToClik(int _id) {
+    switch (_id) {
+        case 0: {
+            std::vector<eng::Vec2> at;
+            for (C_ProblemKapot* p : l_usedProblem)
+                if (p->object()->activeSelf()) at.push_back(p->object()->position().xy());
+            if (C_Help::mc_this && !at.empty()) C_Help::mc_this->f_ActivHelp(at);
+            break;
+        }
+        case 1:
+            --m_count;
+            if (m_count <= 0) {
+                c_panel->f_Activ(false, {});
+                c_car->f_Close();
+            }
+            break;
+        case 2:
+            c_key->f_Activ(true);
+            break;
+        case 3:
+            touch(false);
+            StartSeq("IEDone", IEDone());
+            break;
+        default:
+            break;
+    }
+}
+
+eng::Seq C_MG_STOKapot::IEDone() {
+    screenButton(15, false);
+    c_car->StartSeq("IEWork", c_car->IEWork());
+    co_await eng::Seconds{1};
+    c_key->f_Activ(false);
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+    co_await eng::Seconds{1};
+    if (C_MG_Road::mc_this) C_MG_Road::mc_this->f_ReturnWheelChange();
+    A_Level::f_Init();
+}
+
+eng::Seq C_MG_STOKapot::IEDiactiv() {
+    screenButton(int(E_Button::sound), false);
+    co_await eng::Seconds{1};
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_CarKapot
+
+void C_CarKapot::f_Init() {
+    StopAllSeq();
+    if (mt_kapot) mt_kapot->localScale = {1, 1, 1};
+    if (ms_spriteRenderer && !ms_sprite.empty()) ms_spriteRenderer->picture = ms_sprite[0];
+    m_open = false;
+    eng::SceneObject* o = object();
+    o->localPosition = {-0.03f, 0, o->localPosition.z};
+    f_OnOffCollider(false);
+}
+
+void C_CarKapot::f_Down(eng::Vec2) {
+    stopHint();
+    f_OnOffCollider(false);
+    StartSeq("IEActiv", IEActiv());
+}
+
+void C_CarKapot::f_Close() {
+    touch(false);
+    StartSeq("IEDiactiv", IEDiactiv());
+}
+
+eng::Seq C_CarKapot::fold(float _rate) {
+    for (float v = 1; v > 0.1f;) {
+        v -= _rate * eng::Dt();
+        if (mt_kapot) mt_kapot->localScale = {1, std::max(v, 0.0f), 1};
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Seq C_CarKapot::unfold() {
+    for (float v = 0.1f; v < 1;) {
+        v += 3 * eng::Dt();
+        if (mt_kapot) mt_kapot->localScale = {1, std::min(v, 1.0f), 1};
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Seq C_CarKapot::IEActiv() {
+    sound(25);
+    touch(false);
+    co_await StartSeq("fold", fold(1.5f));
+    if (ms_spriteRenderer && ms_sprite.size() > 1) ms_spriteRenderer->picture = ms_sprite[1];
+    m_open = true;
+    co_await StartSeq("unfold", unfold());
+    report(0);
+    touch(true);
+}
+
+eng::Seq C_CarKapot::IEDiactiv() {
+    co_await eng::Seconds{1};
+    sound(26);
+    co_await StartSeq("fold", fold(1.5f));
+    if (ms_spriteRenderer && !ms_sprite.empty()) ms_spriteRenderer->picture = ms_sprite[0];
+    m_open = false;
+    co_await StartSeq("unfold", unfold());
+    report(2);
+}
+
+eng::Seq C_CarKapot::IEWork() {
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(27, true);
+    eng::SceneObject* o = object();
+    for (float centre : {-0.045f, -0.015f, -0.06f, 0.0f}) {
+        eng::Curve shake = C_Curve::f_GetCurve(-0.03f, centre, -0.03f, 0.5f);
+        for (float step = 0; step < 1;) {
+            step += 4 * eng::Dt();
+            o->localPosition = {shake.Evaluate(step), 0, o->localPosition.z};
+            co_await eng::NextFrame{};
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_KeyKapot
+
+void C_KeyKapot::f_Init() {
+    StopAllSeq();
+    object()->localPosition = {-0.3f, 0, -4};
+    object()->localScale = {1, 1, 1};
+    if (mt_key) mt_key->localRotation = 90;
+    object()->SetActive(false);
+}
+
+void C_KeyKapot::f_Activ(bool _activ) {
+    object()->SetActive(true);
+    f_OnOffCollider(false);
+    if (_activ)
+        StartSeq("IEActiv", IEActiv());
+    else
+        StartSeq("IEDiactiv", IEDiactiv());
+}
+
+eng::Seq C_KeyKapot::IEActiv() {
+    click(6);
+    eng::SceneObject* o = object();
+    eng::Curve slide = C_Curve::f_GetCurve(0.3f, -0.6f, -0.5f, 0.8f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        o->localPosition = {slide.Evaluate(step), 0, -4};
+        co_await eng::NextFrame{};
+    }
+    eng::Curve pop = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        float v = pop.Evaluate(step);
+        o->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+    touch(true);
+    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(o->position().xy());
+    f_OnOffCollider(true);
+}
+
+void C_KeyKapot::f_Down(eng::Vec2) {
+    click(0);
+    stopHint();
+    f_OnOffCollider(false);
+    touch(false);
+    StartSeq("IEKeyWork", IEKeyWork());
+}
+
+eng::Seq C_KeyKapot::IEKeyWork() {
+    sound(27);
+    eng::Curve half = C_Curve::f_GetCurve(90, 45, 90, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += 2 * eng::Dt();
+        if (mt_key) mt_key->localRotation = half.Evaluate(step);
+        co_await eng::NextFrame{};
+    }
+    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    sound(27);
+    eng::Curve turn = C_Curve::f_GetCurve(90, 0);
+    for (float step = 0; step < 1;) {
+        step += 2 * eng::Dt();
+        if (mt_key) mt_key->localRotation = turn.Evaluate(step);
+        co_await eng::NextFrame{};
+    }
+    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    report(3);
+}
+
+eng::Seq C_KeyKapot::IEDiactiv() {
+    eng::SceneObject* o = object();
+    eng::Curve slide = C_Curve::f_GetCurve(-0.5f, 0.3f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        o->localPosition = {slide.Evaluate(step), 0, -4};
+        co_await eng::NextFrame{};
+    }
+    o->SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_PanelKapot
+
+void C_PanelKapot::f_Init() {
+    StopAllSeq();
+    mt_trans->localPosition = {0, 1.6f, -9};
+    mt_trans->SetActive(false);
+}
+
+void C_PanelKapot::f_Activ(bool _activ, std::vector<C_GoodKapot*> _parts) {
+    mt_trans->SetActive(true);
+    if (_activ)
+        StartSeq("IEActiv", IEActiv(std::move(_parts)));
+    else
+        StartSeq("IEDiactiv", IEDiactiv());
+}
+
+eng::Seq C_PanelKapot::IEActiv(std::vector<C_GoodKapot*> _parts) {
+    touch(false);
+    eng::Curve slide = C_Curve::f_GetCurve(1.6f, 1);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        mt_trans->localPosition = {0, slide.Evaluate(step), -9};
+        co_await eng::NextFrame{};
+    }
+    for (C_GoodKapot* g : _parts) {
+        g->f_StartWork();
+        co_await eng::Seconds{0.1f};
+    }
+    if (!_parts.empty() && C_Help::mc_this) {
+        C_GoodKapot* g = _parts[size_t(eng::Random::Int(0, int(_parts.size())))];
+        C_Help::mc_this->f_ActivHelp(g->object()->position().xy(), g->f_GetPosTarget());
+    }
+    touch(true);
+}
+
+eng::Seq C_PanelKapot::IEDiactiv() {
+    eng::Curve slide = C_Curve::f_GetCurve(1, 1.6f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        mt_trans->localPosition = {0, slide.Evaluate(step), -9};
+        co_await eng::NextFrame{};
+    }
+    f_Init();
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_TargetKapot
+
+void C_TargetKapot::f_Activ(bool _show, bool _pop) {
+    mt_trans->SetActive(_show);
+    if (_pop && _show) StartSeq("IEScale", IEScale());
+}
+
+void C_TargetKapot::f_OnOffCollider(bool _on) {
+    if (mc_collider) mc_collider->enabled = _on;
+}
+
+eng::Seq C_TargetKapot::IEScale() {
+    eng::Curve pop = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += 2 * eng::Dt();
+        float v = pop.Evaluate(step);
+        mt_trans->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_LapaKapot
+
+void C_LapaKapot::f_Init() {
+    StopAllSeq();
+    c_problem = nullptr;
+    mt_trans->localPosition = {-0.8f, 0, 0};
+    mt_trans->SetActive(false);
+}
+
+void C_LapaKapot::f_ActivLapa(bool _activ, C_ProblemKapot* _problem) {
+    mt_trans->SetActive(true);
+    StopAllSeq();
+    if (_activ) {
+        if (c_problem) {
+            // The player took the next part before the paw was back: the last one is gone now.
+            C_ProblemKapot* p = c_problem;
+            c_problem = nullptr;
+            p->f_Diactiv();
+            reportRemoval();
+        }
+        StartSeq("IEActiv", IEActiv());
+    } else {
+        c_problem = _problem;
+        StartSeq("IEDiactiv", IEDiactiv());
+    }
+}
+
+eng::Seq C_LapaKapot::IEActiv() {
+    sound(28);
+    eng::Curve slide = C_Curve::f_GetCurve(mt_trans->localPosition.x, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        mt_trans->localPosition = {slide.Evaluate(step), 0, 0};
+        co_await eng::NextFrame{};
+    }
+}
+
+eng::Seq C_LapaKapot::IEDiactiv() {
+    sound(28);
+    eng::Curve slide = C_Curve::f_GetCurve(mt_trans->localPosition.x, -0.8f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        mt_trans->localPosition = {slide.Evaluate(step), 0, 0};
+        co_await eng::NextFrame{};
+    }
+    if (c_problem) {
+        C_ProblemKapot* p = c_problem;
+        c_problem = nullptr;
+        p->f_Diactiv();
+        reportRemoval();
+    }
+    mt_trans->SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// C_ProblemKapot
+
+void C_ProblemKapot::f_Init() {
+    StopAllSeq();
+    if (ma_audio) ma_audio->enabled = C_Sound::mc_this ? C_Sound::mc_this->m_sound : true;
+    if (c_lapa) c_lapa->f_Init();
+    mt_trans->SetParent(mt_startParent, false);
+    mt_trans->localPosition = m_startPos;
+    mt_trans->localRotation = 0;
+    m_broken = false;
+    f_OnOffCollider(false);
+    if (c_target) c_target->f_Activ(false, false);
+}
+
+void C_ProblemKapot::f_Activ(bool _broken) {
+    m_broken = _broken;
+    mt_trans->SetActive(true);
+    if (ms_spriteRenderer && ms_sprite.size() > 1) ms_spriteRenderer->picture = ms_sprite[_broken ? 0 : 1];
+    f_OnOffCollider(_broken);
+    if (mg_effect) {
+        mg_effect->SetActive(_broken);
+        return;
+    }
+    StopAllSeq();
+    mt_trans->localRotation = 0;
+    if (_broken)
+        StartSeq("IEBroken", IEBroken());
+    else
+        StartSeq("IEWork", IEWork());
+}
+
+eng::Seq C_ProblemKapot::IEBroken() {
+    eng::Curve rock = C_Curve::f_GetCurve(0, 0.2f, 0, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += 0.5f * eng::Dt();
+        mt_trans->localRotation = eng::quatZToDegrees(rock.Evaluate(step));
+        co_await eng::NextFrame{};
+    }
+    StartSeq("IEBroken", IEBroken());
+}
+
+eng::Seq C_ProblemKapot::IEWork() {
+    while (mt_trans->activeInHierarchy()) {
+        mt_trans->localRotation += 2 * eng::Dt();
+        co_await eng::NextFrame{};
+    }
+}
+
+void C_ProblemKapot::f_Down(eng::Vec2) {
+    click(0);
+    stopHint();
+    StopAllSeq();
+    if (c_lapa) c_lapa->f_ActivLapa(true, nullptr);
+    if (c_target) c_target->f_Activ(true, false);
+}
+
+void C_ProblemKapot::f_Drag(eng::Vec2 _pos) { mt_trans->setPosition({_pos.x, _pos.y + 0.1f, -2}); }
+
+void C_ProblemKapot::f_Up(eng::Vec2) { f_Ray(); }
+
+void C_ProblemKapot::f_Ray() {
+    eng::BoxCollider* hit = rayFrom(mt_trans->position(), mc_collider);
+    if (hit && hit->object()->tag == "TrashBag") {
+        mt_trans->SetParent(hit->object(), true);
+        // NOTE: a part in the bag is on its way out; it cannot be taken back.
+        f_OnOffCollider(false);
+        if (c_lapa) c_lapa->f_ActivLapa(false, this);
+    } else {
+        if (c_lapa) c_lapa->f_ActivLapa(false, nullptr);
+        StartSeq("IEReturn", IEReturn());
+    }
+}
+
+eng::Seq C_ProblemKapot::IEReturn() {
+    sound(3);
+    f_OnOffCollider(false);
+    const eng::Vec3 from = mt_trans->localPosition;
+    eng::Curve cx = C_Curve::f_GetCurve(from.x, m_startPos.x), cy = C_Curve::f_GetCurve(from.y, m_startPos.y);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), from.z};
+        co_await eng::NextFrame{};
+    }
+    if (c_target) c_target->f_Activ(false, false);
+    mt_trans->localPosition = m_startPos;
+    f_OnOffCollider(true);
+    if (!mg_effect) StartSeq("IEBroken", IEBroken());
+}
+
+void C_ProblemKapot::f_Diactiv() { mt_trans->SetActive(false); }
+
+// ---------------------------------------------------------------------------------------------
+// C_GoodKapot
+
+void C_GoodKapot::f_Init() {
+    StopAllSeq();
+    mt_trans->SetParent(mt_startParent, false);
+    mt_trans->SetActive(false);
+    if (c_target) c_target->f_OnOffCollider(false);
+}
+
+C_GoodKapot* C_GoodKapot::f_Activ(eng::SceneObject* _slot) {
+    mt_trans->SetParent(_slot, false);
+    mt_trans->localPosition = {0, 0, 0};
+    mt_trans->localRotation = 0;
+    mt_trans->localScale = {m_scaleWork, m_scaleWork, 1};
+    mt_trans->SetActive(true);
+    f_OnOffCollider(false);
+    return this;
+}
+
+void C_GoodKapot::f_StartWork() { StartSeq("IEScale", IEScale()); }
+
+eng::Vec2 C_GoodKapot::f_GetPosTarget() const {
+    return c_target ? c_target->mt_trans->position().xy() : mt_trans->position().xy();
+}
+
+eng::Seq C_GoodKapot::IEScale() {
+    click(6);
+    const float w = m_scaleWork;
+    eng::Curve pop = C_Curve::f_GetCurve(w, w + 0.1f, w, 0.5f);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        float v = pop.Evaluate(step);
+        mt_trans->localScale = {v, v, 1};
+        co_await eng::NextFrame{};
+    }
+    f_OnOffCollider(true);
+}
+
+void C_GoodKapot::f_Down(eng::Vec2) {
+    StopAllSeq();
+    if (c_target) c_target->f_OnOffCollider(true);
+    click(0);
+    stopHint();
+    if (c_target) c_target->f_Activ(true, true);
+    mt_trans->localScale = {1, 1, 1};
+}
+
+void C_GoodKapot::f_Drag(eng::Vec2 _pos) { mt_trans->setPosition({_pos.x, _pos.y, -2}); }
+
+void C_GoodKapot::f_Up(eng::Vec2) { f_Ray(); }
+
+void C_GoodKapot::f_Ray() {
+    f_OnOffCollider(false);
+    eng::BoxCollider* hit = rayFrom(mt_trans->position(), nullptr);
+    bool own = hit && hit->object()->tag == "Problem" && c_target &&
+               (hit == c_target->mc_collider || hit->object()->Get<C_TargetKapot>() == c_target);
+    if (c_target) c_target->f_OnOffCollider(false);
+    if (own)
+        StartSeq("IEUsed", IEUsed());
+    else
+        StartSeq("IEReturn", IEReturn());
+}
+
+eng::Seq C_GoodKapot::IEUsed() {
+    mt_trans->SetParent(mt_startParent, true);
+    const eng::Vec3 from = mt_trans->position();
+    const eng::Vec3 to = c_target->mt_trans->position();
+    eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x), cy = C_Curve::f_GetCurve(from.y, to.y);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        mt_trans->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
+        co_await eng::NextFrame{};
+    }
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(mt_trans->position().xy());
+    c_target->f_Activ(false, false);
+    mt_trans->setPosition(c_target->mt_trans->position());
+    report(1);
+}
+
+eng::Seq C_GoodKapot::IEReturn() {
+    sound(3);
+    const eng::Vec3 from = mt_trans->localPosition;
+    const float w = m_scaleWork;
+    eng::Curve cx = C_Curve::f_GetCurve(from.x, 0), cy = C_Curve::f_GetCurve(from.y, 0);
+    eng::Curve cs = C_Curve::f_GetCurve(1, w);
+    for (float step = 0; step < 1;) {
+        step += 3 * eng::Dt();
+        float s = cs.Evaluate(step);
+        mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), from.z};
+        mt_trans->localScale = {s, s, 1};
+        co_await eng::NextFrame{};
+    }
+    mt_trans->localPosition = {0, 0, 0};
+    mt_trans->localScale = {w, w, 1};
+    f_StartWork();
+}
