@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The driver refuses malformed input with a clear message and its exit code, and answers
+# every command of --drive with exactly one JSON line.
+set -u
+game=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fails=0
+check() {  # name, expected exit code, expected text in stderr, script text
+  local name=$1 want=$2 text=$3
+  printf '%s\n' "$4" > "$dir/s.txt"
+  "$game" --headless --size 320x180 --save-dir "$dir/save" --script "$dir/s.txt" >"$dir/out" 2>"$dir/err"
+  local code=$?
+  if [ $code -ne "$want" ] || ! grep -q -- "$text" "$dir/err"; then
+    echo "FAIL $name: exit $code (want $want), stderr: $(grep -v '^\[' "$dir/err" | head -3)"
+    fails=$((fails + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+check "unknown command"     2 "s.txt:2: unknown command 'jump'" $'frames 1\njump 3'
+check "bad number"          2 "s.txt:1: usage: frames N"        'frames lots'
+check "wrong argument count" 2 "usage: tap X Y"                 'tap 0.5'
+check "failing expect"      1 "s.txt:2: expected level Map"      $'frames 2\nexpect level Map'
+check "until timeout"       1 "not reached within"               'until level Kassa 0.5'
+check "answer with nothing shown" 1 "no quit dialog is showing"  'answer quit yes'
+check "comments and blanks" 0 ""                                 $'# a comment\n\nframes 1 # trailing\nexpect touch off'
+"$game" --headless --size 320x180 --save-dir "$dir/save" --script "$dir/missing.txt" >/dev/null 2>"$dir/err"
+code=$?
+if [ $code -ne 2 ]; then echo "FAIL missing file: exit $code (want 2)"; fails=$((fails + 1)); else echo "ok   missing file"; fi
+printf 'frames 1\nbogus\nstate\nquit\n' | "$game" --headless --size 320x180 --save-dir "$dir/save" --drive >"$dir/out" 2>/dev/null
+lines=$(wc -l < "$dir/out")
+if [ "$lines" -ne 4 ] || ! sed -n 2p "$dir/out" | grep -q '"ok":false' || ! sed -n 3p "$dir/out" | grep -q '"targets"'; then
+  echo "FAIL drive answers: $(cat "$dir/out" | cut -c1-200)"
+  fails=$((fails + 1))
+else
+  echo "ok   drive answers one JSON line per command"
+fi
+# The windowed program without a display says so in one line and exits non-zero.
+SDL_VIDEODRIVER=offscreen timeout 20 "$game" --save-dir "$dir/save" >/dev/null 2>"$dir/err"
+code=$?
+if [ $code -ne 1 ] || ! grep -q "no display to open a window on" "$dir/err"; then
+  echo "FAIL no display: exit $code, stderr: $(grep -v 'Create _' "$dir/err" | head -2)"
+  fails=$((fails + 1))
+else
+  echo "ok   no display"
+fi
+echo "$((10 - fails)) passed, $fails failed"
+[ $fails -eq 0 ]

@@ -1,0 +1,217 @@
+// Coins: the balance's limits, the counter, buying the car on show, flying coins and the panel.
+#include <gtest/gtest.h>
+
+#include "frame_fixture.h"
+
+namespace {
+
+using test::FrameFixture;
+
+struct CoinsTest : FrameFixture {
+    void setBalance(int coins) {
+        C_Prefs::f_SetCoin(coins);
+        f.coins->f_Init();
+    }
+    bool counterShown() const { return f.coins->object()->activeSelf(); }
+    std::string counterText() const { return f.coins->mt_text->text; }
+};
+
+TEST_F(CoinsTest, BalanceStaysWithinZeroAnd99999) {
+    struct Case {
+        int start, add, end;
+    } cases[] = {{99989, 20, 99999},         {5, -20, 0},         {0, 0, 0}, {40, -40, 0},
+                 {99999, 2147483647, 99999}, {10, -2147483647, 0}};
+    for (Case c : cases) {
+        setBalance(c.start);
+        f.coins->f_AddCoin(c.add, false);
+        EXPECT_EQ(f.coins->m_countCoin, c.end) << c.start << " + " << c.add;
+        EXPECT_EQ(C_Prefs::f_GetCoin(), c.end) << c.start << " + " << c.add;
+        EXPECT_FALSE(counterShown());  // a change without _work leaves the counter alone
+    }
+}
+
+TEST_F(CoinsTest, CounterRunsToTheNewBalanceInAQuarterSecond) {
+    setBalance(100);
+    f.coins->f_AddCoin(-60, true);
+    EXPECT_TRUE(counterShown());
+    Step(6);
+    int mid = std::stoi(counterText());
+    EXPECT_LT(mid, 100);
+    EXPECT_GT(mid, 40);
+    Seconds(0.25f);
+    EXPECT_EQ(counterText(), "40");
+}
+
+TEST_F(CoinsTest, ActivRunsUpFromZeroAndShowsThePlusOnlyInTheGarage) {
+    setBalance(75);
+    f.coins->f_Activ(false);
+    EXPECT_TRUE(counterShown());
+    EXPECT_FALSE(f.coins->mg_button->activeSelf());
+    Step(3);
+    EXPECT_LT(std::stoi(counterText()), 75);
+    Seconds(0.3f);
+    EXPECT_EQ(counterText(), "75");
+    f.coins->f_Activ(true);
+    EXPECT_TRUE(f.coins->mg_button->activeSelf());
+}
+
+TEST_F(CoinsTest, ActivWithNoCoinsKeepsTheCounterHidden) {
+    setBalance(0);
+    f.coins->f_Activ(true);
+    Seconds(0.5f);
+    EXPECT_FALSE(counterShown());
+}
+
+TEST_F(CoinsTest, BuyingTheCarOnShowSpendsSalutesOpensAndTellsTheLevel) {
+    setBalance(30);  // exactly the price of car 1
+    cars->m_idCar = 1;
+    tc->f_DoneTouch(false);
+    f.coins->f_TrayBayCar();
+    EXPECT_EQ(f.coins->m_countCoin, 0);
+    EXPECT_EQ(C_Prefs::f_GetCoin(), 0);
+    EXPECT_TRUE(f.prefs->s_carInfo[1].m_openCar);
+    EXPECT_EQ(eng::Settings::Get().GetInt("Car_1"), 1);
+    EXPECT_EQ(level->clicks, (std::vector<int>{1}));
+    EXPECT_TRUE(touchOn());
+    EXPECT_TRUE(f.particle->mt_transStar[0]->activeSelf());
+    EXPECT_TRUE(f.particle->mg_particleBallon[0]->activeSelf());
+    Seconds(0.3f);
+    EXPECT_EQ(counterText(), "0");
+}
+
+TEST_F(CoinsTest, TooFewCoinsShakesOnlyAShownCounterAndAlwaysSwitchesTouchOn) {
+    cars->m_idCar = 2;  // costs 500
+    for (bool shown : {false, true}) {
+        setBalance(20);
+        if (shown) {
+            f.coins->f_Activ(true);
+            Seconds(0.3f);
+        }
+        tc->f_DoneTouch(false);
+        f.coins->f_TrayBayCar();
+        EXPECT_TRUE(touchOn()) << shown;
+        Seconds(0.25f);  // half way through the shake
+        float scale = f.coins->mt_trans->localScale.x;
+        eng::Color c = f.coins->mt_text->color;
+        if (shown) {
+            EXPECT_GT(scale, 1.15f);
+            EXPECT_LT(c.g, 0.6f);
+            EXPECT_FLOAT_EQ(c.r, 1);
+        } else {
+            EXPECT_FLOAT_EQ(scale, 1);
+            EXPECT_FALSE(counterShown());
+        }
+        Seconds(0.35f);
+        EXPECT_NEAR(f.coins->mt_trans->localScale.x, 1, 1e-4);
+        EXPECT_NEAR(f.coins->mt_text->color.g, 1, 1e-4);  // back to its resting white
+        EXPECT_EQ(f.coins->m_countCoin, 20);
+        EXPECT_FALSE(f.prefs->s_carInfo[2].m_openCar);
+        EXPECT_TRUE(level->clicks.empty());
+    }
+}
+
+TEST_F(CoinsTest, EachFlyingCoinLandsOnTheCounterAndAddsOne) {
+    setBalance(5);
+    f.particle->f_SetCoin({1, -0.5f}, false);
+    f.particle->f_SetCoin({-1, -0.5f}, false);
+    Seconds(0.5f);
+    EXPECT_EQ(f.coins->m_countCoin, 5);  // still in the air
+    Seconds(0.6f);
+    EXPECT_EQ(f.coins->m_countCoin, 7);
+    eng::SceneObject* coin0 = f.particle->c_coinParticle->mg_coin[0];
+    EXPECT_NEAR(coin0->position().x, f.coins->f_GetPos().x, 1e-3);
+    EXPECT_NEAR(coin0->position().y, f.coins->f_GetPos().y, 1e-3);
+    Seconds(0.3f);
+    EXPECT_FALSE(coin0->activeSelf());
+}
+
+TEST_F(CoinsTest, FlightsBeyondTheCoinsAreDroppedAndNotCredited) {
+    setBalance(0);
+    const int coins = int(f.particle->c_coinParticle->mg_coin.size());
+    for (int i = 0; i < coins + 5; ++i) f.particle->f_SetCoin({0, -0.5f}, false);
+    Seconds(1.5f);
+    EXPECT_EQ(f.coins->m_countCoin, coins);
+}
+
+TEST_F(CoinsTest, AllCoinsAtOnceAddOnePerCoin) {
+    setBalance(3);
+    f.particle->f_SetCoin({0.5f, -0.5f}, true);
+    for (eng::SceneObject* c : f.particle->c_coinParticle->mg_coin) EXPECT_TRUE(c->activeSelf());
+    Seconds(1.5f);
+    EXPECT_EQ(f.coins->m_countCoin, 3 + int(f.particle->c_coinParticle->mg_coin.size()));
+    EXPECT_FALSE(f.particle->c_coinParticle->object()->activeSelf());
+}
+
+TEST_F(CoinsTest, ALevelSwitchDropsCoinsInFlight) {
+    setBalance(4);
+    f.particle->f_SetCoin({0, 0}, false);
+    f.particle->f_SetCoin({0, 0}, true);
+    Seconds(0.5f);
+    f.particle->f_InitParticle();
+    Seconds(1.5f);
+    EXPECT_EQ(f.coins->m_countCoin, 4);
+    for (eng::SceneObject* c : f.particle->c_coinParticle->mg_coin) {
+        EXPECT_FALSE(c->activeSelf());
+        EXPECT_EQ(c->localPosition, (eng::Vec3{0, 0, 0}));
+    }
+}
+
+TEST_F(CoinsTest, PanelOpensWithItsOfferThenLetsTouchBackOn) {
+    C_CoinShop* shop = f.coins->c_shop;
+    EXPECT_FALSE(shop->object()->activeSelf());
+    f.ui->f_Clik(E_Button::coin);
+    EXPECT_TRUE(shop->object()->activeSelf());
+    EXPECT_FALSE(touchOn());
+    EXPECT_FALSE(shop->mc_collider->enabled);
+    Seconds(0.4f);
+    EXPECT_TRUE(touchOn());
+    EXPECT_TRUE(shop->mc_collider->enabled);
+    EXPECT_TRUE(shop->c_button[0]->object()->activeSelf());
+    EXPECT_TRUE(shop->c_button[0]->mc_collider->enabled);
+}
+
+TEST_F(CoinsTest, OpeningAnOpenPanelOnlySwitchesTouchOn) {
+    C_CoinShop* shop = f.coins->c_shop;
+    shop->f_Activ(true);
+    Seconds(0.4f);
+    tc->f_DoneTouch(false);
+    shop->f_Activ(true);
+    EXPECT_TRUE(touchOn());
+    EXPECT_TRUE(shop->mc_collider->enabled);  // not reset
+    EXPECT_TRUE(shop->c_button[0]->object()->activeSelf());
+}
+
+TEST_F(CoinsTest, TappingThePanelBackgroundClosesItWithoutTouchingTheGate) {
+    C_CoinShop* shop = f.coins->c_shop;
+    shop->f_Activ(true);
+    Seconds(0.4f);
+    Tap({1.2f, 0.8f});  // beside the card
+    EXPECT_FALSE(shop->object()->activeSelf());
+    EXPECT_TRUE(touchOn());
+    // The coin manager's reset closes an already closed panel: that only switches touch on.
+    tc->f_DoneTouch(false);
+    f.coins->f_Init();
+    EXPECT_TRUE(touchOn());
+}
+
+TEST_F(CoinsTest, TheOfferSquashesItsFaceNotItself) {
+    C_CoinShop* shop = f.coins->c_shop;
+    shop->f_Activ(true);
+    Seconds(0.4f);
+    auto* offer = dynamic_cast<C_BuyCoinButton*>(shop->c_button[0]);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->e_enum, E_Button::buyCoin_2);
+    offer->e_enum = E_Button::rate;  // a harmless action: the real one needs the fader
+    Tap(at(offer));
+    EXPECT_FALSE(touchOn());
+    Step(6);
+    EXPECT_LT(offer->mt_boutton->localScale.x, 0.95f);
+    EXPECT_FLOAT_EQ(offer->object()->localScale.x, 1);
+    Seconds(0.3f);
+    EXPECT_NEAR(offer->mt_boutton->localScale.x, 1, 1e-4);
+    EXPECT_TRUE(offer->mc_collider->enabled);
+    EXPECT_TRUE(touchOn());
+    EXPECT_TRUE(shop->object()->activeSelf());  // the panel stays open
+}
+
+}  // namespace

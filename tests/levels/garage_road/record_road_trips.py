@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Records the two road trips of tests/e2e (road_trip.txt and road_detour.txt).
+
+The obstacles' lanes are random, so a script that steers around them holds for one seed and one
+sequence of random draws before the road starts. When something upstream draws differently, the
+scripts no longer match the road; this tool plays both trips again through the driver (reading the
+obstacles' lanes from the state's targets, as a player reads the screen) and writes the scripts.
+
+    tests/levels/garage_road/record_road_trips.py BUILD/car-care-town [SEED]
+
+Run it from the repository root; then run both scripts through tests/e2e/run.sh to check them.
+"""
+import json
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+GAME = sys.argv[1] if len(sys.argv) > 1 else "build/car-care-town"
+SEED = sys.argv[2] if len(sys.argv) > 2 else "7"
+FIRST_RUN_COINS = 10
+LOOKAHEAD = 1.6  # world units ahead of the car's detector at which a lane change is made
+
+
+def play(mode):
+    """Plays one trip; mode "avoid" steers clear of every obstacle, "hit" drives into the first."""
+    save = tempfile.mkdtemp(prefix="road_rec_")
+    p = subprocess.Popen([GAME, "--headless", "--drive", "--seed", SEED, "--size", "960x540", "--save-dir", save],
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    out = []
+
+    def cmd(c, rec=True, note=None):
+        p.stdin.write(c + "\n")
+        p.stdin.flush()
+        r = json.loads(p.stdout.readline())
+        if not r.get("ok"):
+            raise SystemExit(f"{mode}: '{c}' failed: {r}")
+        if rec:
+            out.append((c, note))
+        return r
+
+    def state():
+        return cmd("state", False)
+
+    try:
+        cmd("until level Start 10")
+        cmd("goto Map")
+        cmd("wait 2")
+        cmd("expect touch on")
+        go = [t for t in state()["targets"] if t["component"] == "C_ButtonMapTaxi" and t["detail"] == "2"][0]
+        cmd(f"tap {go['x']:.2f} {go['y']:.2f}", note="first tap on the toy shop: its route is drawn, no trip yet")
+        cmd("wait 1")
+        cmd("expect level Map")
+        cmd(f"tap {go['x']:.2f} {go['y']:.2f}", note="second tap: the trip starts")
+        cmd("until level Road 5")
+        cmd("expect touch off")
+        cmd("wait 2.2")
+        cmd("expect touch on")
+        for i, t in enumerate(t for t in state()["targets"] if t["component"] == "C_CharacterRoad"):
+            cmd(f"tap {t['x']:.2f} {t['y']:.2f}", note="both passengers walk to the car" if i == 0 else None)
+            cmd("wait 0.3")
+        cmd("wait 8")
+        cmd("tap 0 0.6", note="the dark overlay waits for a tap anywhere; the car keeps the upper lane")
+        lane, detour, lanes = 0, None, None
+        for _ in range(900):
+            s = state()
+            if lanes is None:
+                obs = sorted((o for o in s["targets"] if o["component"] == "C_Barriers"), key=lambda o: o["x"])
+                lanes = ", ".join("upper" if o["detail"] == "0" else "lower" for o in obs)
+            if s["level"] != "Road":
+                if s["level"] in ("WheelChange", "STOKapot") and mode == "hit":
+                    detour = s["level"]
+                    out.append((f"until level {detour} 8", "the breakdown: after a second and a fade, a repair level"))
+                    back = []
+                    for _ in range(60):
+                        cmd("wait 0.1")
+                        back = [t for t in state()["targets"] if t["detail"] == "backRoad"]
+                        if back and state()["touch"]:
+                            break
+                    cmd("wait 0.5")  # a margin: the replay's until may end a few frames before this poll did
+                    cmd("expect touch on")
+                    cmd(f"tap {back[0]['x']:.2f} {back[0]['y']:.2f}",
+                        note="back to the road with slot 15: no fade, the same trip")
+                    cmd("wait 0.4")
+                    cmd("expect level Road")
+                    cmd("expect touch on")
+                    mode = "avoid"
+                    continue
+                break
+            det = [t for t in s["targets"] if t["component"] == "C_CarDetect"]
+            if det:
+                cx = det[0]["x"]
+                ahead = sorted((o for o in s["targets"] if o["component"] == "C_Barriers"
+                                and o["x"] + 0.3 > cx - det[0]["w"] / 2), key=lambda o: o["x"])
+                if ahead:
+                    o = ahead[0]
+                    want = (1 - int(o["detail"])) if mode == "avoid" else int(o["detail"])
+                    if want != lane and o["x"] - cx < LOOKAHEAD:
+                        cmd(f"tap 0 {0.6 if want == 0 else -0.85}")
+                        lane = want
+            cmd("wait 0.1")
+        final = state()
+        p.stdin.write("quit\n")
+        p.stdin.flush()
+    finally:
+        p.wait(10)
+        shutil.rmtree(save, ignore_errors=True)
+
+    # Squash the waits; the waits spent reaching the repair level become its until.
+    lines, acc = [], 0.0
+    for c, note in out:
+        m = re.match(r"wait ([\d.]+)$", c)
+        if m:
+            acc += float(m.group(1))
+            continue
+        if c.startswith("until level ") and c.split()[2] not in ("Start", "Map", "Road"):
+            acc = 0
+        if acc:
+            lines.append(f"wait {acc:.1f}")
+            acc = 0
+        if note:
+            lines.append("# " + note)
+        lines.append(c)
+    return lines, final, lanes, detour
+
+
+def needs(s):
+    return [f"expect need {k} {v:.4g}" for k, v in s["needs"].items()]
+
+
+REDO = ["# Any change to what draws random numbers before the road starts moves the obstacles: then",
+        "# tests/levels/garage_road/record_road_trips.py records the taps again."]
+
+trip, s1, lanes, _ = play("avoid")
+if s1["level"] != "Map":
+    raise SystemExit(f"the steered trip ended in {s1['level']}")
+hit, s2, _, detour = play("hit")
+if s2["level"] != "Map" or not detour:
+    raise SystemExit(f"the trip with a hit ended in {s2['level']} (repair level {detour})")
+
+with open("tests/e2e/road_trip.txt", "w") as f:
+    f.write("\n".join(
+        [f"# args: --seed {SEED}",
+         "# A whole taxi trip that never touches an obstacle. With this seed the obstacles stand in the lanes",
+         f"# {lanes} (read from the driver's targets: C_Barriers detail 0 upper, 1 lower);",
+         "# the taps on the upper or lower half of the road steer into the free lane before each one.",
+         "# A hit would send the car to a repair level, and the trip would never reach the map below."]
+        + REDO + trip
+        + ["until level Map 25",
+           f"# {s1['coins'] - FIRST_RUN_COINS} coins more than the first run's {FIRST_RUN_COINS}; "
+           "every need raised by its wear",
+           f"expect coins {s1['coins']}"] + needs(s1)
+        + ["# --- restart ---", "until level Start 10", "# the coins and the needs were stored",
+           f"expect coins {s1['coins']}"] + needs(s1)) + "\n")
+with open("tests/e2e/road_detour.txt", "w") as f:
+    f.write("\n".join(
+        [f"# args: --seed {SEED}",
+         "# A taxi trip whose first obstacle is hit: the breakdown hands over to a roadside repair level",
+         f"# (with this seed {detour}), its back-to-road button returns to the same trip, which goes on to",
+         "# the finish; later obstacles are steered around (lanes read from the driver's targets)."]
+        + REDO + hit + ["until level Map 25", "# the trip's wear was added once"] + needs(s2)) + "\n")
+print(f"recorded with seed {SEED}: lanes {lanes}; the hit went to {detour}")

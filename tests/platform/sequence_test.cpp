@@ -1,0 +1,113 @@
+// Sequences: start runs to the first wait, the three waits, stopping, and deactivation.
+#include <gtest/gtest.h>
+
+#include "support/harness.h"
+
+namespace {
+
+struct Probe : eng::Component {
+    std::vector<std::string> log;
+    eng::Seq Frames(int n) {
+        log.push_back("start");
+        for (int i = 0; i < n; ++i) {
+            co_await eng::NextFrame{};
+            log.push_back("frame");
+        }
+        log.push_back("end");
+    }
+    eng::Seq Wait(float s) {
+        co_await eng::Seconds{s};
+        log.push_back("waited");
+    }
+    eng::Seq Outer() {
+        log.push_back("outer");
+        co_await StartSeq("Inner", Frames(2));
+        log.push_back("outer done");
+    }
+    eng::Seq StopsItself() {
+        log.push_back("before");
+        StopAllSeq();
+        log.push_back("after stop");
+        co_await eng::NextFrame{};
+        log.push_back("never");
+    }
+    eng::Seq Restarts(int left) {
+        co_await eng::NextFrame{};
+        log.push_back("tick");
+        if (left > 0) StartSeq("Restarts", Restarts(left - 1));
+    }
+};
+
+struct SequenceTest : ::testing::Test {
+    test::MiniScene s;
+    Probe* p = nullptr;
+    void SetUp() override { p = s.scene->Create("probe")->Add<Probe>(); }
+};
+
+TEST_F(SequenceTest, StartRunsTheBodyUpToTheFirstWaitAtOnce) {
+    p->StartSeq("F", p->Frames(2));
+    EXPECT_EQ(p->log, (std::vector<std::string>{"start"}));
+    s.Step();
+    EXPECT_EQ(p->log.size(), 2u);
+    s.Step();
+    EXPECT_EQ(p->log.back(), "end");
+    EXPECT_FALSE(p->IsRunning("F"));
+}
+
+TEST_F(SequenceTest, SecondsResumeOnTheFirstFrameThatReachesThem) {
+    p->StartSeq("W", p->Wait(0.5f));
+    s.Step(29);
+    EXPECT_TRUE(p->log.empty());
+    s.Step();  // 30 frames of 1/60 s = 0.5 s
+    EXPECT_EQ(p->log, (std::vector<std::string>{"waited"}));
+}
+
+TEST_F(SequenceTest, WaitingForAnotherSequenceResumesInTheFrameItEnds) {
+    p->StartSeq("Outer", p->Outer());
+    s.Step(2);
+    EXPECT_EQ(p->log.back(), "outer done");
+}
+
+TEST_F(SequenceTest, StopByNameAndStopAll) {
+    p->StartSeq("A", p->Frames(5));
+    p->StartSeq("B", p->Frames(5));
+    p->StopSeq("A");
+    EXPECT_FALSE(p->IsRunning("A"));
+    EXPECT_TRUE(p->IsRunning("B"));
+    p->StopAllSeq();
+    s.Step(6);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"start", "start"}));
+}
+
+TEST_F(SequenceTest, ASequenceMayStopItselfAndRunsOnOnlyToItsNextWait) {
+    p->StartSeq("S", p->StopsItself());
+    s.Step(3);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"before", "after stop"}));
+}
+
+TEST_F(SequenceTest, ASequenceMayRestartItselfAsAFreshCopy) {
+    p->StartSeq("Restarts", p->Restarts(2));
+    s.Step(5);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"tick", "tick", "tick"}));
+}
+
+TEST_F(SequenceTest, DeactivationStopsAndInactiveObjectsDoNotStart) {
+    p->StartSeq("F", p->Frames(3));
+    p->object()->SetActive(false);
+    EXPECT_FALSE(p->IsRunning("F"));
+    p->StartSeq("G", p->Frames(1));
+    EXPECT_FALSE(p->IsRunning("G"));
+    p->object()->SetActive(true);
+    s.Step(5);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"start"}));
+}
+
+TEST_F(SequenceTest, DeactivatingAParentStopsTheChildsSequences) {
+    auto* parent = s.scene->Create("parent");
+    p->object()->SetParent(parent, false);
+    p->StartSeq("F", p->Frames(3));
+    parent->SetActive(false);
+    EXPECT_FALSE(p->IsRunning("F"));
+}
+
+}  // namespace

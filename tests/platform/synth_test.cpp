@@ -1,0 +1,267 @@
+// The synthesiser: every clip of the game renders, at sane levels and without clipping, loops join
+// without a jump, broken recipes are named in the error and lose nothing, and WAV export.
+#include "platform/synth/synth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SoundDir() { return std::string(CCT_SOURCE_ASSETS) + "/sound"; }
+
+void LoadGameRecipes() {
+    if (!synth::Names().empty()) return;
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(SoundDir(), error)) << error;
+}
+
+float Peak(const std::vector<float>& s) {
+    float p = 0;
+    for (float v : s) p = std::max(p, std::fabs(v));
+    return p;
+}
+float Rms(const std::vector<float>& s) {
+    double e = 0;
+    for (float v : s) e += double(v) * v;
+    return s.empty() ? 0.0f : float(std::sqrt(e / s.size()));
+}
+// The usual size of a step from one sample to the next.
+float RmsStep(const std::vector<float>& s) {
+    double e = 0;
+    for (size_t i = 1; i < s.size(); ++i) e += double(s[i] - s[i - 1]) * (s[i] - s[i - 1]);
+    return s.size() < 2 ? 0.0f : float(std::sqrt(e / (s.size() - 1)));
+}
+
+TEST(SynthClips, EveryNumberTheGamePlaysRendersAudibleAndUnclipped) {
+    LoadGameRecipes();
+    std::vector<std::string> names = synth::Names();
+    EXPECT_EQ(names.size(), 68u);
+    for (const std::string& n : synth::RequiredNames()) {
+        const eng::AudioClip* c = synth::Clip(n);
+        ASSERT_NE(c, nullptr) << n;
+        ASSERT_FALSE(c->samples.empty()) << n;
+        float peak = Peak(c->samples);
+        EXPECT_LT(peak, 1.0f) << n;
+        EXPECT_GT(peak, 0.25f) << n << " is nearly silent";
+        EXPECT_GT(Rms(c->samples), 0.01f) << n << " is nearly silent";
+        for (float v : c->samples) ASSERT_TRUE(std::isfinite(v)) << n;
+    }
+}
+
+TEST(SynthClips, LengthsFitTheirUse) {
+    LoadGameRecipes();
+    for (int i = 0; i <= 9; ++i) {
+        const eng::AudioClip* c = synth::Clip("click_" + std::to_string(i));
+        EXPECT_GE(c->seconds(), 0.03f) << c->name;
+        EXPECT_LE(c->seconds(), 0.15f) << c->name;
+    }
+    std::set<size_t> tuneLengths;
+    float loudestTune = 0, quietestEffect = 1;
+    for (const std::string& n : synth::RequiredNames()) {
+        const eng::AudioClip* c = synth::Clip(n);
+        if (n.rfind("music_", 0) == 0) {
+            // 8 to 16 bars at 100 to 130 beats a minute (three or four beats a bar).
+            EXPECT_GE(c->seconds(), 8 * 3 * 60 / 130.0f) << n;
+            EXPECT_LE(c->seconds(), 16 * 4 * 60 / 100.0f) << n;
+            tuneLengths.insert(c->samples.size());
+            loudestTune = std::max(loudestTune, Peak(c->samples));
+        } else if (n.rfind("effect_", 0) == 0) {
+            quietestEffect = std::min(quietestEffect, Peak(c->samples));
+        }
+    }
+    EXPECT_LT(loudestTune, quietestEffect) << "effects sound over the music";
+    EXPECT_GE(tuneLengths.size(), 8u) << "the tunes should not all be one shape";
+}
+
+TEST(SynthClips, TheLoopingEffectsAndTunesJoinWithoutAJump) {
+    LoadGameRecipes();
+    const std::set<int> looped = {2, 7, 13, 14, 19, 20, 21, 22, 27, 29, 30, 31, 33, 34, 36, 37, 38, 40};
+    for (const std::string& n : synth::RequiredNames()) {
+        bool music = n.rfind("music_", 0) == 0;
+        bool effect = n.rfind("effect_", 0) == 0;
+        bool wantLoop = music || (effect && looped.count(std::stoi(n.substr(7))));
+        EXPECT_EQ(synth::IsLoop(n), wantLoop) << n;
+        const std::vector<float>& s = synth::Clip(n)->samples;
+        if (wantLoop) {
+            // The seam is no bigger a step than the clip's own steps around it.
+            float seam = std::fabs(s.front() - s.back());
+            EXPECT_LE(seam, std::max(0.01f, 3 * RmsStep(s))) << n << " jumps at its seam";
+        } else {
+            // Faded in and out: no click at either edge.
+            EXPECT_LT(std::fabs(s.front()), 0.001f) << n;
+            EXPECT_LT(std::fabs(s.back()), 0.001f) << n;
+        }
+    }
+}
+
+TEST(SynthRender, NotesRingingPastTheEndOfATuneSoundAtItsStart) {
+    const char* tune =
+        "tempo 120\nbars 1\n"
+        "inst pad sine a=0.01 r=0.5 legato=1\n"
+        "seq pad: - - - - - - - A4\n";
+    eng::AudioClip c;
+    std::string error;
+    ASSERT_TRUE(synth::RenderText(tune, "tune.snd", c, error)) << error;
+    ASSERT_EQ(c.samples.size(), size_t(2 * 44100));  // one bar of four beats at 120
+    std::vector<float> head(c.samples.begin(), c.samples.begin() + 4410);
+    std::vector<float> middle(c.samples.begin() + 44100, c.samples.begin() + 44100 + 4410);
+    EXPECT_GT(Rms(head), 0.05f) << "the release tail wraps round to the start";
+    EXPECT_LT(Rms(middle), 1e-6f) << "nothing sounds in the middle of the bar";
+}
+
+TEST(SynthRender, SustainedLoopLayersCrossTheSeamSmoothly) {
+    // 0.13 s is not a whole number of 220 Hz cycles: a plain cut would jump.
+    eng::AudioClip c;
+    std::string error;
+    ASSERT_TRUE(synth::RenderText("length 0.13\nloop\nsine f=220\n", "hum.snd", c, error)) << error;
+    float seam = std::fabs(c.samples.front() - c.samples.back());
+    EXPECT_LE(seam, 2 * RmsStep(c.samples));
+}
+
+// The cross-fade over the seam keeps the level steady for a tone (the two ends alike) and for
+// noise (the two ends unrelated) alike.
+TEST(SynthRender, SustainedLoopLayersHoldTheirLevelThroughTheSeam) {
+    for (const char* layer : {"sine f=200", "noise lp=3000", "saw f=100 lp=800"}) {
+        eng::AudioClip c;
+        std::string error;
+        std::string text = std::string("length 1.0\nloop\nxfade 0.1\n") + layer + "\n";
+        ASSERT_TRUE(synth::RenderText(text, "loop.snd", c, error)) << error;
+        const size_t win = 882;  // 20 ms
+        auto rmsAt = [&](size_t from) {
+            return Rms(
+                std::vector<float>(c.samples.begin() + long(from), c.samples.begin() + long(from + win)));
+        };
+        float steady = rmsAt(22050);
+        for (size_t at = 0; at < 4410; at += win)  // through the 100 ms fade
+            EXPECT_NEAR(rmsAt(at), steady, 0.2f * steady) << layer << " at sample " << at;
+    }
+}
+
+TEST(SynthRender, MalformedRecipesNameTheFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* where;  // expected "file:line" prefix
+        const char* says;
+    };
+    const Case cases[] = {
+        {"length 0.2\nsqare f=100\n", "bad.snd:2:", "unknown wave"},
+        {"length 0.2\nsine f=100 wobble=3\n", "bad.snd:2:", "unknown key"},
+        {"length 0.2\nsine f=1o0\n", "bad.snd:2:", "bad number"},
+        {"length 0.2\nsine f=100,50@0.2,80@0.1\n", "bad.snd:2:", "backwards"},
+        {"length 0.2\nsine f=-5\n", "bad.snd:2:", "above 0"},
+        {"sine f=100\n", "bad.snd", "missing length"},
+        {"# nothing but a comment\n", "bad.snd", "empty"},
+        {"length 0.2\nloop 3\nsine\n", "bad.snd:2:", "loop takes no value"},
+        {"tempo 120\nbars 1\ninst a sine\nseq a: C4 D4 E4\n", "bad.snd", "does not divide"},
+        {"tempo 120\nbars 1\ninst a sine\nseq b: C4\n", "bad.snd:4:", "unknown inst"},
+        {"tempo 120\nbars 1\ninst a sine\nseq a: C4 H4 - - - - - -\n", "bad.snd:4:", "bad step"},
+        {"length 0.2\nsine f=100 gain=0\n", "bad.snd", "silence"},
+        {"inst a sine\nseq a: C4\n", "bad.snd", "need a tempo"},
+        {"tempo 40\nbars 64\ninst a sine\nseq a: C4\n", "bad.snd", "longer than 120"},
+    };
+    for (const Case& c : cases) {
+        eng::AudioClip clip;
+        std::string error;
+        EXPECT_FALSE(synth::RenderText(c.text, "bad.snd", clip, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+// A copy of the game's recipes with one file broken or taken away.
+struct BrokenFolder : ::testing::Test {
+    test::TempDir dir;
+    void SetUp() override {
+        LoadGameRecipes();
+        for (const auto& e : fs::directory_iterator(SoundDir()))
+            if (e.path().extension() == ".snd") fs::copy_file(e.path(), dir.path / e.path().filename());
+    }
+};
+
+TEST_F(BrokenFolder, AMalformedRecipeFailsTheLoadAndKeepsTheClipsThatWereThere) {
+    const eng::AudioClip* before = synth::Clip("effect_13");
+    std::vector<float> samples = before->samples;
+    {
+        std::ofstream f(dir.path / "effect_13.snd", std::ios::app);
+        f << "sine f=100 dur=oops\n";
+    }
+    std::string error;
+    EXPECT_FALSE(synth::LoadRecipes(dir.str(), error));
+    EXPECT_NE(error.find("effect_13.snd:"), std::string::npos) << error;
+    EXPECT_NE(error.find("oops"), std::string::npos) << error;
+    EXPECT_EQ(synth::Clip("effect_13"), before);
+    EXPECT_EQ(before->samples, samples);
+}
+
+TEST_F(BrokenFolder, AClipThatRendersSilenceFailsTheLoad) {
+    const eng::AudioClip* before = synth::Clip("click_3");
+    std::ofstream(dir.path / "click_3.snd", std::ios::trunc) << "length 0.1\nsine f=800 gain=0\n";
+    std::string error;
+    EXPECT_FALSE(synth::LoadRecipes(dir.str(), error));
+    EXPECT_NE(error.find("click_3.snd"), std::string::npos) << error;
+    EXPECT_NE(error.find("silence"), std::string::npos) << error;
+    EXPECT_EQ(synth::Clip("click_3"), before);
+}
+
+TEST_F(BrokenFolder, AMissingRecipeIsNamed) {
+    fs::remove(dir.path / "voice_4.snd");
+    std::string error;
+    EXPECT_FALSE(synth::LoadRecipes(dir.str(), error));
+    EXPECT_NE(error.find("voice_4.snd"), std::string::npos) << error;
+    EXPECT_NE(synth::Clip("voice_4"), nullptr);
+
+    EXPECT_FALSE(synth::LoadRecipes((dir.path / "nowhere").string(), error));
+    EXPECT_NE(error.find("nowhere"), std::string::npos) << error;
+}
+
+TEST_F(BrokenFolder, ReloadingKeepsEarlierClipsValid) {
+    const eng::AudioClip* old = synth::Clip("music_00");
+    size_t n = old->samples.size();
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(dir.str(), error)) << error;
+    EXPECT_EQ(old->samples.size(), n) << "a clip a source may still hold stays alive";
+    const eng::AudioClip* fresh = synth::Clip("music_00");
+    EXPECT_EQ(fresh->samples, old->samples);
+}
+
+std::vector<unsigned char> ReadFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+uint32_t Le32(const std::vector<unsigned char>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+TEST(SynthExport, WritesEveryClipAsMonoWav) {
+    LoadGameRecipes();
+    test::TempDir dir;
+    fs::path out = dir.path / "wavs";
+    ASSERT_EQ(synth::ExportAll(out.string()), 0);
+    for (const char* name : {"music_00", "click_0", "effect_13", "effect_40", "voice_4"}) {
+        auto b = ReadFile(out / (std::string(name) + ".wav"));
+        ASSERT_GE(b.size(), 44u) << name;
+        EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+        EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+        EXPECT_EQ(b[22], 1) << "mono";
+        EXPECT_EQ(Le32(b, 24), 44100u);
+        EXPECT_EQ(Le32(b, 40), synth::Clip(name)->samples.size() * 2);
+        EXPECT_EQ(b.size(), 44 + synth::Clip(name)->samples.size() * 2);
+    }
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(out)) files += e.path().extension() == ".wav";
+    EXPECT_EQ(files, 68u);
+
+    // A file where the folder should be: an error, not a crash.
+    std::ofstream(dir.path / "taken") << "x";
+    EXPECT_EQ(synth::ExportAll((dir.path / "taken").string()), 1);
+}
+
+}  // namespace
