@@ -27,6 +27,7 @@ void ResetPictureErrors();
 void SetDynamicPicture(const std::string& name, int w, int h, const std::vector<unsigned char>& rgba);
 void RemoveDynamicPicture(const std::string& name);
 // Rasterises an SVG picture at w x h into RGBA8 (rows top first); false when it cannot be read.
+// Safe to call from any thread; the last two results are kept, so asking again is a copy.
 bool RasterisePicture(const Picture& p, int w, int h, std::vector<unsigned char>& rgba);
 
 class SpriteRenderer : public Component {

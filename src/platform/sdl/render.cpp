@@ -95,7 +95,39 @@ static SDL_Surface* loadSvg(const std::string& file, int w, int h) {
     return s;
 }
 
+// The last few pictures rasterised through RasterisePicture: the painting canvas asks for the same
+// body picture at the same size more than once (to hand it over, and to read its outline).
+namespace {
+struct RasterMemo {
+    Picture picture;
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+};
+std::mutex g_memoMu;
+std::deque<RasterMemo> g_memo;
+constexpr size_t kMemoEntries = 2;
+}  // namespace
+
+static bool rasterise(const Picture& p, int w, int h, std::vector<unsigned char>& rgba);
+
 bool RasterisePicture(const Picture& p, int w, int h, std::vector<unsigned char>& rgba) {
+    {
+        std::lock_guard<std::mutex> lock(g_memoMu);
+        for (const RasterMemo& m : g_memo)
+            if (m.picture == p && m.w == w && m.h == h) {
+                rgba = m.rgba;
+                return true;
+            }
+    }
+    if (!rasterise(p, w, h, rgba)) return false;
+    std::lock_guard<std::mutex> lock(g_memoMu);
+    g_memo.push_front({p, w, h, rgba});
+    if (g_memo.size() > kMemoEntries) g_memo.pop_back();
+    return true;
+}
+
+static bool rasterise(const Picture& p, int w, int h, std::vector<unsigned char>& rgba) {
+    if (w <= 0 || h <= 0) return false;
     SDL_Surface* s = loadSvg(AssetPath("art/" + p), w, h);
     if (!s) return false;
     // Place the aspect-kept rendering in the middle of a w x h image.

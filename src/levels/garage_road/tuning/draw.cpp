@@ -2,7 +2,9 @@
 #include "levels/garage_road/tuning/draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <future>
 
 #include "car/car.h"
 #include "car/car_controller.h"
@@ -76,11 +78,17 @@ std::vector<std::uint8_t> plainPng(const std::vector<unsigned char>& rgba, int w
         put32(out, std::uint32_t(data.size()));
         std::vector<std::uint8_t> body(type, type + 4);
         body.insert(body.end(), data.begin(), data.end());
+        static const auto table = [] {
+            std::array<std::uint32_t, 256> t{};
+            for (std::uint32_t n = 0; n < 256; ++n) {
+                std::uint32_t c = n;
+                for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+                t[n] = c;
+            }
+            return t;
+        }();
         std::uint32_t crc = 0xffffffffu;
-        for (std::uint8_t b : body) {
-            crc ^= b;
-            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
+        for (std::uint8_t b : body) crc = table[(crc ^ b) & 0xffu] ^ (crc >> 8);
         out.insert(out.end(), body.begin(), body.end());
         put32(out, crc ^ 0xffffffffu);
     };
@@ -128,7 +136,46 @@ eng::SpriteRenderer* findBodySprite(eng::SceneObject* o, const eng::Picture& pic
         if (auto* sr = findBodySprite(child, picture)) return sr;
     return nullptr;
 }
+
+// The body picture as the canvas gets it: rasterised at the canvas' resolution and PNG-encoded.
+// Making it takes tens of milliseconds, so the paint shop starts it on a worker thread as the
+// level opens (C_Draw::f_Prepare) and the canvas opening only collects it.
+struct BodyImage {
+    eng::Picture picture;
+    int w = 0, h = 0;
+    std::shared_future<std::vector<std::uint8_t>> png;
+};
+BodyImage g_body;
+
+std::vector<std::uint8_t> makeBodyPng(const eng::Picture& picture, int w, int h) {
+    std::vector<unsigned char> rgba;
+    if (!eng::RasterisePicture(picture, w, h, rgba)) return {};
+    std::vector<std::uint8_t> png = eng::App().EncodePNG(rgba, w, h);
+    return png.empty() ? plainPng(rgba, w, h) : png;
+}
+
+eng::SpriteRenderer* chosenBody(C_Car* car, int& w, int& h) {
+    eng::SpriteRenderer* body = car ? findBodySprite(car->object(), car->c_drawinfo.ms_sprite) : nullptr;
+    w = body ? int(std::lround(body->size.x * canvas::kPixelsPerUnit)) : 0;
+    h = body ? int(std::lround(body->size.y * canvas::kPixelsPerUnit)) : 0;
+    return w > 0 && h > 0 ? body : nullptr;
+}
+
+// The body image for this picture and size, started now (on a worker thread when `worker`)
+// unless it is already under way.
+const BodyImage& bodyImage(const eng::Picture& picture, int w, int h, bool worker) {
+    if (g_body.png.valid() && g_body.picture == picture && g_body.w == w && g_body.h == h) return g_body;
+    g_body = {picture, w, h,
+              std::async(worker ? std::launch::async : std::launch::deferred, makeBodyPng, picture, w, h)
+                  .share()};
+    return g_body;
+}
 }  // namespace
+
+void C_Draw::f_Prepare(C_Car* _car) {
+    int w = 0, h = 0;
+    if (eng::SpriteRenderer* body = chosenBody(_car, w, h)) bodyImage(body->picture, w, h, true);
+}
 
 void C_Draw::f_ActivDraw(eng::SceneObject* _carTransform) {
     m_draw = false;
@@ -145,17 +192,11 @@ void C_Draw::f_ActivDraw(eng::SceneObject* _carTransform) {
     float SW = float(cam.width), SH = float(cam.height);
     eng::Vec3 c = _carTransform ? _carTransform->position() : eng::Vec3{};
 
-    eng::SpriteRenderer* body = car ? findBodySprite(car->object(), car->c_drawinfo.ms_sprite) : nullptr;
     int w = 0, h = 0;
+    eng::SpriteRenderer* body = chosenBody(car, w, h);
     std::vector<std::uint8_t> png;
     if (body) {
-        w = int(std::lround(body->size.x * canvas::kPixelsPerUnit));
-        h = int(std::lround(body->size.y * canvas::kPixelsPerUnit));
-        std::vector<unsigned char> rgba;
-        if (eng::RasterisePicture(body->picture, w, h, rgba)) {
-            png = eng::App().EncodePNG(rgba, w, h);
-            if (png.empty()) png = plainPng(rgba, w, h);
-        }
+        png = bodyImage(body->picture, w, h, false).png.get();
     } else {
         eng::LogWarning("painting canvas: the chosen car has no sprite drawing its body picture");
     }

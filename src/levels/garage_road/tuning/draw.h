@@ -34,6 +34,8 @@ private:
     void call(const char* method, eng::java::Args args);
 };
 
+class C_Car;
+
 class C_Draw : public eng::Component {
 public:
     eng::SceneObject* mt_ray = nullptr;
@@ -45,6 +47,9 @@ public:
     ~C_Draw() override;
     void f_Init();
     void f_ActivDraw(eng::SceneObject* _carTransform);
+    // Starts making the chosen car's body image for the canvas in the background, so that the
+    // canvas opening a moment later takes no long frame.
+    static void f_Prepare(C_Car* _car);
     void f_ChangeColor(bool _stars, eng::Color _color);
     void f_DoneDraw(bool _activ);
     void f_Diametr(int _diametr);

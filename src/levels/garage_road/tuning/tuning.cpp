@@ -217,6 +217,7 @@ A_Level* C_MG_Tuning::f_Activ() {
     A_LevelInstrument::mc_this = this;
     c_frame->f_Init();
     C_CarController::mc_this->f_ActivTuning();
+    C_Draw::f_Prepare(chosenCar());
     object()->SetActive(true);
     c_character->f_Init(true);
     if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(2);
