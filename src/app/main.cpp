@@ -1,5 +1,8 @@
 // car-care-town: the desktop program, its headless twin and the automation driver.
 #include <sys/wait.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -57,6 +60,13 @@ int windowLoop(Runtime& rt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Pictures come and go by the megabyte as levels change. With the allocator's moving mmap
+    // threshold they end up in the heap after the first few are freed, and the heap's holes are
+    // not handed back: a fixed threshold keeps every big picture in its own mapping (about 50 MB
+    // less resident after a tour of every level).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     CLI::App cli{"Car Care Town: a car-service game for young children, played with one finger.",
                  "car-care-town"};
     RunOptions o;

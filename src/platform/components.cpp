@@ -23,6 +23,12 @@ AudioSource::~AudioSource() {
     }
 }
 
+void AudioClip::SetSamples(const std::vector<float>& s) {
+    samples.resize(s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        samples[i] = std::int16_t(std::lround(std::clamp(s[i], -1.0f, 1.0f) * 32767.0f));
+}
+
 void AudioSource::Play() {
     if (!clip || clip->samples.empty()) {
         playing_ = false;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -156,11 +157,16 @@ private:
     bool playing_ = false;
 };
 
-// A generated sound clip: mono float samples at 44100 Hz.
+// A generated sound clip: mono 16-bit samples at 44100 Hz (what the sound device plays; half the
+// memory of floats, which matters for some five minutes of music).
 struct AudioClip {
     std::string name;
-    std::vector<float> samples;
+    std::vector<std::int16_t> samples;
     float seconds() const { return samples.size() / 44100.0f; }
+    // Sample i as a float in -1..1.
+    float at(size_t i) const { return samples[i] / 32767.0f; }
+    // Stores float samples, clamped to -1..1 and rounded.
+    void SetSamples(const std::vector<float>& s);
 };
 
 // A sound source. Its "playing" state follows frame time, so headless runs behave as with a device.

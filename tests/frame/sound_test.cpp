@@ -18,7 +18,7 @@ namespace {
 eng::AudioClip MakeClip(const std::string& name, float seconds = 1.0f) {
     eng::AudioClip c;
     c.name = name;
-    c.samples.assign(size_t(seconds * 44100), 0.1f);
+    c.samples.assign(size_t(seconds * 44100), std::int16_t(3277));
     return c;
 }
 

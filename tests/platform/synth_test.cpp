@@ -23,6 +23,12 @@ void LoadGameRecipes() {
     ASSERT_TRUE(synth::LoadRecipes(SoundDir(), error)) << error;
 }
 
+std::vector<float> F(const std::vector<std::int16_t>& s) {
+    std::vector<float> f(s.size());
+    for (size_t i = 0; i < s.size(); ++i) f[i] = s[i] / 32767.0f;
+    return f;
+}
+
 float Peak(const std::vector<float>& s) {
     float p = 0;
     for (float v : s) p = std::max(p, std::fabs(v));
@@ -48,11 +54,11 @@ TEST(SynthClips, EveryNumberTheGamePlaysRendersAudibleAndUnclipped) {
         const eng::AudioClip* c = synth::Clip(n);
         ASSERT_NE(c, nullptr) << n;
         ASSERT_FALSE(c->samples.empty()) << n;
-        float peak = Peak(c->samples);
+        float peak = Peak(F(c->samples));
         EXPECT_LT(peak, 1.0f) << n;
         EXPECT_GT(peak, 0.25f) << n << " is nearly silent";
-        EXPECT_GT(Rms(c->samples), 0.01f) << n << " is nearly silent";
-        for (float v : c->samples) ASSERT_TRUE(std::isfinite(v)) << n;
+        EXPECT_GT(Rms(F(c->samples)), 0.01f) << n << " is nearly silent";
+        
     }
 }
 
@@ -72,9 +78,9 @@ TEST(SynthClips, LengthsFitTheirUse) {
             EXPECT_GE(c->seconds(), 8 * 3 * 60 / 130.0f) << n;
             EXPECT_LE(c->seconds(), 16 * 4 * 60 / 100.0f) << n;
             tuneLengths.insert(c->samples.size());
-            loudestTune = std::max(loudestTune, Peak(c->samples));
+            loudestTune = std::max(loudestTune, Peak(F(c->samples)));
         } else if (n.rfind("effect_", 0) == 0) {
-            quietestEffect = std::min(quietestEffect, Peak(c->samples));
+            quietestEffect = std::min(quietestEffect, Peak(F(c->samples)));
         }
     }
     EXPECT_LT(loudestTune, quietestEffect) << "effects sound over the music";
@@ -89,7 +95,7 @@ TEST(SynthClips, TheLoopingEffectsAndTunesJoinWithoutAJump) {
         bool effect = n.rfind("effect_", 0) == 0;
         bool wantLoop = music || (effect && looped.count(std::stoi(n.substr(7))));
         EXPECT_EQ(synth::IsLoop(n), wantLoop) << n;
-        const std::vector<float>& s = synth::Clip(n)->samples;
+        const std::vector<float> s = F(synth::Clip(n)->samples);
         if (wantLoop) {
             // The seam is no bigger a step than the clip's own steps around it.
             float seam = std::fabs(s.front() - s.back());
@@ -111,8 +117,9 @@ TEST(SynthRender, NotesRingingPastTheEndOfATuneSoundAtItsStart) {
     std::string error;
     ASSERT_TRUE(synth::RenderText(tune, "tune.snd", c, error)) << error;
     ASSERT_EQ(c.samples.size(), size_t(2 * 44100));  // one bar of four beats at 120
-    std::vector<float> head(c.samples.begin(), c.samples.begin() + 4410);
-    std::vector<float> middle(c.samples.begin() + 44100, c.samples.begin() + 44100 + 4410);
+    std::vector<float> all = F(c.samples);
+    std::vector<float> head(all.begin(), all.begin() + 4410);
+    std::vector<float> middle(all.begin() + 44100, all.begin() + 44100 + 4410);
     EXPECT_GT(Rms(head), 0.05f) << "the release tail wraps round to the start";
     EXPECT_LT(Rms(middle), 1e-6f) << "nothing sounds in the middle of the bar";
 }
@@ -122,8 +129,8 @@ TEST(SynthRender, SustainedLoopLayersCrossTheSeamSmoothly) {
     eng::AudioClip c;
     std::string error;
     ASSERT_TRUE(synth::RenderText("length 0.13\nloop\nsine f=220\n", "hum.snd", c, error)) << error;
-    float seam = std::fabs(c.samples.front() - c.samples.back());
-    EXPECT_LE(seam, 2 * RmsStep(c.samples));
+    float seam = std::fabs(c.at(0) - c.at(c.samples.size() - 1));
+    EXPECT_LE(seam, 2 * RmsStep(F(c.samples)));
 }
 
 // The cross-fade over the seam keeps the level steady for a tone (the two ends alike) and for
@@ -135,9 +142,9 @@ TEST(SynthRender, SustainedLoopLayersHoldTheirLevelThroughTheSeam) {
         std::string text = std::string("length 1.0\nloop\nxfade 0.1\n") + layer + "\n";
         ASSERT_TRUE(synth::RenderText(text, "loop.snd", c, error)) << error;
         const size_t win = 882;  // 20 ms
+        const std::vector<float> all = F(c.samples);
         auto rmsAt = [&](size_t from) {
-            return Rms(
-                std::vector<float>(c.samples.begin() + long(from), c.samples.begin() + long(from + win)));
+            return Rms(std::vector<float>(all.begin() + long(from), all.begin() + long(from + win)));
         };
         float steady = rmsAt(22050);
         for (size_t at = 0; at < 4410; at += win)  // through the 100 ms fade
@@ -188,7 +195,7 @@ struct BrokenFolder : ::testing::Test {
 
 TEST_F(BrokenFolder, AMalformedRecipeFailsTheLoadAndKeepsTheClipsThatWereThere) {
     const eng::AudioClip* before = synth::Clip("effect_13");
-    std::vector<float> samples = before->samples;
+    std::vector<std::int16_t> samples = before->samples;
     {
         std::ofstream f(dir.path / "effect_13.snd", std::ios::app);
         f << "sine f=100 dur=oops\n";

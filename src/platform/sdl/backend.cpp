@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -62,11 +63,13 @@ private:
     Mix_Chunk* chunk(const AudioClip& clip) {
         auto it = chunks_.find(&clip);
         if (it != chunks_.end()) return it->second;
-        // Float to 16-bit mono (the device is opened mono); the chunk owns its buffer.
+        // The clip's samples are already what the device plays (16-bit mono); the chunk copies
+        // them, so a clip never has to outlive its chunk.
         size_t n = clip.samples.size();
+        if (n == 0) return nullptr;  // not rendered yet: asked again next time
         auto* buf = static_cast<Sint16*>(SDL_malloc(n * sizeof(Sint16)));
         if (!buf) return nullptr;
-        for (size_t i = 0; i < n; ++i) buf[i] = Sint16(std::clamp(clip.samples[i], -1.0f, 1.0f) * 32767.0f);
+        std::memcpy(buf, clip.samples.data(), n * sizeof(Sint16));
         Mix_Chunk* c = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buf), Uint32(n * sizeof(Sint16)));
         if (c) c->allocated = 1;
         chunks_[&clip] = c;

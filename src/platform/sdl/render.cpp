@@ -162,6 +162,10 @@ struct TextureCache::Entry {
     long long lastUse = 0;
 };
 
+static size_t surfaceBytes(const SDL_Surface* s) { return size_t(s->w) * size_t(s->h) * 4; }
+// How many bytes of finished pictures may wait for their upload before the workers pause.
+static constexpr size_t kAheadBytes = size_t(16) << 20;
+
 TextureCache::TextureCache(SDL_Renderer* r) : r_(r), jobs_(std::make_unique<Jobs>()) {}
 
 TextureCache::~TextureCache() {
@@ -171,8 +175,8 @@ TextureCache::~TextureCache() {
         jobs_->cv.notify_all();
     }
     for (auto& t : jobs_->workers) t.join();
-    for (auto& [k, surf] : jobs_->done)
-        if (surf) SDL_FreeSurface(surf);
+    for (auto& [k, d] : jobs_->done)
+        if (d.surf) SDL_FreeSurface(d.surf);
     Clear();
 }
 
@@ -186,7 +190,11 @@ void TextureCache::SetAsync(bool on) {
                 Job job;
                 {
                     std::unique_lock<std::mutex> lock(j->mu);
-                    j->cv.wait(lock, [j] { return j->stop || !j->queue.empty(); });
+                    // Rasterise only a little ahead of the uploads: finished pictures wait
+                    // as whole surfaces, and a level's worth of them at once is a lot of memory.
+                    j->cv.wait(lock, [j] {
+                        return j->stop || (!j->queue.empty() && j->doneBytes < kAheadBytes);
+                    });
                     if (j->stop) return;
                     job = j->queue.front();
                     j->queue.pop_front();
@@ -194,7 +202,8 @@ void TextureCache::SetAsync(bool on) {
                 SDL_Surface* surf = loadSvg(job.file, 0, job.want);
                 std::lock_guard<std::mutex> lock(j->mu);
                 j->pending.erase(job.key);
-                j->done[job.key] = surf;
+                if (surf) j->doneBytes += surfaceBytes(surf);
+                j->done[job.key] = {surf, j->frameNow};
             }
         });
 }
@@ -312,13 +321,31 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
             if (frame != uploadFrame_) {
                 uploadFrame_ = frame;
                 uploadBytes_ = 0;
+                jobs_->frameNow = frame;
+                // Finished pictures nobody came back for (their level has gone) are dropped.
+                for (auto d = jobs_->done.begin(); d != jobs_->done.end();) {
+                    if (d->second.frame < frame - 120) {
+                        if (d->second.surf) {
+                            jobs_->doneBytes -= surfaceBytes(d->second.surf);
+                            SDL_FreeSurface(d->second.surf);
+                        }
+                        d = jobs_->done.erase(d);
+                        jobs_->cv.notify_all();
+                    } else {
+                        ++d;
+                    }
+                }
             }
             auto r = jobs_->done.find(key);
             // A few megabytes of new pictures a frame: big ones wait their turn for the next frame.
             bool room = uploadBytes_ < (size_t(6) << 20);
             if (r != jobs_->done.end() && room) {
-                if (r->second) uploadBytes_ += size_t(r->second->w) * r->second->h * 4;
-                s = r->second;
+                s = r->second.surf;
+                if (s) {
+                    uploadBytes_ += surfaceBytes(s);
+                    jobs_->doneBytes -= surfaceBytes(s);
+                    jobs_->cv.notify_all();
+                }
                 failed = !s;
                 ready = true;
                 jobs_->done.erase(r);
@@ -375,7 +402,7 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
 
 void TextureCache::evict(long long frame) {
     // Pictures of levels no longer on screen go first; one level's pictures fit well within this.
-    const size_t budget = size_t(72) << 20;
+    const size_t budget = size_t(48) << 20;
     while (bytes_ > budget) {
         Entry* oldest = nullptr;
         std::string key;

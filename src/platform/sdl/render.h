@@ -66,7 +66,13 @@ private:
         std::condition_variable cv;
         std::deque<Job> queue;
         std::set<std::string> pending;
-        std::map<std::string, SDL_Surface*> done;
+        struct Done {
+            SDL_Surface* surf = nullptr;  // null: the picture could not be read
+            long long frame = 0;          // the frame it was finished in
+        };
+        std::map<std::string, Done> done;
+        size_t doneBytes = 0;   // pixels waiting in `done`; workers pause while it is high
+        long long frameNow = 0;
         std::vector<std::thread> workers;
         bool stop = false;
     };

@@ -734,7 +734,10 @@ void finish(const Recipe& R, std::vector<float>& s, const std::string& file) {
     }
     // Normalised after the fades, so every clip peaks at its target exactly.
     float peak = 0;
-    for (float v : s) peak = std::max(peak, std::fabs(v));
+    for (float v : s) {
+        if (!std::isfinite(v)) throw ParseError{file + ": renders samples that are not numbers"};
+        peak = std::max(peak, std::fabs(v));
+    }
     if (peak < 1e-6f) throw ParseError{file + ": renders silence"};
     float k = std::pow(10.0f, R.peakDb / 20.0f) / peak;
     for (float& v : s) v *= k;
@@ -862,7 +865,7 @@ void ensure(Entry* e, bool wait, bool worker = false) {
     if (worker && r.stop.load()) ok = false;
     lock.lock();
     if (ok) {
-        e->clip.samples = std::move(samples);
+        e->clip.SetSamples(samples);
         e->state = Ready;
     } else {
         e->state = Pending;
@@ -946,7 +949,9 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
         for (size_t i; (i = next++) < shortOnes.size();) {
             Entry* e = shortOnes[i];
             try {
-                render(e->recipe, e->file, e->clip.samples, nullptr);
+                std::vector<float> samples;
+                render(e->recipe, e->file, samples, nullptr);
+                e->clip.SetSamples(samples);
                 e->state = Ready;  // not shared yet
             } catch (const ParseError& err) {
                 errors[i] = err.msg;
@@ -1036,7 +1041,9 @@ std::vector<std::string> Names() {
 bool RenderText(const std::string& text, const std::string& file, eng::AudioClip& out, std::string& error) {
     try {
         Recipe R = parseRecipe(text, file);
-        render(R, file, out.samples, nullptr);
+        std::vector<float> samples;
+        render(R, file, samples, nullptr);
+        out.SetSamples(samples);
     } catch (const ParseError& e) {
         error = e.msg;
         return false;
@@ -1053,10 +1060,10 @@ void put16(std::ofstream& f, uint16_t v) {
     unsigned char b[2] = {uint8_t(v), uint8_t(v >> 8)};
     f.write(reinterpret_cast<char*>(b), 2);
 }
-bool writeWav(const std::string& path, const std::vector<float>& s) {
+bool writeWav(const std::string& path, const std::vector<int16_t>& pcm) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) return false;
-    uint32_t data = uint32_t(s.size() * 2);
+    uint32_t data = uint32_t(pcm.size() * 2);
     f.write("RIFF", 4);
     put32(f, 36 + data);
     f.write("WAVEfmt ", 8);
@@ -1069,9 +1076,6 @@ bool writeWav(const std::string& path, const std::vector<float>& s) {
     put16(f, 16);
     f.write("data", 4);
     put32(f, data);
-    std::vector<int16_t> pcm(s.size());
-    for (size_t i = 0; i < s.size(); ++i)
-        pcm[i] = int16_t(std::lround(std::clamp(s[i], -1.0f, 1.0f) * 32767.0f));
     for (int16_t v : pcm) put16(f, uint16_t(v));
     f.flush();
     return bool(f);
