@@ -166,7 +166,12 @@ void BM_StartupToInteractive(benchmark::State& st) {
             st.SkipWithError("boot failed");
             return;
         }
-        int frames = 0;
+        // The first frame drawn: the logo screen with its pictures.
+        rt.Frame(1.0f / 60.0f);
+        rt.Render();
+        st.counters["first_frame_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        int frames = 1;
         while (frames < 6000) {
             rt.Frame(1.0f / 60.0f);
             ++frames;

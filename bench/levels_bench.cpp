@@ -117,9 +117,9 @@ const struct Registrar {
             benchmark::RegisterBenchmark(("Level/" + n + "/frame_work").c_str(), frameWork, l)
                 ->Unit(benchmark::kMicrosecond)->MinTime(0.2);
             benchmark::RegisterBenchmark(("Level/" + n + "/draw").c_str(), draw, l, false)
-                ->Unit(benchmark::kMillisecond)->Iterations(5);
+                ->Unit(benchmark::kMillisecond)->Iterations(20);
             benchmark::RegisterBenchmark(("Level/" + n + "/draw_floor").c_str(), draw, l, true)
-                ->Unit(benchmark::kMillisecond)->Iterations(5);
+                ->Unit(benchmark::kMillisecond)->Iterations(20);
         }
     }
 } registrar;
