@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "frame/help.h"
@@ -348,6 +350,34 @@ TEST(DetourFromTheRoad, BackToRoadReturnsToTheSameTripWithThePassengersSeated) {
         EXPECT_TRUE(p->object()->activeInHierarchy());
     }
     EXPECT_TRUE(C_TouchController::mc_this->m_clik);
+}
+
+// The car's body layer takes the chosen car's colour every time the level opens (a teal when no
+// car is chosen); the trim over it keeps its own colours.
+TEST_F(WheelChangeTest, TheCarWearsTheChosenCarsColour) {
+    C_CarController* cars = C_CarController::mc_this;
+    C_CarWheelChange* car = jack->c_car;
+    ASSERT_NE(car->ms_paint, nullptr);
+    const eng::SceneObject* trim = car->mt_car->Find("Trim");
+    ASSERT_NE(trim, nullptr);
+    ASSERT_NE(cars->c_car[1]->c_drawinfo.mc_colorCar, cars->c_car[3]->c_drawinfo.mc_colorCar);
+    const struct {
+        int id;  // -1: no car chosen
+        eng::Color want;
+    } cases[] = {
+        {1, cars->c_car[1]->c_drawinfo.mc_colorCar},
+        {3, cars->c_car[3]->c_drawinfo.mc_colorCar},
+        {-1, eng::Color::hex("#2ec4b6")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("car " + std::to_string(c.id));
+        ASSERT_TRUE(g.Goto(E_Level::Map));
+        cars->m_idCar = std::max(c.id, 0);
+        cars->c_choiseCar = c.id < 0 ? nullptr : cars->c_car[size_t(c.id)];
+        ASSERT_TRUE(g.Goto(E_Level::WheelChange));
+        EXPECT_EQ(car->ms_paint->tint, c.want);
+        EXPECT_EQ(trim->Get<eng::SpriteRenderer>()->tint, (eng::Color{1, 1, 1, 1}));
+    }
 }
 
 }  // namespace

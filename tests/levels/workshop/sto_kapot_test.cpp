@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include "car/car.h"
+#include "car/car_controller.h"
 #include "frame/help.h"
 #include "frame/ui.h"
 #include "levels/garage_road/road/road.h"
@@ -235,6 +237,43 @@ TEST_F(StoKapotTest, BackToRoadLeavesAtOnceAndTheNextVisitStartsAfresh) {
     RemoveAll();
     EXPECT_EQ(level->m_count, 4);
     EXPECT_TRUE(level->c_panel->mt_trans->activeSelf());
+}
+
+// The car front's and the bonnet's body layers take the chosen car's colour every time the level
+// opens (a teal when no car is chosen), open or closed; the trims keep their own colours.
+TEST_F(StoKapotTest, TheCarFrontWearsTheChosenCarsColour) {
+    C_CarController* cars = C_CarController::mc_this;
+    C_CarKapot* car = level->c_car;
+    ASSERT_EQ(car->ms_paint.size(), 2u);
+    ASSERT_NE(car->ms_trimRenderer, nullptr);
+    const eng::SceneObject* frontTrim = car->object()->Find("Body/Trim");
+    ASSERT_NE(frontTrim, nullptr);
+    ASSERT_NE(cars->c_car[1]->c_drawinfo.mc_colorCar, cars->c_car[3]->c_drawinfo.mc_colorCar);
+    const struct {
+        int id;  // -1: no car chosen
+        eng::Color want;
+    } cases[] = {
+        {1, cars->c_car[1]->c_drawinfo.mc_colorCar},
+        {3, cars->c_car[3]->c_drawinfo.mc_colorCar},
+        {-1, eng::Color::hex("#2ec4b6")},
+    };
+    const eng::Color white{1, 1, 1, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("car " + std::to_string(c.id));
+        ASSERT_TRUE(g.Goto(E_Level::Map));
+        cars->m_idCar = std::max(c.id, 0);
+        cars->c_choiseCar = c.id < 0 ? nullptr : cars->c_car[size_t(c.id)];
+        ASSERT_TRUE(g.Goto(E_Level::STOKapot));
+        for (const eng::SpriteRenderer* paint : car->ms_paint) EXPECT_EQ(paint->tint, c.want);
+        EXPECT_EQ(car->ms_spriteRenderer->picture, car->ms_sprite[0]);
+        EXPECT_EQ(car->ms_trimRenderer->picture, car->ms_trimSprite[0]);
+        OpenBonnet();
+        EXPECT_EQ(car->ms_spriteRenderer->tint, c.want);
+        EXPECT_EQ(car->ms_spriteRenderer->picture, car->ms_sprite[1]);
+        EXPECT_EQ(car->ms_trimRenderer->picture, car->ms_trimSprite[1]);
+        EXPECT_EQ(car->ms_trimRenderer->tint, white);
+        EXPECT_EQ(frontTrim->Get<eng::SpriteRenderer>()->tint, white);
+    }
 }
 
 }  // namespace

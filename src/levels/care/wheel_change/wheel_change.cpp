@@ -2,6 +2,8 @@
 // wheel) with the bolts.
 #include "levels/care/wheel_change/wheel_change.h"
 
+#include "car/car.h"
+#include "car/car_controller.h"
 #include "frame/curve.h"
 #include "frame/fader.h"
 #include "frame/game_manager.h"
@@ -60,6 +62,19 @@ T* ownerOf(eng::BoxCollider* c) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// C_CarWheelChange
+
+eng::Color C_CarWheelChange::f_ChosenColor() {
+    const C_CarController* cars = C_CarController::mc_this;
+    if (cars && cars->c_choiseCar) return cars->c_choiseCar->c_drawinfo.mc_colorCar;
+    return eng::Color::hex("#2ec4b6");
+}
+
+void C_CarWheelChange::f_Paint() {
+    if (ms_paint) ms_paint->tint = f_ChosenColor();
+}
+
+// ---------------------------------------------------------------------------------------------
 // C_MG_WheelChange
 
 void C_MG_WheelChange::f_Init() {
@@ -70,6 +85,7 @@ void C_MG_WheelChange::f_Init() {
 A_Level* C_MG_WheelChange::f_Activ() {
     // Touch stays off until the jack is in: the road's hand-over may have let it on again.
     touch(false);
+    if (c_domkrat->c_car) c_domkrat->c_car->f_Paint();
     c_domkrat->f_Init();
     c_key->f_Init();
     c_wheel->f_Init();

@@ -14,11 +14,18 @@ class C_TargetLamp;
 class C_BoltMuve;
 class C_BoltWheel;
 
-// The car picture that the jack lifts.
+// The car picture that the jack lifts: a body layer in light greys, tinted with the car's colour,
+// under a trim layer (windows, lights, bumpers, arches, the rear wheel, the outline).
 class C_CarWheelChange : public eng::Component {
 public:
     eng::SceneObject* mt_car = nullptr;
-    eng::Curve ac_muve;  // the car's local height for a lift progress 0..1
+    eng::SpriteRenderer* ms_paint = nullptr;  // the body layer
+    eng::Curve ac_muve;                       // the car's local height for a lift progress 0..1
+
+    // The colour of the chosen car (C_CarController's c_choiseCar), or a teal when none is chosen.
+    static eng::Color f_ChosenColor();
+    // Tints the body layer with the chosen car's colour.
+    void f_Paint();
 
     const char* className() const override { return "C_CarWheelChange"; }
 };

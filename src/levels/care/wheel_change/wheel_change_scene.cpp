@@ -123,12 +123,18 @@ A_Level* BuildLevelWheelChange(eng::SceneObject* parent) {
     auto* cone = eng::object(root, {.name = "Cone", .pos = {-1.45f, kGround - 0.04f, 3}});
     eng::sprite(cone, {.picture = "wheel_change/cone.svg", .size = {0.22f, 0.3f}, .pivot = eng::kBottom});
 
-    // The car that the jack lifts; its picture holds the rear wheel, the front wheel is its own.
+    // The car that the jack lifts: its body takes the chosen car's colour as the level opens, the
+    // trim over it holds the rear wheel; the front wheel is its own.
     auto* spot = eng::object(root, {.name = "CarSpot", .pos = kCarSpot});
     auto* carObj = eng::object(spot, {.name = "Car"});
-    eng::sprite(carObj, {.picture = "wheel_change/car.svg", .size = kCarSize, .pivot = eng::kBottom});
     auto* car = carObj->Add<C_CarWheelChange>();
     car->mt_car = carObj;
+    car->ms_paint = eng::sprite(carObj, {.picture = "wheel_change/car_body.svg",
+                                         .size = kCarSize,
+                                         .pivot = eng::kBottom,
+                                         .tint = C_CarWheelChange::f_ChosenColor()});
+    auto* trim = eng::object(carObj, {.name = "Trim", .pos = {0, 0, -0.004f}});
+    eng::sprite(trim, {.picture = "wheel_change/car_trim.svg", .size = kCarSize, .pivot = eng::kBottom});
     car->ac_muve = C_Curve::f_GetCurve(0, kLift);
     auto* shadow = eng::object(spot, {.name = "Shadow", .pos = {0, 0, 0.05f}});
     eng::sprite(shadow, {.picture = "wheel_change/shadow.svg", .size = {2.2f, 0.16f}});

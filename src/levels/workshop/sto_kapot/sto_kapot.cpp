@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "car/car.h"
+#include "car/car_controller.h"
 #include "frame/curve.h"
 #include "frame/game_manager.h"
 #include "frame/help.h"
@@ -77,6 +79,7 @@ A_Level* C_MG_STOKapot::f_Activ() {
     }
 
     c_car->f_Init();
+    c_car->f_Paint();
     object()->SetActive(true);
     if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(3);
     for (C_ProblemKapot* p : c_problemKapot) p->f_Activ(false);
@@ -154,11 +157,29 @@ eng::Seq C_MG_STOKapot::IEDiactiv() {
 // ---------------------------------------------------------------------------------------------
 // C_CarKapot
 
+eng::Color C_CarKapot::f_ChosenColor() {
+    const C_CarController* cars = C_CarController::mc_this;
+    if (cars && cars->c_choiseCar) return cars->c_choiseCar->c_drawinfo.mc_colorCar;
+    return eng::Color::hex("#2ec4b6");
+}
+
+void C_CarKapot::f_Paint() {
+    const eng::Color c = f_ChosenColor();
+    for (eng::SpriteRenderer* s : ms_paint)
+        if (s) s->tint = c;
+}
+
+void C_CarKapot::showBonnet(bool _open) {
+    const size_t i = _open ? 1 : 0;
+    if (ms_spriteRenderer && i < ms_sprite.size()) ms_spriteRenderer->picture = ms_sprite[i];
+    if (ms_trimRenderer && i < ms_trimSprite.size()) ms_trimRenderer->picture = ms_trimSprite[i];
+    m_open = _open;
+}
+
 void C_CarKapot::f_Init() {
     StopAllSeq();
     if (mt_kapot) mt_kapot->localScale = {1, 1, 1};
-    if (ms_spriteRenderer && !ms_sprite.empty()) ms_spriteRenderer->picture = ms_sprite[0];
-    m_open = false;
+    showBonnet(false);
     eng::SceneObject* o = object();
     o->localPosition = {-0.03f, 0, o->localPosition.z};
     f_OnOffCollider(false);
@@ -195,8 +216,7 @@ eng::Seq C_CarKapot::IEActiv() {
     sound(25);
     touch(false);
     co_await StartSeq("fold", fold(1.5f));
-    if (ms_spriteRenderer && ms_sprite.size() > 1) ms_spriteRenderer->picture = ms_sprite[1];
-    m_open = true;
+    showBonnet(true);
     co_await StartSeq("unfold", unfold());
     report(0);
     touch(true);
@@ -206,8 +226,7 @@ eng::Seq C_CarKapot::IEDiactiv() {
     co_await eng::Seconds{1};
     sound(26);
     co_await StartSeq("fold", fold(1.5f));
-    if (ms_spriteRenderer && !ms_sprite.empty()) ms_spriteRenderer->picture = ms_sprite[0];
-    m_open = false;
+    showBonnet(false);
     co_await StartSeq("unfold", unfold());
     report(2);
 }

@@ -13,13 +13,21 @@ class C_TargetKapot;
 class C_LapaKapot;
 class C_GoodKapot;
 
-// The front of the car with its bonnet.
+// The front of the car with its bonnet. The front and the bonnet are each a body layer in light
+// greys, tinted with the car's colour, under a trim layer that keeps its own colours.
 class C_CarKapot : public C_Touch {
 public:
     eng::SceneObject* mt_kapot = nullptr;
-    eng::SpriteRenderer* ms_spriteRenderer = nullptr;
-    std::vector<eng::Picture> ms_sprite;  // 0 bonnet closed, 1 open
+    eng::SpriteRenderer* ms_spriteRenderer = nullptr;  // the bonnet's body layer
+    std::vector<eng::Picture> ms_sprite;               // its pictures: 0 bonnet closed, 1 open
+    eng::SpriteRenderer* ms_trimRenderer = nullptr;    // the bonnet's trim layer
+    std::vector<eng::Picture> ms_trimSprite;           // 0 closed, 1 open
+    std::vector<eng::SpriteRenderer*> ms_paint;        // every body layer: the front's, the bonnet's
 
+    // The colour of the chosen car (C_CarController's c_choiseCar), or a teal when none is chosen.
+    static eng::Color f_ChosenColor();
+    // Tints the body layers with the chosen car's colour.
+    void f_Paint();
     void f_Init() override;
     void f_Down(eng::Vec2 _pos) override;
     void f_Close();
@@ -35,6 +43,7 @@ public:
 private:
     eng::Seq fold(float _rate);
     eng::Seq unfold();
+    void showBonnet(bool _open);
 };
 
 // The ignition key that slides in from the right edge.

@@ -82,15 +82,28 @@ A_Level* BuildLevelSTOKapot(eng::SceneObject* parent) {
     eng::box(carObj, {.center = {0.03f, -0.1f}, .size = {1.7f, 0.8f}, .tag = "Input", .enabled = false});
     auto* car = carObj->Add<C_CarKapot>();
     car->Bind();
+    // The front's and the bonnet's body layers take the chosen car's colour as the level opens;
+    // the trim over each keeps its own colours.
+    const eng::Color paint = C_CarKapot::f_ChosenColor();
+    constexpr Vec2 kFrontSize{2.6f, 1.76f}, kBonnetSize{1.84f, 1.6f};
     auto* body = eng::object(carObj, {.name = "Body", .pos = {0.03f, -0.12f, 0.6f}});
-    eng::sprite(body, {.picture = "sto_kapot/car_front.svg", .size = {2.6f, 1.76f}});
+    car->ms_paint.push_back(
+        eng::sprite(body, {.picture = "sto_kapot/car_front_body.svg", .size = kFrontSize, .tint = paint}));
+    auto* bodyTrim = eng::object(body, {.name = "Trim", .pos = {0, 0, -0.01f}});
+    eng::sprite(bodyTrim, {.picture = "sto_kapot/car_front_trim.svg", .size = kFrontSize});
     // The bonnet hinges at the top of the compartment: closed it hangs below the hinge, open it
     // stands above it; squashing it about the hinge folds it.
     car->mt_kapot = eng::object(carObj, {.name = "Bonnet", .pos = {0.03f, 0.26f, -0.6f}});
-    car->ms_spriteRenderer =
-        eng::sprite(car->mt_kapot, {.picture = "sto_kapot/bonnet_closed.svg", .size = {1.84f, 1.6f}});
-    car->ms_sprite = {"sto_kapot/bonnet_closed.svg", "sto_kapot/bonnet_open.svg"};
+    car->ms_spriteRenderer = eng::sprite(
+        car->mt_kapot, {.picture = "sto_kapot/bonnet_closed_body.svg", .size = kBonnetSize, .tint = paint});
+    car->ms_paint.push_back(car->ms_spriteRenderer);
+    car->ms_sprite = {"sto_kapot/bonnet_closed_body.svg", "sto_kapot/bonnet_open_body.svg"};
+    auto* bonnetTrim = eng::object(car->mt_kapot, {.name = "Trim", .pos = {0, 0, -0.01f}});
+    car->ms_trimRenderer =
+        eng::sprite(bonnetTrim, {.picture = "sto_kapot/bonnet_closed_trim.svg", .size = kBonnetSize});
+    car->ms_trimSprite = {"sto_kapot/bonnet_closed_trim.svg", "sto_kapot/bonnet_open_trim.svg"};
     eng::CheckPicture(car->ms_sprite[1], "Bonnet");
+    eng::CheckPicture(car->ms_trimSprite[1], "Bonnet");
     auto* bay = eng::object(carObj, {.name = "Bay", .pos = {0.03f, 0, 0.4f}});
 
     // The paw with the trash bag, hanging from the left edge.
