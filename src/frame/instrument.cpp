@@ -32,6 +32,10 @@ void A_Instrument::f_Activ(bool _activ) {
     f_OnOffCollider(false);
     eng::SceneObject* t = placement(this);
     if (_activ) {
+        // NOTE: f_ActivInstrument takes every tool away before it brings one in; when that tool was
+        // already shown, the shrink just started would hide it at the end of its pop-in (and its
+        // pop-in would never switch touch back on).
+        StopSeq("IEDiactiv");
         t->localPosition = m_startPos;
         object()->SetActive(true);
         StartSeq("IEActiv", IEActiv());

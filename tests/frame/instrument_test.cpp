@@ -263,6 +263,21 @@ TEST_F(Tools, BringingOneToolInTakesTheOthersAway) {
     EXPECT_EQ(level->f_GetPosButton(0), button->object()->position().xy());
 }
 
+// A level may ask again for the tool it already shows: the shrink started by taking every tool
+// away first must not hide the tool that is being brought back in.
+TEST_F(Tools, BringingTheShownToolInAgainLeavesItShownAndTouchable) {
+    level->f_ActivInstrument(0, true);
+    s.Seconds(0.5f);
+    ASSERT_TRUE(sponge->object()->activeSelf());
+    tc->f_DoneTouch(false);  // the press that asked for it
+    level->f_ActivInstrument(0, true);
+    s.Seconds(1);
+    EXPECT_TRUE(sponge->object()->activeSelf());
+    EXPECT_FLOAT_EQ(sponge->object()->localScale.x, 1);
+    EXPECT_TRUE(sponge->mc_collider->enabled);
+    EXPECT_TRUE(tc->m_clik);
+}
+
 TEST(Character, InitPicksTheAnimationSetAndTheTouchTarget) {
     test::MiniScene s;
     eng::AnimSet off, on;
