@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -49,6 +50,24 @@ bool parseInt(const std::string& s, long long& out) {
     char* end = nullptr;
     out = std::strtoll(s.c_str(), &end, 10);
     return end && *end == '\0';
+}
+
+// A count of frames from a count worked out in seconds. NOTE: saturates instead of overflowing,
+// so "wait 1e30" really waits and "until level X 1e30" really looks, rather than ending at once.
+long long frameCount(double n) {
+    constexpr double kMost = 1e15;  // about 500 000 years of frames at 60 a second
+    if (!(n > 0)) return 0;
+    return n >= kMost ? (long long)kMost : (long long)n;
+}
+
+// One JSON line. NOTE: text from the command line (a command, a file name) may hold bytes that are
+// not UTF-8; they are written as U+FFFD instead of stopping the program.
+std::string jsonLine(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+bool isOneOf(const std::string& s, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (s == n) return true;
+    return false;
 }
 
 const char* kEngineClasses[] = {"SpriteRenderer", "BoxCollider", "TextLabel", "LineRenderer",
@@ -279,7 +298,7 @@ Result Driver::Run(const std::vector<std::string>& w) {
     }
     if (c == "wait") {
         if (!need(1) || !parseFloat(w[1], f[0]) || f[0] < 0) return bad("wait SECONDS");
-        frames((long long)std::ceil(f[0] / rt_.opt.dt - 1e-6));
+        frames(frameCount(std::ceil(f[0] / rt_.opt.dt - 1e-6)));
         return ok();
     }
     if (c == "down" || c == "move") {
@@ -322,9 +341,9 @@ Result Driver::Run(const std::vector<std::string>& w) {
         down_ = true;
         eng::TouchPhase b = eng::TouchPhase::Began, m = eng::TouchPhase::Moved, e = eng::TouchPhase::Ended;
         frame(&b);
-        int steps = std::max(1, int(std::ceil(f[4] / rt_.opt.dt - 1e-6)));
-        for (int i = 1; i <= steps; ++i) {
-            float t = float(i) / steps;
+        long long steps = std::max(1LL, frameCount(std::ceil(f[4] / rt_.opt.dt - 1e-6)));
+        for (long long i = 1; i <= steps; ++i) {
+            float t = float(i) / float(steps);
             pos_ = toScreen(f[0] + (f[2] - f[0]) * t, f[1] + (f[3] - f[1]) * t);
             frame(&m);
         }
@@ -348,6 +367,7 @@ Result Driver::Run(const std::vector<std::string>& w) {
         if (w.size() < 3) return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none");
         const std::string& what = w[1];
         if (what == "level" && need(2)) {
+            if (LevelFromName(w[2]) < 0) return bad("expect level NAME: " + w[2] + " is not a level");
             std::string l = levelName();
             if (l != w[2]) return fail("expected level " + w[2] + ", but the level is " + (l.empty() ? "none" : l));
             return ok();
@@ -374,6 +394,8 @@ Result Driver::Run(const std::vector<std::string>& w) {
             return ok();
         }
         if (what == "dialog" && need(2)) {
+            if (!isOneOf(w[2], {"none", "reward", "rate", "quit", "gate"}))
+                return bad("expect dialog none|reward|rate|quit|gate");
             std::string d = eng::App().gateShowing() ? "gate" : standins::CurrentDialog();
             if ((d.empty() ? "none" : d) != w[2]) return fail("expected dialog " + w[2] + ", but it is " + (d.empty() ? "none" : d));
             return ok();
@@ -399,6 +421,8 @@ Result Driver::Run(const std::vector<std::string>& w) {
             return ok();
         }
         if (what == "hint" && need(2)) {
+            if (!isOneOf(w[2], {"none", "tap", "drag", "arrows"}))
+                return bad("expect hint none|tap|drag|arrows");
             std::string h = C_Help::mc_this ? C_Help::mc_this->hintKind() : "none";
             if (h != w[2]) return fail("expected hint " + w[2] + ", but it is " + h);
             return ok();
@@ -409,7 +433,7 @@ Result Driver::Run(const std::vector<std::string>& w) {
     if (c == "until") {
         if (!need(3) || w[1] != "level" || !parseFloat(w[3], f[0]) || f[0] < 0) return bad("until level NAME SECONDS");
         if (LevelFromName(w[2]) < 0) return bad("until level NAME SECONDS: " + w[2] + " is not a level");
-        long long n = (long long)std::ceil(f[0] / rt_.opt.dt);
+        long long n = frameCount(std::ceil(f[0] / rt_.opt.dt));
         for (long long i = 0; i <= n; ++i) {
             if (levelName() == w[2]) return ok();
             if (eng::App().quitRequested) break;
@@ -431,7 +455,9 @@ Result Driver::Run(const std::vector<std::string>& w) {
         }
         if (k == "reward" && v != "finished" && v != "closed") return bad("answer reward finished|closed");
         if (k == "quit" && v != "yes" && v != "no") return bad("answer quit yes|no");
-        if (k == "rate" && (!parseInt(v, iv))) return bad("answer rate N");
+        // The stand-in's rate dialog answers 1 to 5 stars or 99 for "later"; no rating is below 1.
+        if (k == "rate" && (!parseInt(v, iv) || iv < 1 || iv > 999999999))
+            return bad("answer rate N (a whole number from 1 to 999999999)");
         if (k != "reward" && k != "quit" && k != "rate")
             return bad("answer reward finished|closed | rate N | quit yes|no | gate pass|fail");
         if (standins::CurrentDialog() != k) return fail("no " + k + " dialog is showing");
@@ -505,14 +531,14 @@ int RunScript(Runtime& rt, const std::string& file) {
         }
         if (r.outcome == Outcome::Failed) {
             std::cerr << file << ":" << n << ": " << r.error << "\n";
-            if (r.extra.contains("violations")) std::cerr << r.extra.dump() << "\n";
+            if (r.extra.contains("violations")) std::cerr << jsonLine(r.extra) << "\n";
             return 1;
         }
-        if (w[0] == "state") std::cout << r.extra["state"].dump() << std::endl;
+        if (w[0] == "state") std::cout << jsonLine(r.extra["state"]) << std::endl;
         if (w[0] == "monkey") {
             json m = {{"ok", true}};
             m.update(r.extra);
-            std::cout << m.dump() << std::endl;
+            std::cout << jsonLine(m) << std::endl;
         }
         if (eng::App().quitRequested) return eng::App().quitCode;
         if (rt.failed()) return 1;
@@ -527,7 +553,8 @@ int RunDrive(Runtime& rt, std::istream& in, std::ostream& out) {
         auto w = words(line);
         if (w.empty()) continue;
         if (rt.failed()) {
-            out << json{{"ok", false}, {"error", "the game could not start (see its log)"}}.dump() << std::endl;
+            out << jsonLine(json{{"ok", false}, {"error", "the game could not start (see its log)"}})
+                << std::endl;
             return 1;
         }
         Result r = d.Run(w);
@@ -543,7 +570,7 @@ int RunDrive(Runtime& rt, std::istream& in, std::ostream& out) {
             if (!r.extra.empty()) ans.update(r.extra);
             ans["ok"] = false;
         }
-        out << ans.dump() << std::endl;
+        out << jsonLine(ans) << std::endl;
         if (r.outcome == Outcome::Quit) return 0;
         if (eng::App().quitRequested) return eng::App().quitCode;
     }

@@ -106,10 +106,11 @@ int main(int argc, char** argv) {
         o.height = 720;
     }
     if (!size.empty()) {
-        int w = 0, h = 0;
+        int w = 0, h = 0, used = 0;
         char x = 0;
-        if (std::sscanf(size.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64 || w > 8192 ||
-            h > 8192) {
+        // NOTE: the whole text must be the size ("1280x720junk" is refused, not read as 1280x720).
+        if (std::sscanf(size.c_str(), "%d%c%d%n", &w, &x, &h, &used) != 3 || x != 'x' ||
+            used != int(size.size()) || w < 64 || h < 64 || w > 8192 || h > 8192) {
             std::cerr << "car-care-town: --size wants WIDTHxHEIGHT, for example 1920x1080\n";
             return 2;
         }

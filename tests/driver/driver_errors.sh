@@ -6,11 +6,13 @@ game=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fails=0
+total=0
 check() {  # name, expected exit code, expected text in stderr, script text
   local name=$1 want=$2 text=$3
   printf '%s\n' "$4" > "$dir/s.txt"
   "$game" --headless --size 320x180 --save-dir "$dir/save" --script "$dir/s.txt" >"$dir/out" 2>"$dir/err"
   local code=$?
+  total=$((total + 1))
   if [ $code -ne "$want" ] || ! grep -q -- "$text" "$dir/err"; then
     echo "FAIL $name: exit $code (want $want), stderr: $(grep -v '^\[' "$dir/err" | head -3)"
     fails=$((fails + 1))
@@ -25,9 +27,34 @@ check "failing expect"      1 "s.txt:2: expected level Map"      $'frames 2\nexp
 check "until timeout"       1 "not reached within"               'until level Kassa 0.5'
 check "answer with nothing shown" 1 "no quit dialog is showing"  'answer quit yes'
 check "comments and blanks" 0 ""                                 $'# a comment\n\nframes 1 # trailing\nexpect touch off'
+# A name that is not one of its kind is a malformed line, not a failing check.
+check "expect unknown level"  2 "s.txt:1: usage: expect level NAME: Mapp is not a level" 'expect level Mapp'
+check "expect unknown dialog" 2 "usage: expect dialog none|reward"  'expect dialog rating'
+check "expect unknown hint"   2 "usage: expect hint none|tap"       'expect hint point'
+check "rate below one"        2 "usage: answer rate N"              'answer rate 0'
+# A very long time limit still looks for the level (it used to give up before the first frame).
+check "until with a huge limit" 0 ""                               $'until level Start 1e30\nexpect level Start'
 "$game" --headless --size 320x180 --save-dir "$dir/save" --script "$dir/missing.txt" >/dev/null 2>"$dir/err"
 code=$?
 if [ $code -ne 2 ]; then echo "FAIL missing file: exit $code (want 2)"; fails=$((fails + 1)); else echo "ok   missing file"; fi
+# A size with anything after it is refused like any other malformed size.
+"$game" --headless --size 320x180junk --save-dir "$dir/save" --script "$dir/s.txt" >/dev/null 2>"$dir/err"
+code=$?
+if [ $code -ne 2 ] || ! grep -q -- "--size wants WIDTHxHEIGHT" "$dir/err"; then
+  echo "FAIL size with junk: exit $code (want 2)"; fails=$((fails + 1))
+else
+  echo "ok   size with junk"
+fi
+# Bytes that are not UTF-8 get an error answer like any unknown command; the driver goes on.
+printf 'frames 1\n\377\376 x\nscreenshot \377/a.png\nstate\nquit\n' |
+  "$game" --headless --size 320x180 --save-dir "$dir/save" --drive >"$dir/out" 2>/dev/null
+code=$?
+if [ $code -ne 0 ] || [ "$(wc -l < "$dir/out")" -ne 5 ] || ! sed -n 2p "$dir/out" | grep -q '"ok":false' ||
+  ! sed -n 3p "$dir/out" | grep -q '"ok":false' || ! sed -n 4p "$dir/out" | grep -q '"targets"'; then
+  echo "FAIL drive with bytes that are not UTF-8: exit $code, $(cut -c1-120 "$dir/out")"; fails=$((fails + 1))
+else
+  echo "ok   drive with bytes that are not UTF-8"
+fi
 printf 'frames 1\nbogus\nstate\nquit\n' | "$game" --headless --size 320x180 --save-dir "$dir/save" --drive >"$dir/out" 2>/dev/null
 lines=$(wc -l < "$dir/out")
 if [ "$lines" -ne 4 ] || ! sed -n 2p "$dir/out" | grep -q '"ok":false' || ! sed -n 3p "$dir/out" | grep -q '"targets"'; then
@@ -45,5 +72,5 @@ if [ $code -ne 1 ] || ! grep -q "no display to open a window on" "$dir/err"; the
 else
   echo "ok   no display"
 fi
-echo "$((10 - fails)) passed, $fails failed"
+echo "$((total + 5 - fails)) passed, $fails failed"
 [ $fails -eq 0 ]
