@@ -135,6 +135,27 @@ TEST_F(DnoTest, BrokenLampsWaitForTheTaskAndFlyBackWhenMissingTheBin) {
     EXPECT_EQ(lamp->_count, 0);
 }
 
+// The sockets of the new lamps are "TrashBag" boxes and one lies behind each broken lamp: only
+// the bin may take a broken lamp, not a tap on it nor a drop over a socket.
+TEST_F(DnoTest, ABrokenLampLetGoAnywhereButTheBinFliesBack) {
+    TapButton(2);
+    C_BrokenLampMuve* broken = lamp->c_brokenLamp[0];
+    const eng::Vec2 drops[] = {At(broken), lamp->c_lamp[1]->mt_doneParent->position().xy() - eng::Vec2{0.1f, 0}};
+    for (eng::Vec2 drop : drops) {
+        SCOPED_TRACE(testing::Message() << "dropped at " << drop.x << ", " << drop.y);
+        DragLamp(broken, drop);
+        g.Seconds(0.6f);
+        EXPECT_TRUE(broken->m_work);
+        EXPECT_TRUE(broken->object()->activeSelf());
+        EXPECT_EQ(broken->object()->localPosition, broken->m_startPos);
+        EXPECT_EQ(lamp->_count, 0);
+    }
+    DragLamp(broken, BinSpot());
+    g.Seconds(1.0f);
+    EXPECT_FALSE(broken->m_work);
+    EXPECT_EQ(lamp->_count, 1);
+}
+
 TEST_F(DnoTest, LampTaskEndsOneSecondAfterItsLastSubTaskWhicheverComesLast) {
     TapButton(2);
     DragLamp(lamp->c_brokenLamp[0], BinSpot());

@@ -205,7 +205,11 @@ void C_BrokenLampMuve::f_Drag(eng::Vec2 _pos) { object()->setPosition({_pos.x, _
 void C_BrokenLampMuve::f_Up(eng::Vec2) { f_Ray(); }
 
 bool C_BrokenLampMuve::f_Ray() {
-    if (onTrashBag(this)) {
+    // NOTE: only the bin takes a broken lamp. The new lamps' sockets are "TrashBag" boxes too and
+    // one lies right behind each broken lamp, so a plain tag test threw a lamp away on a mere tap
+    // or when it was let go over a socket.
+    eng::BoxCollider* hit = dropTarget(this);
+    if (hit && hit->object()->tag == "TrashBag" && hit->object() == c_trashBag->mt_trans) {
         StartSeq("IEUsed", IEUsed());
     } else {
         c_trashBag->f_Activ(false);
