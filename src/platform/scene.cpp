@@ -483,6 +483,10 @@ std::vector<BoxCollider*> Scene::ActiveColliders() const {
 BoxCollider::BoxCollider() = default;
 
 bool BoxCollider::Contains(Vec2 world) const {
+    // NOTE: a box on an object scaled to nothing (a button before it pops in) covers no point;
+    // the inverse placement would otherwise answer its centre for every point of the screen.
+    Affine2 m = object()->WorldTransform();
+    if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return false;
     Vec2 l = object()->InverseTransformPoint(world);
     return std::fabs(l.x - center.x) <= size.x * 0.5f && std::fabs(l.y - center.y) <= size.y * 0.5f;
 }

@@ -1,12 +1,12 @@
 // The settings store: JSON file, atomic write-through, backup, tolerant loading.
 #include "platform/settings.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #if defined(__unix__)
 #include <unistd.h>
@@ -31,6 +31,7 @@ void Settings::OpenInMemory() {
     ints_.clear();
     floats_.clear();
     warnings_ = 0;
+    damaged_ = false;
 }
 
 void Settings::Open(const std::string& dir) {
@@ -51,6 +52,7 @@ void Settings::Open(const std::string& dir) {
     }
     if (load(path_)) return;
     ++warnings_;
+    damaged_ = true;
     std::map<std::string, int> keepI = ints_;
     std::map<std::string, float> keepF = floats_;
     if (fs::exists(path_ + ".bak") && load(path_ + ".bak")) {
@@ -114,20 +116,61 @@ bool Settings::load(const std::string& file) {
 
 // Reads the "key": number pairs that can still be seen in a file that is no longer well-formed
 // (truncated by a crash, say); a pair after "floats" is a float, before it an int.
+// NOTE: a plain scan, not a regular expression: the library's matcher recurses once per
+// character, and a damaged file with a long run of digits or spaces overflowed the stack.
 void Settings::salvage(const std::string& text) {
-    static const std::regex pair("\"([^\"\\\\]{1,64})\"\\s*:\\s*(-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?)\\s*[,}]");
     size_t floatsAt = text.find("\"floats\"");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        std::string key = m[1].str();
-        if (key == "ints" || key == "floats") continue;
-        double d = std::strtod(m[2].str().c_str(), nullptr);
-        if (!std::isfinite(d)) continue;
-        bool isFloat = floatsAt != std::string::npos && size_t(m.position(0)) > floatsAt;
-        if (isFloat)
-            floats_[key] = float(d);
-        else if (d <= 2147483647.0 && d >= -2147483648.0)
-            ints_[key] = int(d);
+    const size_t n = text.size();
+    auto digits = [&](size_t i) {
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+        return i;
+    };
+    auto spaces = [&](size_t i) {
+        while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        return i;
+    };
+    size_t at = text.find('"');
+    while (at != std::string::npos) {
+        // "key": a quote, 1 to 64 characters other than a quote or a backslash, a quote.
+        size_t k = at + 1;
+        while (k < n && k - at <= 65 && text[k] != '"' && text[k] != '\\') ++k;
+        size_t next = at + 1;
+        if (k < n && text[k] == '"' && k - at >= 2 && k - at <= 65) {
+            std::string key = text.substr(at + 1, k - at - 1);
+            size_t i = spaces(k + 1);
+            if (i < n && text[i] == ':') {
+                i = spaces(i + 1);
+                size_t numStart = i;
+                if (i < n && text[i] == '-') ++i;
+                size_t intEnd = digits(i);
+                bool ok = intEnd > i;
+                i = intEnd;
+                if (ok && i < n && text[i] == '.') {
+                    size_t frac = digits(i + 1);
+                    if (frac > i + 1) i = frac;  // a point without digits ends the number before it
+                }
+                if (ok && i < n && (text[i] == 'e' || text[i] == 'E')) {
+                    size_t e = i + 1;
+                    if (e < n && (text[e] == '+' || text[e] == '-')) ++e;
+                    size_t expEnd = digits(e);
+                    if (expEnd > e) i = expEnd;
+                }
+                size_t numEnd = i;
+                i = spaces(i);
+                if (ok && i < n && (text[i] == ',' || text[i] == '}')) {
+                    next = i;
+                    double d = std::strtod(text.substr(numStart, numEnd - numStart).c_str(), nullptr);
+                    bool isFloat = floatsAt != std::string::npos && at > floatsAt;
+                    if (key != "ints" && key != "floats" && std::isfinite(d)) {
+                        if (isFloat)
+                            floats_[key] = float(d);
+                        else if (d <= 2147483647.0 && d >= -2147483648.0)
+                            ints_[key] = int(d);
+                    }
+                }
+            }
+        }
+        at = text.find('"', next);
     }
 }
 
@@ -158,9 +201,15 @@ void Settings::save() {
         }
     }
     std::error_code ec;
-    if (fs::exists(path_)) fs::copy_file(path_, path_ + ".bak", fs::copy_options::overwrite_existing, ec);
+    // NOTE: a damaged file is not kept as the backup: the backup it was restored from stays until
+    // a sound file has replaced the damaged one.
+    if (!damaged_ && fs::exists(path_))
+        fs::copy_file(path_, path_ + ".bak", fs::copy_options::overwrite_existing, ec);
     fs::rename(tmp, path_, ec);
-    if (ec) LogWarning("cannot replace settings file " + path_ + ": " + ec.message());
+    if (ec)
+        LogWarning("cannot replace settings file " + path_ + ": " + ec.message());
+    else
+        damaged_ = false;
 }
 
 bool Settings::HasKey(const std::string& key) const { return ints_.count(key) || floats_.count(key); }

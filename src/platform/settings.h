@@ -38,6 +38,7 @@ private:
     std::map<std::string, float> floats_;
     int warnings_ = 0;
     bool memory_ = true;
+    bool damaged_ = false;  // the file on disk could not be read whole
 };
 
 }  // namespace eng

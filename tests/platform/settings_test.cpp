@@ -44,6 +44,10 @@ TEST(SettingsTest, DamagedFilesFallBackWithoutLosingReadableValues) {
         {"truncated inside a number", "{\"ints\": {\"Coin\": 4", 7, 1},
         {"random bytes", std::string("\x01\xff\x17garbage\x00\x02", 12), 7, 1},
         {"wrong value type", "{\"ints\": {\"Coin\": \"lots\", \"Sound\": 0}}", 7, 0},
+        // Long runs of digits or spaces in a damaged file are read through, not choked on.
+        {"an endless number", "{\"ints\": {\"Sound\": 0, \"Coin\": " + std::string(200000, '9') + ", \"x", 7,
+         0},
+        {"endless spaces", "{\"ints\": {\"Coin\":" + std::string(200000, ' ') + "42, \"So", 42, 1},
     };
     for (auto& c : cases) {
         test::TempDir d;
@@ -75,6 +79,26 @@ TEST(SettingsTest, AMissingFileIsAFirstRunWithoutWarning) {
     EXPECT_EQ(s.warnings(), 0);
     s.SetInt("Coin", 1);
     EXPECT_TRUE(std::filesystem::exists(d.path / "new" / "settings.json"));
+}
+
+TEST(SettingsTest, TheBackupThatRestoredADamagedFileSurvivesTheNextWrite) {
+    test::TempDir d;
+    write(d.path / "settings.json.bak", "{\"ints\": {\"Coin\": 7, \"Sound\": 1}}");
+    write(d.path / "settings.json", "\x01garbage");
+    auto& s = eng::Settings::Get();
+    s.Open(d.str());
+    ASSERT_EQ(s.GetInt("Coin"), 7);
+    s.SetInt("Coin", 9);  // the first write after the restore
+    EXPECT_NE(read(d.path / "settings.json.bak").find("\"Coin\": 7"), std::string::npos);
+    // The new file is damaged in its turn: the backup still brings the progress back.
+    write(d.path / "settings.json", "\x02garbage");
+    s.Open(d.str());
+    EXPECT_EQ(s.GetInt("Coin"), 7);
+    EXPECT_EQ(s.GetInt("Sound"), 1);
+    // Once a sound file is in place, writes keep the previous one as the backup again.
+    s.SetInt("Coin", 11);
+    s.SetInt("Coin", 12);
+    EXPECT_NE(read(d.path / "settings.json.bak").find("\"Coin\": 11"), std::string::npos);
 }
 
 }  // namespace

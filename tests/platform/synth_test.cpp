@@ -173,6 +173,10 @@ TEST(SynthRender, MalformedRecipesNameTheFileAndLine) {
         {"length 0.2\nsine f=100 gain=0\n", "bad.snd", "silence"},
         {"inst a sine\nseq a: C4\n", "bad.snd", "need a tempo"},
         {"tempo 40\nbars 64\ninst a sine\nseq a: C4\n", "bad.snd", "longer than 120"},
+        // Times beyond any clip: each would be rendered whole.
+        {"length 0.2\nsine f=100 dur=100000\n", "bad.snd:2:", "at most 120"},
+        {"length 0.2\nsine f=100 repeat=2 every=1e30\n", "bad.snd:2:", "at most 120"},
+        {"tempo 120\nbars 1\ninst a sine r=1e9\nseq a: C4\n", "bad.snd:3:", "at most 120"},
     };
     for (const Case& c : cases) {
         eng::AudioClip clip;
@@ -216,6 +220,21 @@ TEST_F(BrokenFolder, AClipThatRendersSilenceFailsTheLoad) {
     EXPECT_NE(error.find("click_3.snd"), std::string::npos) << error;
     EXPECT_NE(error.find("silence"), std::string::npos) << error;
     EXPECT_EQ(synth::Clip("click_3"), before);
+}
+
+TEST_F(BrokenFolder, ATuneThatCannotSoundFailsTheLoad) {
+    // Tunes render after start-up, so their silence must be seen in the recipe itself.
+    const char* tunes[] = {
+        "tempo 120\nbars 1\ninst a sine\nseq a: - - - - - - - -\n",
+        "tempo 120\nbars 1\ninst a sine gain=0\ninst b triangle amp=0\nseq a: C4 D4\nseq b: E4 -\n",
+    };
+    for (const char* tune : tunes) {
+        std::ofstream(dir.path / "music_07.snd", std::ios::trunc) << tune;
+        std::string error;
+        EXPECT_FALSE(synth::LoadRecipes(dir.str(), error)) << tune;
+        EXPECT_NE(error.find("music_07.snd"), std::string::npos) << error;
+        EXPECT_NE(error.find("silence"), std::string::npos) << error;
+    }
 }
 
 TEST_F(BrokenFolder, AMissingRecipeIsNamed) {

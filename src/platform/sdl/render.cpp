@@ -203,9 +203,24 @@ void TextureCache::SetAsync(bool on) {
                 std::lock_guard<std::mutex> lock(j->mu);
                 j->pending.erase(job.key);
                 if (surf) j->doneBytes += surfaceBytes(surf);
-                j->done[job.key] = {surf, j->frameNow};
+                Jobs::Done& slot = j->done[job.key];
+                if (slot.surf) {
+                    j->doneBytes -= surfaceBytes(slot.surf);
+                    SDL_FreeSurface(slot.surf);
+                }
+                slot = {surf, j->frameNow};
             }
         });
+}
+
+size_t TextureCache::waitingBytes() const {
+    std::lock_guard<std::mutex> lock(jobs_->mu);
+    return jobs_->doneBytes;
+}
+
+size_t TextureCache::jobsInFlight() const {
+    std::lock_guard<std::mutex> lock(jobs_->mu);
+    return jobs_->pending.size();
 }
 
 void TextureCache::Clear() {
@@ -349,7 +364,9 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
                 failed = !s;
                 ready = true;
                 jobs_->done.erase(r);
-            } else if (!jobs_->pending.count(key)) {
+            } else if (r == jobs_->done.end() && !jobs_->pending.count(key)) {
+                // NOTE: a finished picture that waits for room is not asked for again: a second
+                // copy would be rasterised for nothing and overwrite (and leak) the first.
                 jobs_->pending.insert(key);
                 jobs_->queue.push_back({key, AssetPath("art/" + p), want});
                 jobs_->cv.notify_one();

@@ -34,6 +34,9 @@ public:
     // off, every picture is rasterised when first drawn (headless runs, screenshots).
     void SetAsync(bool on);
     bool async() const { return async_; }
+    // Pictures finished by the workers and not uploaded yet (bytes), and pictures still on their way.
+    size_t waitingBytes() const;
+    size_t jobsInFlight() const;
 
 private:
     struct Entry;

@@ -192,10 +192,17 @@ Layer parseLayer(const std::vector<std::string>& words, size_t first, bool instr
             if (x < 0) fail(std::string(what) + " must not be negative");
             return x;
         };
+        // NOTE: times are bounded like a clip's length: a sounding is rendered whole, so an
+        // absurd one would not fit in memory (or in the sample counter).
+        auto seconds = [&](const char* what) {
+            float x = nonneg(what);
+            if (x > 120) fail(std::string(what) + " must be at most 120 seconds");
+            return x;
+        };
         if (k == "at")
-            L.at = nonneg("at");
+            L.at = seconds("at");
         else if (k == "dur") {
-            L.dur = num(v, "dur");
+            L.dur = seconds("dur");
             if (L.dur <= 0) fail("dur must be above 0");
         } else if (k == "f") {
             L.f = parseEnv(v, "f", true);
@@ -203,11 +210,11 @@ Layer parseLayer(const std::vector<std::string>& words, size_t first, bool instr
         } else if (k == "amp")
             L.amp = parseEnv(v, "amp", false);
         else if (k == "a")
-            L.attack = nonneg("a");
+            L.attack = seconds("a");
         else if (k == "r")
-            L.release = nonneg("r");
+            L.release = seconds("r");
         else if (k == "decay")
-            L.decay = nonneg("decay");
+            L.decay = seconds("decay");
         else if (k == "gain")
             L.gain = nonneg("gain");
         else if (k == "lp")
@@ -249,9 +256,9 @@ Layer parseLayer(const std::vector<std::string>& words, size_t first, bool instr
             if (n < 1 || n > 200 || n != std::floor(n)) fail("repeat must be a whole number from 1 to 200");
             L.repeat = int(n);
         } else if (k == "every")
-            L.every = nonneg("every");
+            L.every = seconds("every");
         else if (k == "jitter")
-            L.jitter = nonneg("jitter");
+            L.jitter = seconds("jitter");
         else if (k == "vary")
             L.vary = nonneg("vary");
         else if (k == "fall")
@@ -394,6 +401,19 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
                          " steps, which does not divide the tune's " + std::to_string(total));
                 if (t.tokens.front() == ".") fail("seq " + t.inst + " starts with a hold");
             }
+            // NOTE: tunes are rendered after start-up; one that cannot sound is refused here,
+            // where the error still names the file and stops the start.
+            bool sounds = false;
+            for (const Track& t : R.tracks) {
+                const Layer& L = t.layer;
+                bool audible =
+                    L.gain > 0 && (!L.amp.set() || std::any_of(L.amp.pts.begin(), L.amp.pts.end(),
+                                                               [](auto& p) { return p.second > 0; }));
+                bool plays = std::any_of(t.tokens.begin(), t.tokens.end(),
+                                         [](const std::string& k) { return k != "." && k != "-"; });
+                sounds = sounds || (audible && plays);
+            }
+            if (!sounds) fail("no seq has a step that sounds: the tune renders silence");
         } else {
             if (R.length <= 0) fail("missing length");
             if (R.layers.empty()) fail("no layers");
