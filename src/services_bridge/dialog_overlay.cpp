@@ -3,6 +3,7 @@
 // gate is off) and keeps the game's touches off while anything shows.
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "app/game_scene.h"
 #include "frame/sound.h"
@@ -34,6 +35,14 @@ struct Button {
     }
 };
 
+// The left half of a wide picture, reaching a little under the right half (see FitSeams).
+struct LeftHalf {
+    SceneObject* obj = nullptr;
+    eng::SpriteRenderer* sprite = nullptr;
+    float width = 0;  // half the picture's width
+};
+std::vector<LeftHalf>* g_leftHalves = nullptr;  // of the overlay being built
+
 class TarvixDialogs;
 TarvixDialogs* g_overlay = nullptr;
 eng::Scene* g_overlayScene = nullptr;
@@ -44,6 +53,7 @@ public:
 
     void Build();
     void Sync();
+    void FitSeams();
     void Update(float dt) override;
 
 private:
@@ -55,6 +65,8 @@ private:
 
     SceneObject* root_ = nullptr;
     SceneObject* dim_ = nullptr;
+    std::vector<LeftHalf> leftHalves_;
+    int seamForHeight_ = 0;
     SceneObject *reward_ = nullptr, *rate_ = nullptr, *quit_ = nullptr, *gate_ = nullptr;
     // Advertisement.
     Button rewardClose_;
@@ -89,10 +101,13 @@ SceneObject* Wide(SceneObject* parent, const char* name, const std::string& pict
                   int order = 0) {
     SceneObject* o = eng::object(parent, {.name = name, .pos = pos});
     const float q = size.x / 4;
-    eng::sprite(eng::object(o, {.name = "Left", .pos = {-q, 0, 0}}),
-                {.picture = picture + "_l.svg", .size = {size.x / 2, size.y}, .order = order});
+    SceneObject* left = eng::object(o, {.name = "Left", .pos = {-q, 0, 0}});
+    eng::SpriteRenderer* ls =
+        eng::sprite(left, {.picture = picture + "_l.svg", .size = {size.x / 2, size.y}, .order = order});
+    // Created after the left half, so it is drawn over the overlap.
     eng::sprite(eng::object(o, {.name = "Right", .pos = {q, 0, 0}}),
                 {.picture = picture + "_r.svg", .size = {size.x / 2, size.y}, .order = order});
+    if (g_leftHalves) g_leftHalves->push_back({left, ls, size.x / 2});
     return o;
 }
 
@@ -110,6 +125,7 @@ Button TarvixDialogs::button(SceneObject* parent, const char* name, Vec2 pos, Ve
 }
 
 void TarvixDialogs::Build() {
+    g_leftHalves = &leftHalves_;
     root_ = eng::object(object(), {.name = "Dialogs", .pos = {0, 0, layer::kDialog}});
     dim_ = eng::object(root_, {.name = "Dim", .active = false});
     eng::sprite(dim_, {.picture = "services/dim.svg", .size = {5.2f, 2.2f}, .tint = {1, 1, 1, 0.62f}});
@@ -172,6 +188,22 @@ void TarvixDialogs::Build() {
         tileLabel_[i] = eng::label(l, {.text = "1", .height = 0.24f, .order = 3});
     }
     gateClose_ = button(gate_, "Close", {0.97f, 0.6f}, {0.34f, 0.34f}, "services/btn_close.svg");
+    g_leftHalves = nullptr;
+    FitSeams();
+}
+
+// NOTE: two halves that merely touch leave a dark line between them wherever half the picture's
+// width is not a whole number of pixels (the edges are rounded apart). Each left half reaches
+// 1.5 pixels of this screen under its right half; stretched by so little, nothing else changes.
+void TarvixDialogs::FitSeams() {
+    const int h = scene()->camera.height;
+    if (h <= 0 || h == seamForHeight_) return;
+    seamForHeight_ = h;
+    const float overlap = 3.0f / float(h);  // the screen is 2 world units high
+    for (LeftHalf& l : leftHalves_) {
+        l.sprite->size.x = l.width + overlap;
+        l.obj->localPosition.x = -l.width / 2 + overlap / 2;
+    }
 }
 
 void TarvixDialogs::show(SceneObject* g, bool on) {
@@ -291,6 +323,7 @@ void TarvixDialogs::tap(Vec2 w) {
 }
 
 void TarvixDialogs::Update(float dt) {
+    FitSeams();
     Sync();
     if (shown_.empty()) return;
 

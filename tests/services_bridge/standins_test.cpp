@@ -1,8 +1,12 @@
 // The desktop stand-ins of the services library, played through their overlay as a player
 // would: the rewarded advertisement's countdown and close button, the rate stars, the quit
 // buttons and the grown-up gate, and the game's touches held off while any of them shows.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "app/driver.h"
 #include "frame/touch.h"
 #include "platform/app_services.h"
 #include "platform/settings.h"
@@ -222,6 +226,54 @@ TEST(StandinsInGame, DialogHoldsTheGamesTouchesOff) {
     ASSERT_TRUE(standins::Answer("quit", "no"));
     g.Step();
     EXPECT_FALSE(tc->m_clik);
+    standins::ResetForTests();
+    tarvix::ResetForTests();
+}
+
+// The cards are drawn as a left and a right half: on a screen where half a card is not a whole
+// number of pixels wide, no dark line may show where the halves meet.
+TEST(StandinsOnScreen, AdvertisementCardShowsNoSeamBetweenItsHalves) {
+    tarvix::ResetForTests();
+    standins::ResetForTests();
+    test::TempDir d;
+    Runtime rt;
+    RunOptions o;
+    o.headless = true;
+    o.width = 1366;  // 384 pixels to a world unit: the card's halves are 441.6 pixels wide
+    o.height = 768;
+    o.saveDir = d.str();
+    ASSERT_TRUE(rt.Boot(o));
+    std::istringstream start("until level Start 5\n");
+    std::ostringstream out;
+    RunDrive(rt, start, out);
+    TarvixSupport::RewardShowIgnore([](bool, std::string, std::string) {}, "", "");
+    const std::string png = (d.path / "reward.png").string();
+    std::istringstream shot("frames 30\nscreenshot " + png + "\n");
+    RunDrive(rt, shot, out);
+    ASSERT_EQ(standins::CurrentDialog(), "reward") << out.str();
+
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(img, nullptr);
+    auto brightness = [&](int x, int y) {
+        const Uint8* p = static_cast<const Uint8*>(img->pixels) + y * img->pitch + x * 4;
+        return int(p[0]) + p[1] + p[2];
+    };
+    // A column darker than both its neighbours, row after row, is a seam.
+    int worst = 0;
+    for (int x = img->w / 2 - 3; x <= img->w / 2 + 3; ++x) {
+        int rows = 0;
+        for (int y = img->h / 3; y < 2 * img->h / 3; ++y)
+            rows +=
+                brightness(x, y) + 60 < brightness(x - 1, y) && brightness(x, y) + 60 < brightness(x + 1, y);
+        worst = std::max(worst, rows);
+    }
+    SDL_FreeSurface(img);
+    EXPECT_LT(worst, 5) << "a dark line between the card's halves";
+    standins::Answer("reward", "closed");
+    rt.backend.Shutdown();
     standins::ResetForTests();
     tarvix::ResetForTests();
 }
