@@ -24,7 +24,18 @@ class MixerDevice : public AudioDevice {
 public:
     bool open() {
         // Mono: the game's sounds are mono, and it halves what the mixer keeps of each clip.
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) return false;
+        // No format changes allowed: the clips go to the mixer as raw 44.1 kHz mono samples, so a
+        // device that wants 48 kHz or stereo must be converted for by SDL, or every sound would
+        // play too fast and too high.
+        if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) return false;
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        if (Mix_QuerySpec(&freq, &format, &channels) == 0 || freq != 44100 || channels != 1 ||
+            format != AUDIO_S16SYS) {
+            LogWarning("the sound device did not take 44.1 kHz 16-bit mono; playing without sound");
+            Mix_CloseAudio();
+            return false;
+        }
         Mix_AllocateChannels(48);
         return true;
     }
