@@ -156,6 +156,33 @@ TEST_F(DnoTest, ABrokenLampLetGoAnywhereButTheBinFliesBack) {
     EXPECT_EQ(lamp->_count, 1);
 }
 
+// While the first lamp still drops into the bin (about 0.67 s), the second is let go, off the bin
+// or on it. The bin must not leave before both drops are over, or a lamp inside it is lost with
+// it and the task can never end.
+struct DnoBinTest : DnoTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(DnoBinTest, TheBinStaysUntilEveryLampDroppingIntoItIsIn) {
+    const bool secondOnBin = GetParam();
+    TapButton(2);
+    C_BrokenLampMuve* first = lamp->c_brokenLamp[0];
+    C_BrokenLampMuve* second = lamp->c_brokenLamp[1];
+    DragLamp(first, BinSpot());
+    g.Seconds(0.3f);
+    g.Down(Center(second->mc_collider));
+    g.Move(secondOnBin ? BinSpot() - eng::Vec2{0, 0.15f} : At(second) + eng::Vec2{0.05f, -0.15f});
+    g.Up();
+    g.Seconds(1.5f);
+    EXPECT_EQ(lamp->_count, secondOnBin ? 2 : 1);
+    EXPECT_FALSE(first->object()->activeSelf());
+    EXPECT_EQ(first->object()->parent(), first->mt_startParent);
+    EXPECT_EQ(second->m_work, !secondOnBin);
+    EXPECT_EQ(second->object()->activeSelf(), !secondOnBin);
+    EXPECT_FALSE(first->c_trashBag->mt_trans->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondLamp, DnoBinTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OnTheBin" : "OffTheBin"; });
+
 TEST_F(DnoTest, LampTaskEndsOneSecondAfterItsLastSubTaskWhicheverComesLast) {
     TapButton(2);
     DragLamp(lamp->c_brokenLamp[0], BinSpot());

@@ -212,10 +212,19 @@ bool C_BrokenLampMuve::f_Ray() {
     if (hit && hit->object()->tag == "TrashBag" && hit->object() == c_trashBag->mt_trans) {
         StartSeq("IEUsed", IEUsed());
     } else {
-        c_trashBag->f_Activ(false);
+        f_BagLeaves();
         StartSeq("IEReturn", IEReturn());
     }
     return false;
+}
+
+void C_BrokenLampMuve::f_BagLeaves() {
+    // NOTE: a lamp dropping into the bin rides inside it; were the bin hidden under it, its drop
+    // would stop half-way, uncounted, and the lamp task could never end. While the other lamp is
+    // still dropping, the bin stays: that lamp sends it away when it is in.
+    for (C_BrokenLampMuve* b : c_lamp->c_brokenLamp)
+        if (b && b != this && b->IsRunning("IEUsed")) return;
+    c_trashBag->f_Activ(false);
 }
 
 eng::Seq C_BrokenLampMuve::IEReturn() {
@@ -241,7 +250,7 @@ eng::Seq C_BrokenLampMuve::IEUsed() {
         co_await eng::NextFrame{};
     }
     c_lamp->f_BrokenLamp();
-    c_trashBag->f_Activ(false);
+    f_BagLeaves();
     lamp->SetParent(mt_startParent, false);
     lamp->localPosition = m_startPos;
     lamp->SetActive(false);

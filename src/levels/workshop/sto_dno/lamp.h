@@ -84,6 +84,10 @@ public:
     eng::Seq IEUsed();
     eng::Seq IEReturn();
     const char* className() const override { return "C_BrokenLampMuve"; }
+
+private:
+    // The bag leaves, unless the other broken lamp is still dropping into it.
+    void f_BagLeaves();
 };
 
 // A new lamp: pops in at its waiting place and is dragged into its socket (a box tagged
