@@ -14,8 +14,9 @@ public:
     Canvas m_portrait, m_landscape;
     eng::SceneObject* mg_portrait = nullptr;
     eng::SceneObject* mg_landscape = nullptr;
-    // Fade rates per second of frame time: the whole logo takes just under a second.
-    float m_showRate = 2.8f, m_hideRate = 3.0f, m_backRate = 4.0f;
+    // Fade rates per second of frame time: the logo fades in (1.25 s) and out (1.12 s), then the
+    // background (0.83 s), about 3.2 s in all.
+    float m_showRate = 0.8f, m_hideRate = 0.89f, m_backRate = 1.2f;
     bool m_done = false;  // the game scene has been asked for
 
     ~TarvixPreloader() override;

@@ -26,7 +26,7 @@ TEST(DriverTest, FirstFrameStateAnswersEveryFieldAndAScreenshotIsFullSize) {
     o.saveDir = d.str();
     ASSERT_TRUE(rt.Boot(o));
     std::string png = (d.path / "first.png").string();
-    std::istringstream in("frames 1\nstate\nscreenshot " + png + "\nwait 2\nstate\n");
+    std::istringstream in("frames 1\nstate\nscreenshot " + png + "\nwait 4\nstate\n");
     std::ostringstream out;
     EXPECT_EQ(RunDrive(rt, in, out), 0);
     std::istringstream lines(out.str());

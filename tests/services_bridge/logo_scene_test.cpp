@@ -1,4 +1,4 @@
-// The logo scene: starts the services library once, shows the logo for under a second in the
+// The logo scene: starts the services library once, shows the logo for about three seconds in the
 // canvas that fits the screen, then asks for the game scene, whose start-up only tells the
 // library to show no banner.
 #include <gtest/gtest.h>
@@ -56,14 +56,14 @@ protected:
     }
 };
 
-TEST_F(LogoScene, StartsTheLibraryShowsTheLogoBrieflyAndLoadsTheGame) {
+TEST_F(LogoScene, StartsTheLibraryShowsTheLogoAndLoadsTheGame) {
     test::MiniScene m;
     float peak = 0;
     bool portrait = true;
     int frames = RunLogo(m, peak, portrait);
     EXPECT_EQ(eng::App().sceneRequested, 1);
-    EXPECT_LE(frames * test::kDt, 1.0f + 1e-4f) << "the logo must not hold up the start";
-    EXPECT_GE(frames * test::kDt, 0.5f);
+    // In 0.8 per second, out 0.89 per second, the background out 1.2 per second: about 3.2 s.
+    EXPECT_NEAR(frames * test::kDt, 1 / 0.8f + 1 / 0.89f + 1 / 1.2f, 0.1f);
     EXPECT_FLOAT_EQ(peak, 1.0f);
     EXPECT_FALSE(portrait);
     EXPECT_TRUE(TarvixPreloader::mc_this->m_done);
