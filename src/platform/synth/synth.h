@@ -1,5 +1,5 @@
 // The game's own synthesiser: reads the text recipes in assets/sound/ and renders every clip
-// (music, clicks, effects, voice) as mono float samples at 44100 Hz.
+// (music, clicks, effects, voice) as mono 16-bit samples at 44100 Hz (rendered in floats).
 //
 // Clicks, effects and voices are rendered while LoadRecipes runs; the music tracks are rendered
 // on worker threads in number order, so start-up stays quick. Clip() waits for its clip when
