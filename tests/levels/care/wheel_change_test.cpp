@@ -93,6 +93,21 @@ struct WheelChangeTest : ::testing::Test {
     }
 };
 
+// Small fingers land near, not on: a socket let go a little above the top bolt (away from the
+// other two) still turns it.
+TEST_F(WheelChangeTest, AWrenchLetGoALittleOffItsBoltStillTurnsIt) {
+    PlaceJack();
+    Pump(8);
+    ASSERT_TRUE(Shown(key));
+    ASSERT_EQ(key->m_count, -1);
+    Vec2 bolt = At(key->c_boltWheel[0]->object());
+    g.Down(BoxCenter(key->mc_collider));
+    g.Move(bolt + Vec2{0, 0.085f} + Vec2{0.5f, -0.1f});
+    g.Up();
+    g.Seconds(3.2f);
+    EXPECT_EQ(key->m_count, -2);
+}
+
 TEST_F(WheelChangeTest, TheActorsTakeTurnsFromJackToJack) {
     // Waiting: only the jack is out.
     EXPECT_TRUE(Shown(jack));

@@ -104,7 +104,8 @@ C_BoltWheel* Bolt(eng::SceneObject* wheel, int i) {
     bolt->ms_sprite = {"wheel_change/bolt_tight.svg", "wheel_change/bolt_loose.svg",
                        "wheel_change/bolt_new.svg"};
     for (const auto& p : bolt->ms_sprite) eng::CheckPicture(p, o->name);
-    bolt->mc_collider = eng::box(o, {.size = {0.15f, 0.15f}, .tag = "Problem", .enabled = false});
+    // As large as the spacing of the bolts allows (about 0.2 apart): small fingers miss small targets.
+    bolt->mc_collider = eng::box(o, {.size = {0.19f, 0.19f}, .tag = "Problem", .enabled = false});
     bolt->mc_collider->owner = bolt;
     bolt->m_startPos = at;
     return bolt;
