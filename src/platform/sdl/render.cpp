@@ -192,15 +192,24 @@ void TextureCache::SetAsync(bool on) {
                     std::unique_lock<std::mutex> lock(j->mu);
                     // Rasterise only a little ahead of the uploads: finished pictures wait
                     // as whole surfaces, and a level's worth of them at once is a lot of memory.
+                    // What is being rasterised counts too (three backgrounds at once are some
+                    // 40 MB); one picture always may start, so a big one never waits for good.
                     j->cv.wait(lock, [j] {
-                        return j->stop || (!j->queue.empty() && j->doneBytes < kAheadBytes);
+                        if (j->stop) return true;
+                        if (j->queue.empty()) return false;
+                        if (j->doneBytes >= kAheadBytes) return false;
+                        return j->busyBytes == 0 ||
+                               j->doneBytes + j->busyBytes + j->queue.front().bytes <= kAheadBytes;
                     });
                     if (j->stop) return;
                     job = j->queue.front();
                     j->queue.pop_front();
+                    j->busyBytes += job.bytes;
                 }
                 SDL_Surface* surf = loadSvg(job.file, 0, job.want);
                 std::lock_guard<std::mutex> lock(j->mu);
+                j->busyBytes -= job.bytes;
+                j->cv.notify_all();
                 j->pending.erase(job.key);
                 if (surf) j->doneBytes += surfaceBytes(surf);
                 Jobs::Done& slot = j->done[job.key];
@@ -368,7 +377,8 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
                 // NOTE: a finished picture that waits for room is not asked for again: a second
                 // copy would be rasterised for nothing and overwrite (and leak) the first.
                 jobs_->pending.insert(key);
-                jobs_->queue.push_back({key, AssetPath("art/" + p), want});
+                jobs_->queue.push_back(
+                    {key, AssetPath("art/" + p), want, size_t(float(want) * aspect + 1) * size_t(want) * 4});
                 jobs_->cv.notify_one();
             }
         }

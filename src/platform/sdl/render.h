@@ -63,6 +63,7 @@ private:
     struct Job {
         std::string key, file;
         int want = 0;
+        size_t bytes = 0;  // the size of the finished picture, reckoned from its proportions
     };
     struct Jobs {
         std::mutex mu;
@@ -75,6 +76,7 @@ private:
         };
         std::map<std::string, Done> done;
         size_t doneBytes = 0;   // pixels waiting in `done`; workers pause while it is high
+        size_t busyBytes = 0;   // pixels of the pictures being rasterised right now
         long long frameNow = 0;
         std::vector<std::thread> workers;
         bool stop = false;
