@@ -26,8 +26,25 @@ C_TouchController::~C_TouchController() {
 
 void C_TouchController::f_DoneTouch(bool _activTouch) {
     c_touch = nullptr;
-    m_clik = _activTouch;
     m_fingerId = -1;
+    if (m_hold) {
+        m_heldWant = _activTouch;
+        m_clik = false;
+        return;
+    }
+    m_clik = _activTouch;
+}
+
+void C_TouchController::f_Hold(bool _hold) {
+    if (_hold == m_hold) return;
+    if (_hold) {
+        m_heldWant = m_clik;
+        f_DoneTouch(false);
+        m_hold = true;
+    } else {
+        m_hold = false;
+        f_DoneTouch(m_heldWant);
+    }
 }
 
 bool C_TouchController::downTest(eng::Vec2 screen) {
@@ -48,6 +65,10 @@ bool C_TouchController::downTest(eng::Vec2 screen) {
 }
 
 void C_TouchController::Update(float dt) {
+    if (m_hold && m_clik) {  // the gate was opened straight through m_clik while held
+        m_heldWant = true;
+        m_clik = false;
+    }
     gateOffTime = m_clik ? 0.0f : gateOffTime + dt;
     if (!m_clik) return;
     eng::Scene* s = scene();

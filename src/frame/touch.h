@@ -31,6 +31,10 @@ public:
     C_TouchController();
     ~C_TouchController() override;
     void f_DoneTouch(bool _activTouch);
+    // Holds the gate off from outside the game (a dialog over it): while held, what the game asks
+    // of the gate is kept, not applied, and the last request takes effect when the hold ends.
+    void f_Hold(bool _hold);
+    bool held() const { return m_hold; }
     void Update(float dt) override;
     const char* className() const override { return "C_TouchController"; }
 
@@ -39,4 +43,6 @@ public:
 
 private:
     bool downTest(eng::Vec2 screen);
+    bool m_hold = false;
+    bool m_heldWant = false;  // what the game last asked for while held
 };

@@ -89,10 +89,9 @@ private:
     int tileNum_[4] = {}, order_[3] = {};
     int progress_ = 0;
     std::string gateFor_;
-    // Which card shows, and the game's touch gate underneath.
+    // Which card shows.
     std::string shown_;
     float popT_ = 0;
-    bool blocking_ = false, wantTouch_ = false;
 };
 
 // A wide picture drawn as its left and right halves ("<name>_l.svg", "<name>_r.svg"): one texture
@@ -252,21 +251,9 @@ void TarvixDialogs::Sync() {
     show(quit_, want == "quit");
     show(gate_, want == "gate");
 
-    // While a card shows the game below takes no touches; what it asks for meanwhile comes back after.
-    C_TouchController* tc = C_TouchController::mc_this;
-    if (!want.empty()) {
-        if (tc && !blocking_) {
-            wantTouch_ = tc->m_clik;
-            blocking_ = true;
-            tc->f_DoneTouch(false);
-        } else if (tc && tc->m_clik) {
-            wantTouch_ = true;
-            tc->f_DoneTouch(false);
-        }
-    } else if (blocking_) {
-        blocking_ = false;
-        if (tc) tc->f_DoneTouch(wantTouch_);
-    }
+    // While a card shows the game below takes no touches; what it asks for meanwhile (on or
+    // off) takes effect after.
+    if (C_TouchController* tc = C_TouchController::mc_this) tc->f_Hold(!want.empty());
 }
 
 void Pop() {

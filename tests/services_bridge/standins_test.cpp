@@ -226,6 +226,27 @@ TEST(StandinsInGame, DialogHoldsTheGamesTouchesOff) {
     ASSERT_TRUE(standins::Answer("quit", "no"));
     g.Step();
     EXPECT_FALSE(tc->m_clik);
+
+    // On when the card came, switched off by the game meanwhile: it stays off after.
+    tc->f_DoneTouch(true);
+    TarvixExtra::AppTryQuit();
+    g.Step();
+    tc->f_DoneTouch(false);
+    g.Step();
+    ASSERT_TRUE(standins::Answer("quit", "no"));
+    g.Step();
+    EXPECT_FALSE(tc->m_clik) << "a request for touch off during the dialog was lost";
+
+    // Opened straight through the flag meanwhile: held off, on after.
+    tc->f_DoneTouch(false);
+    TarvixExtra::AppTryQuit();
+    g.Step();
+    tc->m_clik = true;
+    g.Step();
+    EXPECT_FALSE(tc->m_clik);
+    ASSERT_TRUE(standins::Answer("quit", "no"));
+    g.Step();
+    EXPECT_TRUE(tc->m_clik);
     standins::ResetForTests();
     tarvix::ResetForTests();
 }
