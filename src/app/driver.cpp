@@ -227,8 +227,23 @@ Result Driver::monkey(long long n, unsigned long long seed) {
             const eng::Camera& cam = scene().camera;
             return eng::Vec2{uni(0, float(cam.width)), uni(0, float(cam.height))};
         };
+        // Children go for what looks touchable: about a third of the gestures start (and of the
+        // drags end) on or near something that takes touches, the rest anywhere on the screen.
+        auto aimed = [&] {
+            std::vector<eng::BoxCollider*> boxes;
+            for (eng::BoxCollider* b : scene().ActiveColliders())
+                if (!b->isTrigger && b->object()->tag != "Untagged") boxes.push_back(b);
+            if (boxes.empty() || uni(0, 1) < 0.65f) return point();
+            eng::BoxCollider* b = boxes[size_t(uni(0, 1) * float(boxes.size())) % boxes.size()];
+            eng::SceneObject* o = b->object();
+            eng::Vec3 sc = o->lossyScale();
+            eng::Vec2 c = o->TransformPoint(b->center);
+            eng::Vec2 w{c.x + uni(-0.6f, 0.6f) * b->size.x * std::fabs(sc.x),
+                        c.y + uni(-0.6f, 0.6f) * b->size.y * std::fabs(sc.y)};
+            return scene().camera.WorldToScreen({w.x, w.y, 0});
+        };
         float r = uni(0, 1);
-        pos_ = point();
+        pos_ = aimed();
         down_ = true;
         eng::TouchPhase began = eng::TouchPhase::Began, moved = eng::TouchPhase::Moved, ended = eng::TouchPhase::Ended;
         frame(&began);
@@ -246,7 +261,7 @@ Result Driver::monkey(long long n, unsigned long long seed) {
             frame(&began);
             after();
         } else if (r < 0.9f) {  // drag
-            eng::Vec2 to = point();
+            eng::Vec2 to = aimed();
             eng::Vec2 from = pos_;
             int steps = std::max(2, int(uni(0.2f, 1.5f) / rt_.opt.dt));
             for (int i = 1; i <= steps; ++i) {
