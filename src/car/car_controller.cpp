@@ -10,6 +10,11 @@
 
 C_CarController* C_CarController::mc_this = nullptr;
 
+eng::Color ChosenCarColor(eng::Color whenNone) {
+    const C_CarController* cars = C_CarController::mc_this;
+    return cars && cars->c_choiseCar ? cars->c_choiseCar->c_drawinfo.mc_colorCar : whenNone;
+}
+
 C_CarController::~C_CarController() {
     if (mc_this == this) mc_this = nullptr;
 }

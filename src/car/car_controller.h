@@ -9,6 +9,10 @@
 class C_Car;
 class A_Animation;
 
+// The body colour of the chosen car, or `whenNone` while no car is chosen (levels built on
+// their own, in tests). Pictures that stand for the child's car elsewhere are tinted with it.
+eng::Color ChosenCarColor(eng::Color whenNone);
+
 class C_CarController : public eng::Component {
 public:
     std::vector<C_Car*> c_car;  // the roster, in car-id order

@@ -34,7 +34,6 @@ public:
     // Holds the gate off from outside the game (a dialog over it): while held, what the game asks
     // of the gate is kept, not applied, and the last request takes effect when the hold ends.
     void f_Hold(bool _hold);
-    bool held() const { return m_hold; }
     void Update(float dt) override;
     const char* className() const override { return "C_TouchController"; }
 

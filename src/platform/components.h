@@ -163,8 +163,6 @@ struct AudioClip {
     std::string name;
     std::vector<std::int16_t> samples;
     float seconds() const { return samples.size() / 44100.0f; }
-    // Sample i as a float in -1..1.
-    float at(size_t i) const { return samples[i] / 32767.0f; }
     // Stores float samples, clamped to -1..1 and rounded.
     void SetSamples(const std::vector<float>& s);
 };

@@ -129,8 +129,9 @@ TEST(SynthRender, SustainedLoopLayersCrossTheSeamSmoothly) {
     eng::AudioClip c;
     std::string error;
     ASSERT_TRUE(synth::RenderText("length 0.13\nloop\nsine f=220\n", "hum.snd", c, error)) << error;
-    float seam = std::fabs(c.at(0) - c.at(c.samples.size() - 1));
-    EXPECT_LE(seam, 2 * RmsStep(F(c.samples)));
+    const std::vector<float> s = F(c.samples);
+    float seam = std::fabs(s.front() - s.back());
+    EXPECT_LE(seam, 2 * RmsStep(s));
 }
 
 // The cross-fade over the seam keeps the level steady for a tone (the two ends alike) and for

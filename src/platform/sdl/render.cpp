@@ -166,6 +166,13 @@ static size_t surfaceBytes(const SDL_Surface* s) { return size_t(s->w) * size_t(
 // How many bytes of finished pictures may wait for their upload before the workers pause.
 static constexpr size_t kAheadBytes = size_t(16) << 20;
 
+void TextureCache::Jobs::take(SDL_Surface* s, bool free) {
+    if (!s) return;
+    doneBytes -= surfaceBytes(s);
+    cv.notify_all();
+    if (free) SDL_FreeSurface(s);
+}
+
 TextureCache::TextureCache(SDL_Renderer* r) : r_(r), jobs_(std::make_unique<Jobs>()) {}
 
 TextureCache::~TextureCache() {
@@ -213,10 +220,7 @@ void TextureCache::SetAsync(bool on) {
                 j->pending.erase(job.key);
                 if (surf) j->doneBytes += surfaceBytes(surf);
                 Jobs::Done& slot = j->done[job.key];
-                if (slot.surf) {
-                    j->doneBytes -= surfaceBytes(slot.surf);
-                    SDL_FreeSurface(slot.surf);
-                }
+                j->take(slot.surf, true);
                 slot = {surf, j->frameNow};
             }
         });
@@ -349,12 +353,8 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
                 // Finished pictures nobody came back for (their level has gone) are dropped.
                 for (auto d = jobs_->done.begin(); d != jobs_->done.end();) {
                     if (d->second.frame < frame - 120) {
-                        if (d->second.surf) {
-                            jobs_->doneBytes -= surfaceBytes(d->second.surf);
-                            SDL_FreeSurface(d->second.surf);
-                        }
+                        jobs_->take(d->second.surf, true);
                         d = jobs_->done.erase(d);
-                        jobs_->cv.notify_all();
                     } else {
                         ++d;
                     }
@@ -365,11 +365,8 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
             bool room = uploadBytes_ < (size_t(6) << 20);
             if (r != jobs_->done.end() && room) {
                 s = r->second.surf;
-                if (s) {
-                    uploadBytes_ += surfaceBytes(s);
-                    jobs_->doneBytes -= surfaceBytes(s);
-                    jobs_->cv.notify_all();
-                }
+                if (s) uploadBytes_ += surfaceBytes(s);
+                jobs_->take(s, false);
                 failed = !s;
                 ready = true;
                 jobs_->done.erase(r);

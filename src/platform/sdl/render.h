@@ -78,6 +78,9 @@ private:
         size_t doneBytes = 0;   // pixels waiting in `done`; workers pause while it is high
         size_t busyBytes = 0;   // pixels of the pictures being rasterised right now
         long long frameNow = 0;
+        // A finished picture leaves `done` (with the lock held): its bytes stop counting and the
+        // workers hear of the room; with `free` the surface is freed too.
+        void take(SDL_Surface* s, bool free);
         std::vector<std::thread> workers;
         bool stop = false;
     };

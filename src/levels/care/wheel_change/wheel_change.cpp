@@ -64,11 +64,7 @@ T* ownerOf(eng::BoxCollider* c) {
 // ---------------------------------------------------------------------------------------------
 // C_CarWheelChange
 
-eng::Color C_CarWheelChange::f_ChosenColor() {
-    const C_CarController* cars = C_CarController::mc_this;
-    if (cars && cars->c_choiseCar) return cars->c_choiseCar->c_drawinfo.mc_colorCar;
-    return eng::Color::hex("#2ec4b6");
-}
+eng::Color C_CarWheelChange::f_ChosenColor() { return ChosenCarColor(eng::Color::hex("#2ec4b6")); }
 
 void C_CarWheelChange::f_Paint() {
     if (ms_paint) ms_paint->tint = f_ChosenColor();
