@@ -203,7 +203,8 @@ std::vector<std::string> Driver::checkInvariants(float& gateOff) {
 
 Result Driver::monkey(long long n, unsigned long long seed) {
     std::mt19937_64 g(seed);
-    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(g); };
+    // Our own mapping of the words (53 bits to 0..1), so one seed is one monkey on every standard library.
+    auto uni = [&](float a, float b) { return a + (b - a) * float(double(g() >> 11) * 0x1.0p-53); };
     std::set<std::string> visited;
     json violations = json::array();
     std::set<std::string> seen;

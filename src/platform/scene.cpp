@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -24,19 +25,33 @@ void LogError(const std::string& msg) { logLine("error", msg); }
 
 // ---------------------------------------------------------------- random
 
+// The engine (a 64-bit Mersenne twister) is the same bit for bit on every standard library; the
+// library's distributions are not, so the mappings from its words to ranges are written out here.
+// One seed is one game on the desktop, in the browser and anywhere else.
 static std::mt19937_64& rng() {
     static std::mt19937_64 g(12345);
     return g;
 }
 void Random::Seed(unsigned long long seed) { rng().seed(seed); }
+std::uint64_t Random::Below(std::uint64_t span, const std::function<std::uint64_t()>& next) {
+    if (span <= 1) return 0;
+    // Words at or above the largest multiple of span would favour the low results: draw again.
+    // At most one word in two is refused, for a span just over half the words' range.
+    const std::uint64_t limit = UINT64_MAX - (UINT64_MAX % span + 1) % span;
+    std::uint64_t w;
+    do w = next();
+    while (w > limit);
+    return w % span;
+}
+static std::uint64_t nextWord() { return std::uint64_t(rng()()); }
 int Random::Int(int a, int bExcluded) {
     if (bExcluded <= a + 1) return a;
-    std::uniform_int_distribution<int> d(a, bExcluded - 1);
-    return d(rng());
+    std::uint64_t span = std::uint64_t(std::int64_t(bExcluded) - std::int64_t(a));
+    return int(std::int64_t(a) + std::int64_t(Below(span, nextWord)));
 }
 float Random::Float(float a, float b) {
     if (b <= a) return a;
-    double u = double(rng()()) / double(std::mt19937_64::max());  // 0..1 inclusive
+    double u = UnitInclusive(nextWord());
     return float(a + (b - a) * u);
 }
 

@@ -3,6 +3,7 @@
 // frame time, the seeded random generator and the camera.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -127,10 +128,16 @@ struct Touch {
 };
 
 // The one seeded random generator. Int(a, b) draws a..b-1; Float(a, b) draws a..b inclusive.
+// The same seed gives the same draws on every standard library (the mappings are our own).
 struct Random {
     static void Seed(unsigned long long seed);
     static int Int(int a, int bExcluded);
     static float Float(float a, float b);
+    // The mappings, for other generators that must also draw alike everywhere: a uniform value
+    // 0..span-1 from 64-bit words (drawing again where a word would bias the result), and a
+    // word as a value 0..1 inclusive.
+    static std::uint64_t Below(std::uint64_t span, const std::function<std::uint64_t()>& next);
+    static double UnitInclusive(std::uint64_t word) { return double(word) / double(UINT64_MAX); }
 };
 
 struct RayHit {

@@ -1,5 +1,8 @@
-// The scene model's ray test and touch boxes: what a tap can and cannot hit.
+// The scene model's ray test and touch boxes (what a tap can and cannot hit), and the seeded draws.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/builder.h"
 #include "support/harness.h"
@@ -31,3 +34,44 @@ TEST(RaycastTest, ABoxScaledToNothingIsNotHitAnywhere) {
 }
 
 }  // namespace
+
+// One seed is one game on every standard library: the first draws of a seed are pinned here (worked
+// out apart from the code, from the engine's definition and the mappings), so a change of library or
+// of mapping that would move the obstacles of a seeded road shows as a failure.
+TEST(RandomTest, TheFirstDrawsOfASeedAreTheSameEverywhere) {
+    eng::Random::Seed(7);
+    std::vector<int> ints;
+    for (int i = 0; i < 8; ++i) ints.push_back(eng::Random::Int(0, 10));
+    EXPECT_EQ(ints, (std::vector<int>{5, 0, 8, 6, 1, 8, 9, 8}));
+
+    eng::Random::Seed(7);
+    EXPECT_EQ(eng::Random::Int(0, 3), 0);
+    EXPECT_EQ(eng::Random::Int(-5, 5), -5);
+    EXPECT_EQ(eng::Random::Int(INT32_MIN, INT32_MAX), -1099414385);  // the widest span does not overflow
+    EXPECT_EQ(eng::Random::Int(0, 1000000), 333046);
+
+    eng::Random::Seed(7);
+    EXPECT_FLOAT_EQ(eng::Random::Float(0, 1), 0.7543852925300598f);
+    EXPECT_FLOAT_EQ(eng::Random::Float(0, 1), 0.9493011832237244f);
+    EXPECT_FLOAT_EQ(eng::Random::Float(0, 1), 0.11741428077220917f);
+}
+
+TEST(RandomTest, RangesHoldTheirBoundsAndEmptyRangesGiveTheirStart) {
+    eng::Random::Seed(3);
+    int seen[3] = {0, 0, 0};
+    for (int i = 0; i < 3000; ++i) {
+        int v = eng::Random::Int(-1, 2);
+        ASSERT_GE(v, -1);
+        ASSERT_LE(v, 1);
+        ++seen[v + 1];
+    }
+    for (int n : seen) EXPECT_NEAR(n, 1000, 150);  // no value is favoured
+    EXPECT_EQ(eng::Random::Int(4, 4), 4);
+    EXPECT_EQ(eng::Random::Int(4, 2), 4);
+    EXPECT_EQ(eng::Random::Float(2, 2), 2.0f);
+    // A span just over half the words' range refuses about half the words and still ends.
+    std::uint64_t calls = 0, w = 0;
+    auto next = [&] { ++calls; return (w += 0x9E3779B97F4A7C15ull); };
+    for (int i = 0; i < 100; ++i) EXPECT_LT(eng::Random::Below((1ull << 63) + 1, next), (1ull << 63) + 1);
+    EXPECT_LT(calls, 400u);
+}
