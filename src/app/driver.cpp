@@ -15,6 +15,7 @@
 #include "frame/fader.h"
 #include "frame/game_manager.h"
 #include "frame/help.h"
+#include "frame/instrument.h"
 #include "frame/prefs.h"
 #include "frame/sound.h"
 #include "frame/touch.h"
@@ -96,6 +97,16 @@ private:
     eng::Vec2 toScreen(float x, float y) { return scene().camera.WorldToScreen({x, y, 0}); }
     Result monkey(long long n, unsigned long long seed);
     std::string levelName();
+    std::string dialogName();
+    // A point of a command: "@TARGET" (one word) or "X Y" (two), read from w[i]; i moves past it.
+    // False with `err` set when the words are no point (malformed) or the target is absent or
+    // ambiguous (`failed` set).
+    bool point(const std::vector<std::string>& w, size_t& i, eng::Vec2& out, std::string& err, bool& failed);
+    // The targets that a reference names; `err` describes a reference that cannot name any.
+    json findTargets(const std::string& ref, std::string& err);
+    // Runs frames until `cond` holds, at most S seconds; false when it never held.
+    template <class F>
+    bool until(float seconds, F cond);
     std::vector<std::string> checkInvariants(float& gateOff);
 
     Runtime& rt_;
@@ -121,6 +132,106 @@ void Driver::frame(eng::TouchPhase* phase) {
 std::string Driver::levelName() {
     if (!gm() || gm()->usedLevelIndex() < 0) return "";
     return LevelName(E_Level(gm()->usedLevelIndex()));
+}
+
+std::string Driver::dialogName() {
+    std::string d = eng::App().gateShowing() ? "gate" : standins::CurrentDialog();
+    return d.empty() ? "none" : d;
+}
+
+// A target reference: "@NAME", "@NAME:DETAIL", optionally "/N" (the N-th of several, from 0, in the
+// order `state` lists them) and "+DX,DY" (an offset in world units). NAME is a component (as
+// `state` names it) or an object name.
+json Driver::findTargets(const std::string& ref, std::string& err) {
+    json hits = json::array();
+    std::string r = ref.substr(1);
+    float dx = 0, dy = 0;
+    if (size_t plus = r.find('+'); plus != std::string::npos) {
+        std::string off = r.substr(plus + 1);
+        r = r.substr(0, plus);
+        size_t comma = off.find(',');
+        if (comma == std::string::npos || !parseFloat(off.substr(0, comma), dx) ||
+            !parseFloat(off.substr(comma + 1), dy)) {
+            err = "target " + ref + ": the offset is not +DX,DY";
+            return hits;
+        }
+    }
+    long long index = -1;
+    if (size_t slash = r.find('/'); slash != std::string::npos) {
+        if (!parseInt(r.substr(slash + 1), index) || index < 0) {
+            err = "target " + ref + ": the index after / is not a whole number";
+            return hits;
+        }
+        r = r.substr(0, slash);
+    }
+    std::string name = r, detail;
+    bool hasDetail = false;
+    if (size_t colon = r.find(':'); colon != std::string::npos) {
+        name = r.substr(0, colon);
+        detail = r.substr(colon + 1);
+        hasDetail = true;
+    }
+    if (name.empty()) {
+        err = "target " + ref + ": no name after @";
+        return hits;
+    }
+    json all = State()["targets"];
+    for (auto& t : all)
+        if ((t["component"] == name || t["name"] == name) && (!hasDetail || t["detail"] == detail)) {
+            t["x"] = t["x"].get<float>() + dx;
+            t["y"] = t["y"].get<float>() + dy;
+            hits.push_back(t);
+        }
+    if (index >= 0) {
+        if (index >= (long long)hits.size()) return json::array();
+        return json::array({hits[size_t(index)]});
+    }
+    return hits;
+}
+
+bool Driver::point(const std::vector<std::string>& w, size_t& i, eng::Vec2& out, std::string& err, bool& failed) {
+    failed = false;
+    if (i >= w.size()) {
+        err = "a point is missing";
+        return false;
+    }
+    if (w[i][0] == '@') {
+        json hits = findTargets(w[i], err);
+        if (!err.empty()) return false;
+        if (hits.size() != 1) {
+            failed = true;
+            if (hits.empty()) {
+                err = "no target " + w[i] + " on screen (level " + (levelName().empty() ? "none" : levelName()) + ")";
+            } else {
+                err = "target " + w[i] + " is ambiguous: " + std::to_string(hits.size()) + " targets match (";
+                for (size_t k = 0; k < hits.size() && k < 6; ++k)
+                    err += (k ? ", " : "") + hits[k]["name"].get<std::string>() + " " +
+                           hits[k]["component"].get<std::string>() + ":" + hits[k]["detail"].get<std::string>();
+                err += "); name one with :DETAIL or /N";
+            }
+            return false;
+        }
+        out = {hits[0]["x"].get<float>(), hits[0]["y"].get<float>()};
+        ++i;
+        return true;
+    }
+    if (i + 1 >= w.size() || !parseFloat(w[i], out.x) || !parseFloat(w[i + 1], out.y)) {
+        err = "a point is X Y or @TARGET";
+        return false;
+    }
+    i += 2;
+    return true;
+}
+
+template <class F>
+bool Driver::until(float seconds, F cond) {
+    long long n = frameCount(std::ceil(seconds / rt_.opt.dt));
+    for (long long i = 0; i <= n; ++i) {
+        if (cond()) return true;
+        if (eng::App().quitRequested) break;
+        frame();
+    }
+    return false;
 }
 
 json Driver::State() {
@@ -165,7 +276,7 @@ json Driver::State() {
                 }
         eng::Vec2 c = o->TransformPoint(b->center);
         eng::Vec3 sc = o->lossyScale();
-        targets.push_back({{"name", o->name},
+        json t = {{"name", o->name},
                            {"component", owner ? owner->className() : "BoxCollider"},
                            {"detail", owner ? owner->driverDetail() : ""},
                            {"tag", o->tag},
@@ -173,7 +284,13 @@ json Driver::State() {
                            {"y", c.y},
                            {"w", b->size.x * std::fabs(sc.x)},
                            {"h", b->size.y * std::fabs(sc.y)},
-                           {"z", o->position().z}});
+                           {"z", o->position().z}};
+        // A tool's working point: where it finds the faults it works on.
+        if (auto* tool = dynamic_cast<A_Instrument*>(owner); tool && tool->mt_ray) {
+            eng::Vec3 r = tool->mt_ray->position();
+            t["work"] = {{"x", r.x}, {"y", r.y}};
+        }
+        targets.push_back(std::move(t));
     }
     j["targets"] = targets;
     return j;
@@ -317,14 +434,59 @@ Result Driver::Run(const std::vector<std::string>& w) {
         frames(frameCount(std::ceil(f[0] / rt_.opt.dt - 1e-6)));
         return ok();
     }
+    // A command's points, "X Y" or "@TARGET" each, then `extra` numbers. Targets are found before
+    // the finger moves; an absent or ambiguous one fails the command, a malformed one is refused.
+    std::vector<eng::Vec2> pts;
+    auto points = [&](size_t n, size_t extra, const std::string& usage, Result& r) {
+        size_t i = 1;
+        for (size_t k = 0; k < n; ++k) {
+            eng::Vec2 p;
+            std::string err;
+            bool failed = false;
+            if (!point(w, i, p, err, failed)) {
+                r = failed ? fail(err) : malformed("usage: " + usage + (err.empty() ? "" : " (" + err + ")"));
+                return false;
+            }
+            pts.push_back(p);
+        }
+        if (w.size() != i + extra) {
+            r = bad(usage);
+            return false;
+        }
+        for (size_t k = 0; k < extra; ++k)
+            if (!parseFloat(w[i + k], f[k])) {
+                r = bad(usage);
+                return false;
+            }
+        return true;
+    };
     if (c == "down" || c == "move") {
-        if (!need(2) || !parseFloat(w[1], f[0]) || !parseFloat(w[2], f[1])) return bad(c + " X Y");
+        Result r;
         if (c == "move" && !down_) return fail("move without a finger down");
         if (c == "down" && down_) return fail("down while the finger is already down");
-        pos_ = toScreen(f[0], f[1]);
+        if (!points(1, 0, c + " X Y | " + c + " @TARGET", r)) return r;
+        pos_ = toScreen(pts[0].x, pts[0].y);
         eng::TouchPhase ph = c == "down" ? eng::TouchPhase::Began : eng::TouchPhase::Moved;
         down_ = true;
         frame(&ph);
+        return ok();
+    }
+    if (c == "aim") {
+        // Moves the finger so that the held tool's working point comes onto the point.
+        Result r;
+        if (!points(1, 0, "aim X Y | aim @TARGET", r)) return r;
+        if (!down_) return fail("aim without a finger down");
+        auto* tool = C_TouchController::mc_this ? dynamic_cast<A_Instrument*>(C_TouchController::mc_this->c_touch) : nullptr;
+        if (!tool || !tool->mt_ray) return fail("aim: the finger holds no tool");
+        // The tool follows the finger from its first move on: a second step corrects the first.
+        for (int k = 0; k < 4; ++k) {
+            eng::Vec3 ray = tool->mt_ray->position();
+            if (k > 0 && std::hypot(ray.x - pts[0].x, ray.y - pts[0].y) < 0.005f) break;
+            eng::Vec3 finger = scene().camera.ScreenToWorld(pos_);
+            pos_ = toScreen(pts[0].x - (ray.x - finger.x), pts[0].y - (ray.y - finger.y));
+            eng::TouchPhase ph = eng::TouchPhase::Moved;
+            frame(&ph);
+        }
         return ok();
     }
     if (c == "up") {
@@ -336,9 +498,10 @@ Result Driver::Run(const std::vector<std::string>& w) {
         return ok();
     }
     if (c == "tap") {
-        if (!need(2) || !parseFloat(w[1], f[0]) || !parseFloat(w[2], f[1])) return bad("tap X Y");
+        Result r;
+        if (!points(1, 0, "tap X Y | tap @TARGET", r)) return r;
         if (down_) return fail("tap while the finger is down");
-        pos_ = toScreen(f[0], f[1]);
+        pos_ = toScreen(pts[0].x, pts[0].y);
         down_ = true;
         eng::TouchPhase b = eng::TouchPhase::Began, e = eng::TouchPhase::Ended;
         frame(&b);
@@ -348,19 +511,20 @@ Result Driver::Run(const std::vector<std::string>& w) {
         return ok();
     }
     if (c == "drag") {
-        if (!need(5)) return bad("drag X1 Y1 X2 Y2 SECONDS");
-        for (int i = 0; i < 5; ++i)
-            if (!parseFloat(w[size_t(i) + 1], f[i])) return bad("drag X1 Y1 X2 Y2 SECONDS");
-        if (f[4] < 0) return bad("drag X1 Y1 X2 Y2 SECONDS");
+        Result r;
+        const char* usage = "drag X1 Y1 X2 Y2 SECONDS (either point may be @TARGET)";
+        if (!points(2, 1, usage, r)) return r;
+        if (f[0] < 0) return bad(usage);
         if (down_) return fail("drag while the finger is down");
-        pos_ = toScreen(f[0], f[1]);
+        eng::Vec2 from = pts[0], to = pts[1];
+        pos_ = toScreen(from.x, from.y);
         down_ = true;
         eng::TouchPhase b = eng::TouchPhase::Began, m = eng::TouchPhase::Moved, e = eng::TouchPhase::Ended;
         frame(&b);
-        long long steps = std::max(1LL, frameCount(std::ceil(f[4] / rt_.opt.dt - 1e-6)));
+        long long steps = std::max(1LL, frameCount(std::ceil(f[0] / rt_.opt.dt - 1e-6)));
         for (long long i = 1; i <= steps; ++i) {
             float t = float(i) / float(steps);
-            pos_ = toScreen(f[0] + (f[2] - f[0]) * t, f[1] + (f[3] - f[1]) * t);
+            pos_ = toScreen(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
             frame(&m);
         }
         down_ = false;
@@ -412,8 +576,8 @@ Result Driver::Run(const std::vector<std::string>& w) {
         if (what == "dialog" && need(2)) {
             if (!isOneOf(w[2], {"none", "reward", "rate", "quit", "gate"}))
                 return bad("expect dialog none|reward|rate|quit|gate");
-            std::string d = eng::App().gateShowing() ? "gate" : standins::CurrentDialog();
-            if ((d.empty() ? "none" : d) != w[2]) return fail("expected dialog " + w[2] + ", but it is " + (d.empty() ? "none" : d));
+            std::string d = dialogName();
+            if (d != w[2]) return fail("expected dialog " + w[2] + ", but it is " + d);
             return ok();
         }
         if (what == "car" && need(3) && (w[3] == "open" || w[3] == "closed")) {
@@ -443,20 +607,54 @@ Result Driver::Run(const std::vector<std::string>& w) {
             if (h != w[2]) return fail("expected hint " + w[2] + ", but it is " + h);
             return ok();
         }
+        if (what == "target" && (need(2) || (need(3) && w[3] == "absent")) && w[2].size() > 1 && w[2][0] == '@') {
+            std::string err;
+            json hits = findTargets(w[2], err);
+            if (!err.empty()) return malformed("usage: expect target @TARGET [absent] (" + err + ")");
+            if (need(2) && hits.empty())
+                return fail("expected target " + w[2] + ", but there is none (level " +
+                            (levelName().empty() ? "none" : levelName()) + ")");
+            if (need(3) && !hits.empty())
+                return fail("expected no target " + w[2] + ", but " + std::to_string(hits.size()) + " match");
+            return ok();
+        }
         return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none | hint KIND | "
-                   "car N open|closed | chosen N");
+                   "car N open|closed | chosen N | target @TARGET [absent]");
     }
     if (c == "until") {
-        if (!need(3) || w[1] != "level" || !parseFloat(w[3], f[0]) || f[0] < 0) return bad("until level NAME SECONDS");
-        if (LevelFromName(w[2]) < 0) return bad("until level NAME SECONDS: " + w[2] + " is not a level");
-        long long n = frameCount(std::ceil(f[0] / rt_.opt.dt));
-        for (long long i = 0; i <= n; ++i) {
-            if (levelName() == w[2]) return ok();
-            if (eng::App().quitRequested) break;
-            frame();
+        const char* usage = "until level NAME S | touch on|off S | target @TARGET S | dialog NAME|none S";
+        if (!need(3) || !parseFloat(w[3], f[0]) || f[0] < 0) return bad(usage);
+        const std::string& what = w[1];
+        const std::string& v = w[2];
+        if (what == "level") {
+            if (LevelFromName(v) < 0) return bad("until level NAME SECONDS: " + v + " is not a level");
+            if (until(f[0], [&] { return levelName() == v; })) return ok();
+            return fail("level " + v + " not reached within " + w[3] + " s (the level is " +
+                        (levelName().empty() ? "none" : levelName()) + ")");
         }
-        return fail("level " + w[2] + " not reached within " + w[3] + " s (the level is " +
-                    (levelName().empty() ? "none" : levelName()) + ")");
+        if (what == "touch") {
+            if (v != "on" && v != "off") return bad(usage);
+            auto on = [] { return C_TouchController::mc_this && C_TouchController::mc_this->m_clik; };
+            if (until(f[0], [&] { return on() == (v == "on"); })) return ok();
+            return fail("touch not " + v + " within " + w[3] + " s (level " +
+                        (levelName().empty() ? "none" : levelName()) + ")");
+        }
+        if (what == "target") {
+            if (v.size() < 2 || v[0] != '@') return bad(usage);
+            std::string err;
+            findTargets(v, err);
+            if (!err.empty()) return malformed("usage: " + std::string(usage) + " (" + err + ")");
+            if (until(f[0], [&] { return !findTargets(v, err).empty(); })) return ok();
+            return fail("no target " + v + " within " + w[3] + " s (level " +
+                        (levelName().empty() ? "none" : levelName()) + ")");
+        }
+        if (what == "dialog") {
+            if (!isOneOf(v, {"none", "reward", "rate", "quit", "gate"}))
+                return bad("until dialog none|reward|rate|quit|gate SECONDS");
+            if (until(f[0], [&] { return dialogName() == v; })) return ok();
+            return fail("dialog " + v + " not shown within " + w[3] + " s (the dialog is " + dialogName() + ")");
+        }
+        return bad(usage);
     }
     if (c == "answer") {
         if (!need(2)) return bad("answer reward finished|closed | rate N | quit yes|no | gate pass|fail");

@@ -33,6 +33,17 @@ check "expect unknown dialog" 2 "usage: expect dialog none|reward"  'expect dial
 check "expect unknown hint"   2 "usage: expect hint none|tap"       'expect hint point'
 check "rate below one"        2 "usage: answer rate N"              'answer rate 0'
 # A very long time limit still looks for the level (it used to give up before the first frame).
+# Targets by name: an absent or ambiguous one fails the command and says which; a malformed one
+# is refused like any malformed line.
+check "absent target"         1 "s.txt:2: no target @Nowhere on screen (level Start)" $'until level Start 10\ntap @Nowhere'
+check "ambiguous target"      1 "target @C_Button is ambiguous: . targets match (.*C_Button:play" $'until level Start 10\nwait 4\ntap @C_Button'
+check "target with a bad offset" 2 "the offset is not +DX,DY"      'tap @Play+1'
+check "drag to nowhere"       1 "no target @Nowhere"               $'until target @Play 10\ndrag @Play @Nowhere 0.2'
+check "until touch timeout"   1 "touch not off within 0.2 s"       $'until level Start 10\nuntil touch on 5\nuntil touch off 0.2'
+check "until target timeout"  1 "no target @Nowhere within 0.3 s"  'until target @Nowhere 0.3'
+check "until unknown dialog"  2 "usage: until dialog none|reward"  'until dialog rating 1'
+check "aim with no tool"      1 "aim: the finger holds no tool"    $'until target @Play 10\ndown 0 0\naim @Play'
+check "targets by name"       0 ""                                 $'until level Start 10\nuntil target @C_Button:play 5\nuntil touch on 5\ntap @C_Button:play\nuntil level ChoiseCar 8\nexpect target @Play absent\nuntil dialog none 1'
 check "until with a huge limit" 0 ""                               $'until level Start 1e30\nexpect level Start'
 "$game" --headless --size 320x180 --save-dir "$dir/save" --script "$dir/missing.txt" >/dev/null 2>"$dir/err"
 code=$?
