@@ -15,10 +15,6 @@
 #include "levels/garage_road/tuning/draw.h"
 #include "platform/builder.h"
 
-static bool g_resetProgress = false;
-bool ResetProgressRequested() { return g_resetProgress; }
-void SetResetProgressRequested(bool on) { g_resetProgress = on; }
-
 C_GameMananger* BuildGameScene(eng::Scene& scene) {
     scene.MakeCurrent();
     eng::ResetPictureErrors();
@@ -36,9 +32,10 @@ C_GameMananger* BuildGameScene(eng::Scene& scene) {
     gm->c_ui = frame.ui;
     gm->c_coinMananger = frame.coins;
     gm->c_sound = BuildSound(services);
-    gm->c_carController = BuildCars(services, frame.prefs);
-    AddBodyShopFaults(gm->c_carController);
-    AddWashFaults(gm->c_carController);
+    C_CarController* cars = BuildCars(services, frame.prefs);
+    gm->c_carController = cars;
+    AddBodyShopFaults(cars);
+    AddWashFaults(cars);
     gm->c_problemController = BuildProblems(services);
     gm->c_draw = BuildDraw(services);
 

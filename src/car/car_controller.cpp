@@ -3,12 +3,24 @@
 
 #include "car/car.h"
 #include "frame/curve.h"
+#include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
 #include "frame/instrument.h"
 #include "frame/sound.h"
 #include "frame/touch.h"
 
 C_CarController* C_CarController::mc_this = nullptr;
+
+C_CarController::C_CarController() {
+    // The frame's garage buttons and coin counter reach the roster through its hooks.
+    Hooks().nextCar = [](int _direction) {
+        if (mc_this) mc_this->f_NextCar(_direction);
+    };
+    Hooks().recatCar = [] {
+        if (mc_this && mc_this->c_choiseCar) mc_this->c_choiseCar->f_RecatCar();
+    };
+    Hooks().chosenCarId = [] { return mc_this ? mc_this->m_idCar : 0; };
+}
 
 eng::Color ChosenCarColor(eng::Color whenNone) {
     const C_CarController* cars = C_CarController::mc_this;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "frame/game_manager.h"
 #include "platform/components.h"
 
 class C_Car;
@@ -13,7 +14,7 @@ class A_Animation;
 // their own, in tests). Pictures that stand for the child's car elsewhere are tinted with it.
 eng::Color ChosenCarColor(eng::Color whenNone);
 
-class C_CarController : public eng::Component {
+class C_CarController : public A_GameService {
 public:
     std::vector<C_Car*> c_car;  // the roster, in car-id order
     int m_idCar = 0;
@@ -25,10 +26,12 @@ public:
     eng::SceneObject* mt_parentRoad = nullptr;  // the cars' parent on the road
     static C_CarController* mc_this;
 
+    C_CarController();
     ~C_CarController() override;
-    void f_Init();
+    void f_Init() override;
     // Every car back under the controller, reset and hidden.
     void f_InitCar();
+    void f_InitLevel() override { f_InitCar(); }
     void f_StartChoiseCar();
     void f_NextCar(int _direction);
     // The id of the car leaving the garage in a switch of _direction.

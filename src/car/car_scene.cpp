@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_scene.h"
 #include "car/car.h"
 #include "car/car_controller.h"
+#include "car/car_scene.h"
 #include "frame/prefs.h"
 #include "platform/builder.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/game_manager.h"
 #include "frame/prefs.h"
 #include "frame/ui.h"
 
@@ -63,7 +64,7 @@ public:
     std::string driverDetail() const override { return ProblemName(e_enum); }
 };
 
-class C_ProblemController : public eng::Component {
+class C_ProblemController : public A_GameService {
 public:
     std::vector<C_ButtonMiniGame*> c_buttonMiniGame;  // in E_Problem order
     std::array<float, 4> m_addProgress{};             // wear added per trip, E_Problem order
@@ -71,7 +72,7 @@ public:
     static C_ProblemController* mc_this;
 
     ~C_ProblemController() override;
-    void f_Init();
+    void f_Init() override;
     void f_ActivButton(bool _activ);
     eng::Seq IEActivButton(bool _activ);
     void f_FinishRoad();

@@ -2,8 +2,9 @@
 // hanging in a column from the right screen edge.
 #include <string>
 
-#include "app/game_scene.h"
+#include "car/car_scene.h"
 #include "car/problem_controller.h"
+#include "frame/depth.h"
 #include "frame/ui.h"
 #include "platform/builder.h"
 

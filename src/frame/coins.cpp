@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "car/car_controller.h"
 #include "frame/curve.h"
+#include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
 #include "frame/particle.h"
 #include "frame/prefs.h"
@@ -69,7 +69,7 @@ void C_CoinMananger::f_AddCoin(int _coin, bool _work) {
 }
 
 void C_CoinMananger::f_TrayBayCar() {
-    int idCar = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : 0;
+    int idCar = Hooks().chosenCarId ? Hooks().chosenCarId() : 0;
     int price = C_Prefs::mc_this->f_GetCarInfo(idCar).m_coin;
     if (m_countCoin >= price) {
         f_AddCoin(-price, true);

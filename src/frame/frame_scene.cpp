@@ -1,8 +1,9 @@
 // The frame services' scene: saved progress, the screen buttons on their edge anchors, the
 // coin counter and coin panel, the hint finger and arrows, the star emitters, the balloons and
 // the flying coins.
-#include "app/game_scene.h"
 #include "frame/coins.h"
+#include "frame/depth.h"
+#include "frame/frame_scene.h"
 #include "frame/help.h"
 #include "frame/particle.h"
 #include "frame/prefs.h"
@@ -268,3 +269,7 @@ FrameServices BuildFrameServices(eng::SceneObject* root) {
     f.coins = BuildCoinCounter(root, shop);
     return f;
 }
+
+static bool g_resetProgress = false;
+bool ResetProgressRequested() { return g_resetProgress; }
+void SetResetProgressRequested(bool on) { g_resetProgress = on; }

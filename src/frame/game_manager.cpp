@@ -1,8 +1,6 @@
 // Start-up order and the level switch.
 #include "frame/game_manager.h"
 
-#include "car/car_controller.h"
-#include "car/problem_controller.h"
 #include "frame/coins.h"
 #include "frame/fader.h"
 #include "frame/help.h"
@@ -10,7 +8,6 @@
 #include "frame/prefs.h"
 #include "frame/sound.h"
 #include "frame/ui.h"
-#include "levels/garage_road/tuning/draw.h"
 #include "services_bridge/tarvix.h"
 
 C_GameMananger* C_GameMananger::mc_this = nullptr;
@@ -62,7 +59,7 @@ void C_GameMananger::f_InitLevel() {
     c_help->StopAllSeq();
     c_help->f_Init();
     c_particle->f_InitParticle();
-    c_carController->f_InitCar();
+    c_carController->f_InitLevel();
 }
 
 void C_GameMananger::f_SetUsedLevel(A_Level* _level) { a_usedLevel = _level; }

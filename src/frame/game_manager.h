@@ -10,11 +10,18 @@ class C_Prefs;
 class C_UI;
 class C_CoinMananger;
 class C_Fader;
-class C_CarController;
 class C_Particle;
 class C_Help;
-class C_ProblemController;
-class C_Draw;
+
+// A service the game manager starts and resets that lives above the frame (the car roster, the
+// problem controller, the painting canvas): the frame starts it without knowing its class.
+class A_GameService : public eng::Component {
+public:
+    // Once, when the scene starts.
+    virtual void f_Init() = 0;
+    // At every level switch, after the levels' own f_Init.
+    virtual void f_InitLevel() {}
+};
 
 class C_GameMananger : public eng::Component {
 public:
@@ -23,11 +30,11 @@ public:
     C_UI* c_ui = nullptr;
     C_CoinMananger* c_coinMananger = nullptr;
     C_Fader* c_fader = nullptr;
-    C_CarController* c_carController = nullptr;
+    A_GameService* c_carController = nullptr;
     C_Particle* c_particle = nullptr;
     C_Help* c_help = nullptr;
-    C_ProblemController* c_problemController = nullptr;
-    C_Draw* c_draw = nullptr;
+    A_GameService* c_problemController = nullptr;
+    A_GameService* c_draw = nullptr;
     std::array<A_Level*, kLevelCount> a_level{};
     A_Level* a_usedLevel = nullptr;
     E_Level e_choiseLevel = E_Level::Start;

@@ -7,6 +7,7 @@
 
 #include "frame/prefs.h"
 #include "platform/synth/synth.h"
+#include "services_bridge/overlay_hooks.h"
 
 C_Sound* C_Sound::mc_this = nullptr;
 
@@ -33,6 +34,10 @@ void StopSource(eng::AudioSource* s) {
 
 void C_Sound::f_Init() {
     if (!mc_this) mc_this = this;
+    // The services' dialogs click like the game's buttons.
+    services::Overlay().click = [] {
+        if (mc_this) mc_this->f_Clik(0);
+    };
     if (C_Prefs::mc_this) m_sound = C_Prefs::mc_this->f_GetSound();
     f_ShowButton();
 }

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/game_scene.h"
+#include "frame/frame_scene.h"
 #include "frame/sound.h"
 #include "platform/builder.h"
 #include "platform/synth/synth.h"

@@ -1,6 +1,8 @@
 // Touch dispatch: the gate, the followed finger and the nearest-hit down test.
 #include "frame/touch.h"
 
+#include "services_bridge/overlay_hooks.h"
+
 void C_Touch::Bind() {
     mt_trans = object();
     mc_collider = object()->Get<eng::BoxCollider>();
@@ -18,6 +20,10 @@ C_TouchController* C_TouchController::mc_this = nullptr;
 C_TouchController::C_TouchController() {
     m_fingerId = -1;
     if (!mc_this) mc_this = this;
+    // The services' dialogs hold the game's touches while they show.
+    services::Overlay().holdTouches = [](bool _hold) {
+        if (mc_this) mc_this->f_Hold(_hold);
+    };
 }
 
 C_TouchController::~C_TouchController() {

@@ -2,15 +2,13 @@
 // and the action of each screen button.
 #include "frame/ui.h"
 
-#include "car/car.h"
-#include "car/car_controller.h"
 #include "frame/coins.h"
 #include "frame/curve.h"
 #include "frame/fader.h"
+#include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
 #include "frame/help.h"
 #include "frame/sound.h"
-#include "levels/garage_road/road/road.h"
 #include "services_bridge/tarvix.h"
 
 C_UI* C_UI::mc_this = nullptr;
@@ -240,10 +238,10 @@ void C_UI::f_Clik(E_Button _enum) {
             if (gm && gm->a_usedLevel) gm->a_usedLevel->f_ReactToClik();
             break;
         case E_Button::arrowLeft:
-            C_CarController::mc_this->f_NextCar(-1);
+            if (Hooks().nextCar) Hooks().nextCar(-1);
             break;
         case E_Button::arrowRight:
-            C_CarController::mc_this->f_NextCar(1);
+            if (Hooks().nextCar) Hooks().nextCar(1);
             break;
         case E_Button::backStart:
             gm->f_ChoiseLevel(E_Level::Start);
@@ -253,7 +251,7 @@ void C_UI::f_Clik(E_Button _enum) {
             break;
         case E_Button::choiseCar:
             gm->f_ChoiseLevel(E_Level::Tuning);
-            C_CarController::mc_this->c_choiseCar->f_RecatCar();
+            if (Hooks().recatCar) Hooks().recatCar();
             break;
         case E_Button::next:
             gm->f_ChoiseLevel(E_Level::Map);
@@ -277,7 +275,7 @@ void C_UI::f_Clik(E_Button _enum) {
             break;
         case E_Button::backRoad:
             f_ActivButton(15, false);
-            if (C_MG_Road::mc_this) C_MG_Road::mc_this->f_ReturnWheelChange();
+            if (Hooks().returnToRoad) Hooks().returnToRoad();
             break;
     }
 }

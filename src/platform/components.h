@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,15 @@ void ResetPictureErrors();
 // the latest RGBA8 image (rows top first) given here under NAME.
 void SetDynamicPicture(const std::string& name, int w, int h, const std::vector<unsigned char>& rgba);
 void RemoveDynamicPicture(const std::string& name);
-// Rasterises an SVG picture at w x h into RGBA8 (rows top first); false when it cannot be read.
-// Safe to call from any thread; the last two results are kept, so asking again is a copy.
-bool RasterisePicture(const Picture& p, int w, int h, std::vector<unsigned char>& rgba);
+// A dynamic picture as last given; `version` grows with every SetDynamicPicture of its name.
+struct DynamicPicture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    unsigned version = 0;
+};
+// Calls `use` with the named dynamic picture while the store is locked (the picture may be given
+// from another thread); false, without calling, when there is none under that name.
+bool WithDynamicPicture(const std::string& name, const std::function<void(const DynamicPicture&)>& use);
 
 class SpriteRenderer : public Component {
 public:

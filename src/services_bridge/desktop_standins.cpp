@@ -12,6 +12,7 @@
 #include "platform/app_services.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
+#include "services_bridge/overlay_hooks.h"
 #include "services_bridge/standins_internal.h"
 #include "services_bridge/tarvix.h"
 
@@ -227,6 +228,7 @@ void Register() {
     b.RegisterClass(
         tarvix::kHubClass, [](const java::Args&) { return HubStatics::Hub(); },
         [](const java::Args&) { return std::make_shared<HubStatics>(); });
+    services::ServicesHost() = {.refresh = &Refresh, .ensureOverlay = &EnsureOverlay, .back = &Back};
 }
 
 std::string CurrentDialog() {

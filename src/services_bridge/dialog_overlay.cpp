@@ -5,12 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "app/game_scene.h"
-#include "frame/sound.h"
-#include "frame/touch.h"
 #include "platform/app_services.h"
 #include "platform/builder.h"
 #include "services_bridge/desktop_standins.h"
+#include "services_bridge/overlay_hooks.h"
 #include "services_bridge/standins_internal.h"
 #include "services_bridge/tarvix.h"
 
@@ -125,7 +123,7 @@ Button TarvixDialogs::button(SceneObject* parent, const char* name, Vec2 pos, Ve
 
 void TarvixDialogs::Build() {
     g_leftHalves = &leftHalves_;
-    root_ = eng::object(object(), {.name = "Dialogs", .pos = {0, 0, layer::kDialog}});
+    root_ = eng::object(object(), {.name = "Dialogs", .pos = {0, 0, services::kOverlayDepth}});
     dim_ = eng::object(root_, {.name = "Dim", .active = false});
     eng::sprite(dim_, {.picture = "services/dim.svg", .size = {5.2f, 2.2f}, .tint = {1, 1, 1, 0.62f}});
 
@@ -253,11 +251,11 @@ void TarvixDialogs::Sync() {
 
     // While a card shows the game below takes no touches; what it asks for meanwhile (on or
     // off) takes effect after.
-    if (C_TouchController* tc = C_TouchController::mc_this) tc->f_Hold(!want.empty());
+    if (services::Overlay().holdTouches) services::Overlay().holdTouches(!want.empty());
 }
 
 void Pop() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
+    if (services::Overlay().click) services::Overlay().click();
 }
 
 void TarvixDialogs::tap(Vec2 w) {

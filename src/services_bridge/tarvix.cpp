@@ -14,7 +14,7 @@
 #include "platform/app_services.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
-#include "services_bridge/desktop_standins.h"
+#include "services_bridge/overlay_hooks.h"
 
 namespace java = eng::java;
 
@@ -320,7 +320,7 @@ void PlatformExtra::f_OnRateDialogResult(int _rateValue) {
         if (_rateValue > 3) {
             eng::App().OpenURL(TarvixAds::mi_tarvixAds ? TarvixAds::mi_tarvixAds->f_StoreURL()
                                                        : "market://details?id=" + eng::App().Identifier());
-            standins::Refresh();
+            services::HostRefresh();
         }
     }
     dg_onRateDialog cb = std::move(mDel_onRateDialog);
@@ -484,7 +484,7 @@ void Extra::ShowSite() {
     std::string id =
         TarvixAds::mi_tarvixAds ? TarvixAds::mi_tarvixAds->f_GooglePlayId() : eng::App().Identifier();
     eng::App().OpenURL(m_urlYourSite + "/game/" + id);
-    standins::Refresh();
+    services::HostRefresh();
 }
 
 void Extra::AppTryQuit() {
@@ -503,7 +503,7 @@ std::string DataDir() {
 
 bool TarvixAds::Init() {
     // Each scene that starts the bridge gets the overlay that draws the library's dialogs.
-    standins::EnsureOverlay();
+    services::HostEnsureOverlay();
     if (mi_tarvixAds) return false;
     eng::App().KeepScreenAwake(true);
     g_ads = std::make_unique<Ads>();
@@ -528,7 +528,7 @@ void TarvixAds::launching(dg_OnStarting _onStarting) {
 }
 
 void TarvixAds::Onlaunching() {
-    standins::EnsureOverlay();
+    services::HostEnsureOverlay();
     if (mi_tarvixAds) mi_tarvixAds->BannerSetBackground(false);
 }
 
@@ -546,7 +546,7 @@ namespace {
 Extra& ExtraObject() {
     // The library's start makes the extras; until it has answered, the first caller does.
     if (!TarvixExtra::mi_tarvixExtra) TarvixExtra::Init();
-    standins::EnsureOverlay();
+    services::HostEnsureOverlay();
     return *TarvixExtra::mi_tarvixExtra;
 }
 }  // namespace
@@ -558,7 +558,7 @@ void TarvixExtra::AppTryQuit() { ExtraObject().AppTryQuit(); }
 
 void TarvixSupport::RewardShowIgnore(RewardCallback _callback, std::string _key, std::string _value) {
     if (!TarvixAds::mi_tarvixAds) TarvixAds::Init();
-    standins::EnsureOverlay();
+    services::HostEnsureOverlay();
     NotifierReward* n = NotifierReward::mc_this;
     if (!n) {
         // The library was never started: nothing can show an advertisement.
@@ -574,7 +574,7 @@ void TarvixSupport::RewardShowIgnore(RewardCallback _callback, std::string _key,
 }
 
 void OnBackKey() {
-    if (standins::Back()) return;
+    if (services::HostBack()) return;
     TarvixExtra::AppTryQuit();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/scene.h"
+#include "platform/sdl/raster.h"
 
 namespace eng::sdl {
 

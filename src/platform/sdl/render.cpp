@@ -19,67 +19,12 @@
 
 #include "platform/builder.h"
 #include "platform/components.h"
+#include "platform/sdl/raster.h"
 #include "platform/sdl/render.h"
 
 namespace eng {
 
-// ---------------------------------------------------------------- picture checks
-
-static int g_pictureErrors = 0;
-static std::unordered_map<std::string, bool> g_checked;
-
-bool CheckPicture(const Picture& p, const std::string& owner) {
-    if (p.empty() || p.rfind("dynamic:", 0) == 0) return true;
-    auto it = g_checked.find(p);
-    if (it != g_checked.end()) {
-        if (!it->second) ++g_pictureErrors;
-        return it->second;
-    }
-    std::ifstream in(AssetPath("art/" + p), std::ios::binary);
-    bool ok = false;
-    std::string why = "missing";
-    if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string s = ss.str();
-        ok = s.find("<svg") != std::string::npos && s.find("</svg>") != std::string::npos;
-        why = "not a complete SVG file";
-    }
-    g_checked[p] = ok;
-    if (!ok) {
-        ++g_pictureErrors;
-        LogError("picture art/" + p + " (used by " + owner + ") is " + why);
-    }
-    return ok;
-}
-int PictureErrors() { return g_pictureErrors; }
-void ResetPictureErrors() {
-    g_pictureErrors = 0;
-    g_checked.clear();
-}
-
-// ---------------------------------------------------------------- dynamic pictures
-
-struct DynPic {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgba;
-    unsigned version = 0;
-};
-static std::mutex g_dynMu;
-static std::map<std::string, DynPic> g_dyn;
-
-void SetDynamicPicture(const std::string& name, int w, int h, const std::vector<unsigned char>& rgba) {
-    std::lock_guard<std::mutex> lock(g_dynMu);
-    DynPic& d = g_dyn[name];
-    d.w = w;
-    d.h = h;
-    d.rgba = rgba;
-    ++d.version;
-}
-void RemoveDynamicPicture(const std::string& name) {
-    std::lock_guard<std::mutex> lock(g_dynMu);
-    g_dyn.erase(name);
-}
+// ---------------------------------------------------------------- rasterising
 
 static SDL_Surface* loadSvg(const std::string& file, int w, int h) {
     SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
@@ -255,9 +200,9 @@ float TextureCache::Aspect(const Picture& p) {
     if (it != aspect_.end()) return it->second;
     float a = 1;
     if (p.rfind("dynamic:", 0) == 0) {
-        std::lock_guard<std::mutex> lock(g_dynMu);
-        auto d = g_dyn.find(p.substr(8));
-        if (d != g_dyn.end() && d->second.h > 0) a = float(d->second.w) / float(d->second.h);
+        WithDynamicPicture(p.substr(8), [&a](const DynamicPicture& d) {
+            if (d.h > 0) a = float(d.w) / float(d.h);
+        });
         return a;
     }
     // Read the picture's proportions from its viewBox (or width/height) without rasterising.
@@ -449,25 +394,29 @@ void TextureCache::evict(long long frame) {
 }
 
 SDL_Texture* TextureCache::getDynamic(const std::string& name) {
-    std::lock_guard<std::mutex> lock(g_dynMu);
-    auto it = g_dyn.find(name);
-    if (it == g_dyn.end() || it->second.w <= 0) return nullptr;
-    DynTex& d = dyn_[name];
-    if (d.tex && d.version == it->second.version) return d.tex;
-    if (d.tex && (d.w != it->second.w || d.h != it->second.h)) {
-        SDL_DestroyTexture(d.tex);
-        d.tex = nullptr;
-    }
-    if (!d.tex) {
-        d.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, it->second.w,
-                                  it->second.h);
-        SDL_SetTextureBlendMode(d.tex, SDL_BLENDMODE_BLEND);
-        d.w = it->second.w;
-        d.h = it->second.h;
-    }
-    SDL_UpdateTexture(d.tex, nullptr, it->second.rgba.data(), it->second.w * 4);
-    d.version = it->second.version;
-    return d.tex;
+    SDL_Texture* out = nullptr;
+    WithDynamicPicture(name, [&](const DynamicPicture& pic) {
+        if (pic.w <= 0) return;
+        DynTex& d = dyn_[name];
+        if (d.tex && d.version == pic.version) {
+            out = d.tex;
+            return;
+        }
+        if (d.tex && (d.w != pic.w || d.h != pic.h)) {
+            SDL_DestroyTexture(d.tex);
+            d.tex = nullptr;
+        }
+        if (!d.tex) {
+            d.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pic.w, pic.h);
+            SDL_SetTextureBlendMode(d.tex, SDL_BLENDMODE_BLEND);
+            d.w = pic.w;
+            d.h = pic.h;
+        }
+        SDL_UpdateTexture(d.tex, nullptr, pic.rgba.data(), pic.w * 4);
+        d.version = pic.version;
+        out = d.tex;
+    });
+    return out;
 }
 
 // ---------------------------------------------------------------- renderer

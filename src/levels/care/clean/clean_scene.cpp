@@ -4,9 +4,10 @@
 // vacuum cleaner.
 #include <string>
 
-#include "app/game_scene.h"
 #include "car/car.h"
+#include "frame/depth.h"
 #include "levels/care/clean/clean.h"
+#include "levels/levels_scene.h"
 #include "levels/workshop/sto/sto_problems.h"
 #include "levels/workshop/sto/tool_scene.h"
 #include "platform/builder.h"

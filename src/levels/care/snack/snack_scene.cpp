@@ -1,8 +1,9 @@
 // The snack bar's scene: the room, the table with the plate, the meal items, the dream bubble,
 // the three choice buttons and the customer.
-#include "app/game_scene.h"
+#include "frame/depth.h"
 #include "levels/care/snack/snack.h"
 #include "levels/garage_road/road/character_road.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -4,10 +4,10 @@
 // Groups 1 and 2 stay empty.
 #include <string>
 
-#include "app/game_scene.h"
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "levels/care/wash/wash_tools.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

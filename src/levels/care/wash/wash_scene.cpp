@@ -3,10 +3,11 @@
 // drop pools they share.
 #include <string>
 
-#include "app/game_scene.h"
+#include "frame/depth.h"
 #include "frame/scenery.h"
 #include "levels/care/wash/wash.h"
 #include "levels/care/wash/wash_tools.h"
+#include "levels/levels_scene.h"
 #include "levels/workshop/sto/tool_scene.h"
 #include "platform/builder.h"
 

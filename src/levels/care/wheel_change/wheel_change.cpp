@@ -6,6 +6,7 @@
 #include "car/car_controller.h"
 #include "frame/curve.h"
 #include "frame/fader.h"
+#include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
 #include "frame/help.h"
 #include "frame/particle.h"
@@ -13,7 +14,6 @@
 #include "frame/target_lamp.h"
 #include "frame/ui.h"
 #include "levels/care/wheel_latka/wheel_latka.h"
-#include "levels/garage_road/road/road.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ eng::Seq C_MG_WheelChange::IEWin() {
     if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
     co_await eng::Seconds{2};
     // The road resets this level (and stops this sequence with it) as it takes the trip back.
-    if (C_MG_Road::mc_this) C_MG_Road::mc_this->f_ReturnWheelChange();
+    if (Hooks().returnToRoad) Hooks().returnToRoad();
     f_Init();
 }
 

@@ -2,10 +2,11 @@
 // jack with its arm, saddle, screw and pump handle, the wrench, the bolt carrier and the markers.
 #include <cmath>
 
-#include "app/game_scene.h"
 #include "frame/curve.h"
+#include "frame/depth.h"
 #include "frame/target_lamp.h"
 #include "levels/care/wheel_change/wheel_change.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -3,12 +3,13 @@
 // the two patches with their marks.
 #include <cmath>
 
-#include "app/game_scene.h"
 #include "car/problem_controller.h"
+#include "frame/depth.h"
 #include "frame/target_lamp.h"
 #include "levels/care/wheel_change/wheel_change.h"
 #include "levels/care/wheel_latka/wheel_latka.h"
 #include "levels/garage_road/petrol/petrol_can.h"
+#include "levels/levels_scene.h"
 #include "levels/workshop/sto/sto_problems.h"
 #include "levels/workshop/sto/tool_scene.h"
 #include "platform/builder.h"

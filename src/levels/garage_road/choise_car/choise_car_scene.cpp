@@ -1,9 +1,9 @@
 // The garage's scene: the showroom, its stage, the lock over a closed car, the child standing
 // by; the price label is the one on the price screen button.
-#include "app/game_scene.h"
 #include "frame/scenery.h"
 #include "frame/ui.h"
 #include "levels/garage_road/choise_car/choise_car.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -1,8 +1,9 @@
 // The cash desk's scene: the shop, the counter with the till, its keys and receipt, the tray of
 // play money, the customer and the dog at the desk.
-#include "app/game_scene.h"
+#include "frame/depth.h"
 #include "levels/garage_road/kassa/kassa.h"
 #include "levels/garage_road/road/character_road.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/game_scene.h"
 #include "levels/garage_road/map/map.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // The fuel station's scene: the forecourt, the pump with its counters, nozzle and hose, and the
 // stop position of every car of the roster.
-#include "app/game_scene.h"
 #include "car/car.h"
 #include "car/car_controller.h"
+#include "frame/depth.h"
 #include "levels/garage_road/petrol/petrol.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

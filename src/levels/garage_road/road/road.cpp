@@ -8,14 +8,13 @@
 #include "frame/coins.h"
 #include "frame/curve.h"
 #include "frame/fader.h"
+#include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
 #include "frame/help.h"
 #include "frame/particle.h"
 #include "frame/sound.h"
 #include "frame/ui.h"
-#include "levels/care/wheel_change/wheel_change.h"
 #include "levels/garage_road/road/character_road.h"
-#include "levels/workshop/sto_kapot/sto_kapot.h"
 
 C_MG_Road* C_MG_Road::mc_this = nullptr;
 
@@ -99,10 +98,13 @@ float C_MG_Road::ScreenLeft() {
 
 void C_MG_Road::f_Init() {
     if (!mc_this) mc_this = this;
+    // The back-to-road button and the roadside repairs hand the car back through the frame.
+    Hooks().returnToRoad = [] {
+        if (mc_this) mc_this->f_ReturnWheelChange();
+    };
     if (C_GameMananger* gm = C_GameMananger::mc_this) {
-        if (!c_mg_chengeWheel)
-            c_mg_chengeWheel = dynamic_cast<C_MG_WheelChange*>(gm->a_level[int(E_Level::WheelChange)]);
-        if (!c_mg_stoCapot) c_mg_stoCapot = dynamic_cast<C_MG_STOKapot*>(gm->a_level[int(E_Level::STOKapot)]);
+        if (!c_mg_chengeWheel) c_mg_chengeWheel = gm->a_level[int(E_Level::WheelChange)];
+        if (!c_mg_stoCapot) c_mg_stoCapot = gm->a_level[int(E_Level::STOKapot)];
     }
     for (C_CharacterEmpty* p : c_characterEmptie) p->f_Init(false);
     for (C_CharacterRoad* p : c_characterRoad) p->f_Init();
@@ -309,7 +311,7 @@ void C_MG_Road::f_DoneFader() {
     if (C_Car* car = chosenCar()) car->object()->SetActive(false);
     mt_trans->SetActive(false);
     bool hood = eng::Random::Int(0, 2) == 1;
-    A_Level* side = hood ? static_cast<A_Level*>(c_mg_stoCapot) : static_cast<A_Level*>(c_mg_chengeWheel);
+    A_Level* side = hood ? c_mg_stoCapot : c_mg_chengeWheel;
     if (!side) {
         // NOTE: only a game scene without its repair levels gets here; the trip simply goes on.
         eng::LogError("level Road: the repair level for the breakdown is missing; the trip goes on");

@@ -12,8 +12,6 @@
 class C_CharacterRoad;
 class C_CharacterEmpty;
 class C_MG_Road;
-class C_MG_WheelChange;
-class C_MG_STOKapot;
 
 // The steering area: its touch target covers the road, its world height divides the lanes.
 class C_RoadTouch : public C_Touch {
@@ -74,8 +72,8 @@ class C_MG_Road : public A_Level {
 public:
     eng::SceneObject* mt_trans = nullptr;  // the level root, scaled for the zoom
     // The two roadside repair levels; found among the game's levels when empty.
-    C_MG_WheelChange* c_mg_chengeWheel = nullptr;
-    C_MG_STOKapot* c_mg_stoCapot = nullptr;
+    A_Level* c_mg_chengeWheel = nullptr;  // WheelChange
+    A_Level* c_mg_stoCapot = nullptr;     // STOKapot
     eng::SceneObject* mg_roadTouch = nullptr;
     eng::SceneObject* mt_road = nullptr;  // the scrolling strip: obstacles, coins, finish
     std::vector<C_CharacterRoad*> c_characterRoad;

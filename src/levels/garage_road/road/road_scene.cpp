@@ -8,10 +8,10 @@
 // have flat boxes: a car in one lane never touches what lies in the other.
 #include <string>
 
-#include "app/game_scene.h"
 #include "car/car_controller.h"
 #include "levels/garage_road/road/character_road.h"
 #include "levels/garage_road/road/road.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The start screen's scene: the garage front, its roller door, the car inside, the child who
 // drives it out, clouds and wobbling flowers, the white cover; and the idle driver of the cars.
-#include "app/game_scene.h"
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "frame/scenery.h"
 #include "levels/garage_road/start/start.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "levels/garage_road/tuning/draw.h"
 #include "platform/java_bridge.h"
+#include "platform/sdl/raster.h"
 
 namespace canvas {
 namespace {

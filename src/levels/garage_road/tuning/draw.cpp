@@ -13,6 +13,7 @@
 #include "frame/touch.h"
 #include "levels/garage_road/tuning/canvas_standin.h"
 #include "platform/app_services.h"
+#include "platform/sdl/raster.h"
 
 using eng::java::Args;
 

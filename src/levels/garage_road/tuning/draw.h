@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/game_manager.h"
 #include "platform/components.h"
 #include "platform/java_bridge.h"
 
@@ -36,7 +37,7 @@ private:
 
 class C_Car;
 
-class C_Draw : public eng::Component {
+class C_Draw : public A_GameService {
 public:
     eng::SceneObject* mt_ray = nullptr;
     std::unique_ptr<DrawPlagin> drawPlagin;
@@ -45,7 +46,7 @@ public:
     static C_Draw* mc_this;
 
     ~C_Draw() override;
-    void f_Init();
+    void f_Init() override;
     void f_ActivDraw(eng::SceneObject* _carTransform);
     // Starts making the chosen car's body image for the canvas in the background, so that the
     // canvas opening a moment later takes no long frame.

@@ -1,7 +1,7 @@
 // The painting canvas' scene: the canvas object and the view of the painted image.
-#include "app/game_scene.h"
 #include "levels/garage_road/tuning/canvas_standin.h"
 #include "levels/garage_road/tuning/draw.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 C_Draw* BuildDraw(eng::SceneObject* root) {

@@ -1,8 +1,8 @@
 // The paint shop's scene: the room with its window, the fan and the paint cans that bounce, the
 // mechanic, the three tool buttons, the spray gun and the choice frame with its three sets.
-#include "app/game_scene.h"
 #include "frame/scenery.h"
 #include "levels/garage_road/tuning/tuning.h"
+#include "levels/levels_scene.h"
 #include "platform/builder.h"
 
 namespace {

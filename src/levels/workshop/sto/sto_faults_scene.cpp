@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_scene.h"
 #include "car/car.h"
 #include "car/car_controller.h"
+#include "levels/levels_scene.h"
 #include "levels/workshop/sto/sto_problems.h"
 #include "platform/builder.h"
 

@@ -1,8 +1,9 @@
 // The body shop's scene: the workshop with its crane rail and windows, the drifting hook, the
 // props and the mechanic, the three tool buttons and the hammer, welding torch and rag.
-#include "app/game_scene.h"
+#include "frame/depth.h"
 #include "frame/scenery.h"
 #include "levels/garage_road/start/character.h"
+#include "levels/levels_scene.h"
 #include "levels/workshop/sto/crane.h"
 #include "levels/workshop/sto/sto.h"
 #include "levels/workshop/sto/sto_tools.h"

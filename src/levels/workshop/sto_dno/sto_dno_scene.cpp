@@ -3,9 +3,10 @@
 // lamps and their sockets, the wire puzzle, the three tool buttons, the brush and the oil can.
 #include <string>
 
-#include "app/game_scene.h"
 #include "car/problem_controller.h"
+#include "frame/depth.h"
 #include "frame/target_lamp.h"
+#include "levels/levels_scene.h"
 #include "levels/workshop/sto/sto_problems.h"
 #include "levels/workshop/sto/tool_scene.h"
 #include "levels/workshop/sto_dno/dno_tools.h"

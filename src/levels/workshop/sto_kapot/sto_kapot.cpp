@@ -7,12 +7,12 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "frame/curve.h"
+#include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
 #include "frame/help.h"
 #include "frame/particle.h"
 #include "frame/sound.h"
 #include "frame/ui.h"
-#include "levels/garage_road/road/road.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ eng::Seq C_MG_STOKapot::IEDone() {
     c_key->f_Activ(false);
     if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
     co_await eng::Seconds{1};
-    if (C_MG_Road::mc_this) C_MG_Road::mc_this->f_ReturnWheelChange();
+    if (Hooks().returnToRoad) Hooks().returnToRoad();
     A_Level::f_Init();
 }
 

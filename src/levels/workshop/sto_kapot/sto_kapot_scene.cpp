@@ -3,7 +3,8 @@
 // the panel of new parts above the screen and the ignition key on the right edge.
 #include <algorithm>
 
-#include "app/game_scene.h"
+#include "frame/depth.h"
+#include "levels/levels_scene.h"
 #include "levels/workshop/sto/tool_scene.h"
 #include "levels/workshop/sto_kapot/sto_kapot.h"
 #include "platform/builder.h"
