@@ -1,5 +1,5 @@
 // The start screen's figures and the figure builder.
-#include "levels/garage_road/start/character.h"
+#include "levels/shared/character.h"
 
 #include "car/car_controller.h"
 #include "frame/curve.h"

@@ -1,5 +1,5 @@
 // Passengers and pedestrians: boarding, riding, getting out, the customer's walk-in, strolling.
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Body faults: each frame of work lowers the fault's opacity or length; at 0.2 it is gone.
-#include "levels/workshop/sto/sto_problems.h"
+#include "levels/shared/sto_problems.h"
 
 #include "frame/particle.h"
 

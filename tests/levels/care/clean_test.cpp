@@ -8,7 +8,7 @@
 #include "car/problem_controller.h"
 #include "frame/prefs.h"
 #include "frame/touch.h"
-#include "levels/workshop/sto/sto_problems.h"
+#include "levels/shared/sto_problems.h"
 #include "support/harness.h"
 
 namespace {

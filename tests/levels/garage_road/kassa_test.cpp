@@ -8,7 +8,7 @@
 
 #include "frame/help.h"
 #include "frame/prefs.h"
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 #include "support/harness.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "frame/help.h"
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 #include "support/harness.h"
 
 namespace {

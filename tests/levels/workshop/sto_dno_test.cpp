@@ -9,7 +9,7 @@
 
 #include "frame/help.h"
 #include "frame/target_lamp.h"
-#include "levels/workshop/sto/sto_problems.h"
+#include "levels/shared/sto_problems.h"
 #include "levels/workshop/sto_dno/dno_tools.h"
 #include "levels/workshop/sto_dno/lamp.h"
 #include "levels/workshop/sto_dno/wire.h"

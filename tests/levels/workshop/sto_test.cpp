@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "levels/workshop/sto/crane.h"
-#include "levels/workshop/sto/sto_problems.h"
+#include "levels/shared/sto_problems.h"
 #include "levels/workshop/sto/sto_tools.h"
 #include "workshop_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
-#include "levels/workshop/sto/sto_problems.h"
+#include "levels/shared/sto_problems.h"
 
 namespace {
 

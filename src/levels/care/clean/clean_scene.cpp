@@ -8,8 +8,8 @@
 #include "frame/depth.h"
 #include "levels/care/clean/clean.h"
 #include "levels/levels_scene.h"
-#include "levels/workshop/sto/sto_problems.h"
-#include "levels/workshop/sto/tool_scene.h"
+#include "levels/shared/sto_problems.h"
+#include "levels/shared/tool_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/garage_road/kassa/kassa.h"
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the three choice buttons and the customer.
 #include "frame/depth.h"
 #include "levels/care/snack/snack.h"
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 #include "levels/levels_scene.h"
 #include "platform/builder.h"
 

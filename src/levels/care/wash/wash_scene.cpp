@@ -8,7 +8,7 @@
 #include "levels/care/wash/wash.h"
 #include "levels/care/wash/wash_tools.h"
 #include "levels/levels_scene.h"
-#include "levels/workshop/sto/tool_scene.h"
+#include "levels/shared/tool_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "levels/care/wheel_latka/wheel_latka.h"
 #include "levels/garage_road/petrol/petrol_can.h"
 #include "levels/levels_scene.h"
-#include "levels/workshop/sto/sto_problems.h"
-#include "levels/workshop/sto/tool_scene.h"
+#include "levels/shared/sto_problems.h"
+#include "levels/shared/tool_scene.h"
 #include "platform/builder.h"
 
 namespace {

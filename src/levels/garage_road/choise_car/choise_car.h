@@ -3,7 +3,7 @@
 #pragma once
 
 #include "frame/level.h"
-#include "levels/garage_road/start/character.h"
+#include "levels/shared/character.h"
 
 // The lock shown over a closed car: pops in and wobbles once.
 class C_Castle : public eng::Component {

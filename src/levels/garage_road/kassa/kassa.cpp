@@ -9,7 +9,7 @@
 #include "frame/particle.h"
 #include "frame/sound.h"
 #include "frame/ui.h"
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 
 C_MG_Kassa* C_MG_Kassa::mc_this = nullptr;
 

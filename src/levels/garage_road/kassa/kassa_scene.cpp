@@ -2,7 +2,7 @@
 // play money, the customer and the dog at the desk.
 #include "frame/depth.h"
 #include "levels/garage_road/kassa/kassa.h"
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 #include "levels/levels_scene.h"
 #include "platform/builder.h"
 

@@ -7,7 +7,7 @@
 // Every clip poses every animated part, so a state never inherits a leftover pose.
 #include <map>
 
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 #include "platform/builder.h"
 
 namespace {

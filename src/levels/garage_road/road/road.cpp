@@ -14,7 +14,7 @@
 #include "frame/particle.h"
 #include "frame/sound.h"
 #include "frame/ui.h"
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 
 C_MG_Road* C_MG_Road::mc_this = nullptr;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "car/car_controller.h"
-#include "levels/garage_road/road/character_road.h"
+#include "levels/shared/character_road.h"
 #include "levels/garage_road/road/road.h"
 #include "levels/levels_scene.h"
 #include "platform/builder.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/level.h"
-#include "levels/garage_road/start/character.h"
+#include "levels/shared/character.h"
 
 class C_BodyWork;
 class C_Wheel;

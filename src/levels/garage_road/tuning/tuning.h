@@ -7,7 +7,7 @@
 
 #include "frame/instrument.h"
 #include "frame/ui.h"
-#include "levels/garage_road/start/character.h"
+#include "levels/shared/character.h"
 
 class C_MG_Tuning;
 class C_BGObjects;

@@ -11,7 +11,7 @@
 #include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
-#include "levels/garage_road/start/character.h"
+#include "levels/shared/character.h"
 #include "levels/workshop/sto/crane.h"
 #include "levels/workshop/sto/sto_tools.h"
 

@@ -8,7 +8,7 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "levels/levels_scene.h"
-#include "levels/workshop/sto/sto_problems.h"
+#include "levels/shared/sto_problems.h"
 #include "platform/builder.h"
 
 namespace {

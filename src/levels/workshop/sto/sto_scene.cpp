@@ -2,12 +2,12 @@
 // props and the mechanic, the three tool buttons and the hammer, welding torch and rag.
 #include "frame/depth.h"
 #include "frame/scenery.h"
-#include "levels/garage_road/start/character.h"
+#include "levels/shared/character.h"
 #include "levels/levels_scene.h"
 #include "levels/workshop/sto/crane.h"
 #include "levels/workshop/sto/sto.h"
 #include "levels/workshop/sto/sto_tools.h"
-#include "levels/workshop/sto/tool_scene.h"
+#include "levels/shared/tool_scene.h"
 #include "platform/builder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "frame/curve.h"
 #include "frame/help.h"
 #include "frame/sound.h"
-#include "levels/workshop/sto/sto_problems.h"
+#include "levels/shared/sto_problems.h"
 
 eng::BoxCollider* RayProblemBox(A_Instrument* tool, float length) {
     eng::SceneObject* from = tool->mt_ray ? tool->mt_ray : tool->object();

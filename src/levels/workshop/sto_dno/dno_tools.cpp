@@ -5,7 +5,7 @@
 #include "car/problem_controller.h"
 #include "frame/curve.h"
 #include "frame/sound.h"
-#include "levels/workshop/sto/sto_problems.h"
+#include "levels/shared/sto_problems.h"
 #include "levels/workshop/sto/sto_tools.h"
 #include "levels/workshop/sto_dno/sto_dno.h"
 

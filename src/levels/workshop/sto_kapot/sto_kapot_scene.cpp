@@ -5,7 +5,7 @@
 
 #include "frame/depth.h"
 #include "levels/levels_scene.h"
-#include "levels/workshop/sto/tool_scene.h"
+#include "levels/shared/tool_scene.h"
 #include "levels/workshop/sto_kapot/sto_kapot.h"
 #include "platform/builder.h"
 
