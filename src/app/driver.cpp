@@ -252,6 +252,12 @@ json Driver::State() {
     for (int i = 0; i < 4; ++i) needs[ProblemName(E_Problem(i))] = C_Prefs::f_GetTimeProgress(E_Problem(i));
     j["needs"] = needs;
     j["sound"] = C_Sound::mc_this ? C_Sound::mc_this->m_sound : (eng::Settings::Get().GetInt("Sound", 1) != 0);
+    // Per clip: asked for, played, dropped (both of its sources busy).
+    json sounds = json::object();
+    if (C_Sound::mc_this)
+        for (const auto& [name, n] : C_Sound::mc_this->f_Counts())
+            sounds[name] = {{"requested", n.requested}, {"played", n.played}, {"dropped", n.dropped}};
+    j["sounds"] = sounds;
     json cars = json::array();
     if (C_Prefs::mc_this)
         for (auto& c : C_Prefs::mc_this->s_carInfo) cars.push_back(c.m_openCar);

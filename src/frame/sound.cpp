@@ -12,7 +12,10 @@
 C_Sound* C_Sound::mc_this = nullptr;
 
 C_Sound::~C_Sound() {
-    if (mc_this == this) mc_this = nullptr;
+    if (mc_this == this) {
+        mc_this = nullptr;
+        eng::AudioSource::SetMuted(false);
+    }
 }
 
 namespace {
@@ -39,7 +42,22 @@ void C_Sound::f_Init() {
         if (mc_this) mc_this->f_Clik(0);
     };
     if (C_Prefs::mc_this) m_sound = C_Prefs::mc_this->f_GetSound();
+    // The switch holds for every source of the game, not only the service's own six.
+    if (mc_this == this) eng::AudioSource::SetMuted(!m_sound);
     f_ShowButton();
+}
+
+void C_Sound::f_PlayOn(eng::AudioSource* src, const eng::AudioClip* clip, bool loop) {
+    S_SoundCount& n = m_counts[clip->name];
+    ++n.requested;
+    if (!src) {
+        ++n.dropped;
+        return;
+    }
+    ++n.played;
+    src->loop = loop;
+    src->clip = clip;
+    src->Play();
 }
 
 void C_Sound::f_SetButton(eng::SpriteRenderer* _button) {
@@ -53,6 +71,12 @@ void C_Sound::f_ShowButton() {
 }
 
 eng::Seq C_Sound::IEBG() {
+    // A tune is rendered when it is first needed; until it is ready the level opens in silence
+    // (a fraction of a second), and then it starts and fades in as usual.
+    if (!ma_bg->isPlaying()) {
+        while (!synth::IsReady(ma_bg->clip)) co_await eng::NextFrame{};
+        ma_bg->Play();
+    }
     float step = 0;
     for (;;) {
         step += eng::Dt() * 0.7f;
@@ -66,49 +90,45 @@ void C_Sound::f_SetBG(int _id) {
     StopSeq("IEBG");
     const eng::AudioClip* clip = Pick(ma_clipBG, _id, "music");
     if (!clip || !ma_bg) return;
-    // Tunes render in the background; the first one asked for may still be on its way.
-    synth::WaitReady(clip);
+    synth::Prefetch(clip);
+    ma_bg->Stop();
     ma_bg->clip = clip;
     ma_bg->SetVolume(0);
-    if (m_sound) {
-        ma_bg->Play();
-        StartSeq("IEBG", IEBG());
-    }
+    if (m_sound) f_StartMusic();
+}
+
+void C_Sound::f_StartMusic() {
+    if (synth::IsReady(ma_bg->clip)) ma_bg->Play();
+    StartSeq("IEBG", IEBG());
 }
 
 void C_Sound::f_Clik(int _id) {
     if (!m_sound) return;
     eng::AudioSource* src = Free(ma_click_0) ? ma_click_0 : Free(ma_click_1) ? ma_click_1 : nullptr;
-    if (!src) return;
     const eng::AudioClip* clip = Pick(ma_clipClick, _id, "click");
     if (!clip) return;
-    src->loop = false;
-    src->clip = clip;
-    src->Play();
+    f_PlayOn(src, clip, false);
 }
 
 void C_Sound::f_Sound(int _id, bool _loop) {
     if (!m_sound) return;
     eng::AudioSource* src = Free(ma_other_0) ? ma_other_0 : Free(ma_other_1) ? ma_other_1 : nullptr;
-    if (!src) return;
     const eng::AudioClip* clip = Pick(ma_clipOther, _id, "effect");
     if (!clip) return;
-    src->loop = _loop;
-    src->clip = clip;
-    src->Play();
+    f_PlayOn(src, clip, _loop);
 }
 
 void C_Sound::f_SetParticle() {
     if (!m_sound) return;
-    for (eng::AudioSource* src : {ma_click_0, ma_click_1, ma_other_0, ma_other_1}) {
-        if (!Free(src)) continue;
-        const eng::AudioClip* clip = Pick(ma_clipOther, 0, "effect");
-        if (!clip) return;
-        src->loop = false;
-        src->clip = clip;
-        src->Play();
-        return;
-    }
+    const eng::AudioClip* clip = Pick(ma_clipOther, 0, "effect");
+    if (!clip) return;
+    eng::AudioSource* free = nullptr;
+    for (eng::AudioSource* src : {ma_click_0, ma_click_1, ma_other_0, ma_other_1})
+        if (Free(src)) {
+            free = src;
+            break;
+        }
+    f_PlayOn(free, clip, false);
 }
 
 void C_Sound::f_StopSoundOther() {
@@ -134,12 +154,14 @@ void C_Sound::f_SetSoundWork() {
     f_ShowButton();
     if (!m_sound) {
         f_StopSound();
+        // Every other source of the game too (a level's own working sounds).
+        eng::AudioSource::SetMuted(true);
         return;
     }
+    eng::AudioSource::SetMuted(false);
     if (ma_bg && ma_bg->clip) {
         ma_bg->SetVolume(0);
-        ma_bg->Play();
-        StartSeq("IEBG", IEBG());
+        f_StartMusic();
     }
 }
 
@@ -150,18 +172,14 @@ void C_Sound::f_CharacterReact() {
     const eng::AudioClip* clip = Pick(ma_clipCharacter, eng::Random::Int(0, n), "voice");
     if (!clip) return;
     ma_character->Stop();
-    ma_character->loop = false;
-    ma_character->clip = clip;
-    ma_character->Play();
+    f_PlayOn(ma_character, clip, false);
 }
 
 void C_Sound::f_MuveCharacter() {
-    if (!m_sound || !ma_character || ma_character->isPlaying()) return;
+    if (!m_sound || !ma_character) return;
     const eng::AudioClip* clip = Pick(ma_clipCharacter, 4, "voice");
     if (!clip) return;
-    ma_character->loop = false;
-    ma_character->clip = clip;
-    ma_character->Play();
+    f_PlayOn(ma_character->isPlaying() ? nullptr : ma_character, clip, false);
 }
 
 void C_Sound::f_StopCharacter() { StopSource(ma_character); }

@@ -1,9 +1,19 @@
 // Everything the game sounds: music, clicks, effects and the voice, and the sound switch.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/components.h"
+
+// How often a clip was asked for, how often it sounded and how often it was dropped because
+// its sources were busy (while sound is off nothing is asked for).
+struct S_SoundCount {
+    int requested = 0;
+    int played = 0;
+    int dropped = 0;
+};
 
 class C_Sound : public eng::Component {
 public:
@@ -41,7 +51,14 @@ public:
     void f_SetButton(eng::SpriteRenderer* _button);
     eng::Seq IEBG();
     const char* className() const override { return "C_Sound"; }
+    // Per clip name, since the scene was built (the driver reports them).
+    const std::map<std::string, S_SoundCount>& f_Counts() const { return m_counts; }
 
 private:
     void f_ShowButton();
+    // Starts the music source's clip (at once when it is rendered) and its fade-in.
+    void f_StartMusic();
+    // Plays `clip` on `src` (or counts it dropped when src is null).
+    void f_PlayOn(eng::AudioSource* src, const eng::AudioClip* clip, bool loop);
+    std::map<std::string, S_SoundCount> m_counts;
 };

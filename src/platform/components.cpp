@@ -15,8 +15,19 @@ static AudioDevice* g_audio = &g_silent;
 AudioDevice& Audio() { return *g_audio; }
 void SetAudio(AudioDevice* dev) { g_audio = dev ? dev : &g_silent; }
 
-AudioSource::AudioSource() = default;
+namespace {
+bool g_muted = false;
+// Every source alive, so that the sound switch reaches all of them.
+std::vector<AudioSource*>& liveSources() {
+    static std::vector<AudioSource*> v;
+    return v;
+}
+}  // namespace
+
+AudioSource::AudioSource() { liveSources().push_back(this); }
 AudioSource::~AudioSource() {
+    auto& live = liveSources();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (channel_ >= 0) {
         Audio().Stop(channel_);
         Audio().CloseChannel(channel_);
@@ -29,8 +40,16 @@ void AudioClip::SetSamples(const std::vector<float>& s) {
         samples[i] = std::int16_t(std::lround(std::clamp(s[i], -1.0f, 1.0f) * 32767.0f));
 }
 
+void AudioSource::SetMuted(bool muted) {
+    g_muted = muted;
+    if (muted)
+        for (AudioSource* s : liveSources()) s->Stop();
+}
+
+bool AudioSource::Muted() { return g_muted; }
+
 void AudioSource::Play() {
-    if (!clip || clip->samples.empty()) {
+    if (g_muted || !clip || clip->samples.empty()) {
         playing_ = false;
         return;
     }

@@ -191,6 +191,11 @@ public:
     const char* className() const override { return "AudioSource"; }
     int channel() const { return channel_; }
 
+    // The game's sound switch, for every source there is: while muted a Play() plays nothing,
+    // and muting stops every source that plays.
+    static void SetMuted(bool muted);
+    static bool Muted();
+
 private:
     bool playing_ = false;
     float t_ = 0;

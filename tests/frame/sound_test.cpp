@@ -8,6 +8,7 @@
 #include <set>
 
 #include "frame/prefs.h"
+#include "platform/mixer.h"
 #include "platform/settings.h"
 #include "platform/synth/synth.h"
 #include "support/harness.h"
@@ -148,6 +149,58 @@ TEST_F(SoundTest, SoundOffPlaysNothingAndStoresZero) {
     EXPECT_EQ(playing(), 0);
 }
 
+// The switch holds for every source of the game: a level's own working sound (the underbody's
+// broken wire has one) stops with the service's six and cannot start while sound is off; the
+// mixer behind them falls silent within its stop fade.
+TEST_F(SoundTest, TheSwitchSilencesEverySourceOfTheGame) {
+    eng::MixerAudioDevice dev;
+    eng::SetAudio(&dev);
+    auto* levelLoop = s.scene->Create("Wire")->Add<eng::AudioSource>();
+    levelLoop->clip = &effects[19];
+    levelLoop->loop = true;
+    levelLoop->volume = 0.15f;
+    levelLoop->Play();
+    sound->f_SetBG(0);
+    sound->f_Sound(21, true);
+    ASSERT_TRUE(levelLoop->isPlaying());
+    std::vector<float> buf(2048);
+    dev.mixer.MixFloat(buf.data(), int(buf.size()));
+    EXPECT_GT(*std::max_element(buf.begin(), buf.end()), 0.05f);
+
+    sound->f_SetSoundWork();  // off
+    EXPECT_FALSE(levelLoop->isPlaying());
+    levelLoop->Play();
+    EXPECT_FALSE(levelLoop->isPlaying()) << "nothing starts while sound is off";
+    dev.mixer.MixFloat(buf.data(), int(buf.size()));  // the 15 ms fade
+    dev.mixer.MixFloat(buf.data(), int(buf.size()));
+    EXPECT_EQ(*std::max_element(buf.begin(), buf.end()), 0.0f) << "the mix is silent";
+
+    sound->f_SetSoundWork();  // on again
+    levelLoop->Play();
+    EXPECT_TRUE(levelLoop->isPlaying());
+    eng::SetAudio(nullptr);
+}
+
+TEST_F(SoundTest, CountsWhatEachClipAskedForPlayedAndDropped) {
+    sound->f_Sound(7, true);  // the driving loop holds one source
+    sound->f_Sound(10, false);
+    sound->f_Sound(10, false);  // the second source is still busy with the first coin
+    s.Seconds(1.1f);
+    sound->f_Sound(10, false);
+    sound->f_Clik(0);
+    const auto& n = sound->f_Counts();
+    ASSERT_EQ(n.count("effect_10"), 1u);
+    EXPECT_EQ(n.at("effect_10").requested, 3);
+    EXPECT_EQ(n.at("effect_10").played, 2);
+    EXPECT_EQ(n.at("effect_10").dropped, 1);
+    EXPECT_EQ(n.at("effect_7").played, 1);
+    EXPECT_EQ(n.at("click_0").played, 1);
+    // While sound is off nothing is asked for.
+    sound->f_SetSoundWork();
+    sound->f_Sound(10, false);
+    EXPECT_EQ(n.at("effect_10").requested, 3);
+}
+
 TEST_F(SoundTest, MusicFadesFromSilenceToAboutHalfAndStays) {
     sound->f_SetBG(3);
     EXPECT_EQ(sound->ma_bg->clip, &music[3]);
@@ -267,8 +320,10 @@ TEST(SoundScene, BindsEveryNumberToItsRenderedClip) {
         ASSERT_NE(src, nullptr);
     EXPECT_TRUE(sound->ma_bg->loop);
     sound->f_Init();
-    // A tune that may still be rendering is waited for, so the music really starts.
+    // A tune is rendered when it is first asked for; the music starts once it is ready.
     sound->f_SetBG(11);
+    synth::WaitReady(sound->ma_clipBG[11]);
+    s.Step(2);
     EXPECT_TRUE(sound->ma_bg->isPlaying());
     EXPECT_FALSE(sound->ma_bg->clip->samples.empty());
 }

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
 
+#include "platform/synth/loudness.h"
 #include "support/harness.h"
 
 namespace {
@@ -55,7 +57,7 @@ TEST(SynthClips, EveryNumberTheGamePlaysRendersAudibleAndUnclipped) {
         ASSERT_NE(c, nullptr) << n;
         ASSERT_FALSE(c->samples.empty()) << n;
         float peak = Peak(F(c->samples));
-        EXPECT_LT(peak, 1.0f) << n;
+        EXPECT_LE(peak, 0.8913f) << n << " peaks above -1 dBFS";
         EXPECT_GT(peak, 0.25f) << n << " is nearly silent";
         EXPECT_GT(Rms(F(c->samples)), 0.01f) << n << " is nearly silent";
         
@@ -64,13 +66,23 @@ TEST(SynthClips, EveryNumberTheGamePlaysRendersAudibleAndUnclipped) {
 
 TEST(SynthClips, LengthsFitTheirUse) {
     LoadGameRecipes();
+    // Clicks sound for 30-150 ms; their tail 40-60 dB down may take them to about 0.2 s.
     for (int i = 0; i <= 9; ++i) {
         const eng::AudioClip* c = synth::Clip("click_" + std::to_string(i));
         EXPECT_GE(c->seconds(), 0.03f) << c->name;
-        EXPECT_LE(c->seconds(), 0.15f) << c->name;
+        EXPECT_LE(c->seconds(), 0.22f) << c->name;
+    }
+    // The road's one-shots are short, so that the coins of a row each find a free source
+    // beside the driving loop.
+    struct Short {
+        const char* clip;
+        float most;
+    };
+    for (const Short& s : {Short{"effect_10", 0.17f}, Short{"effect_9", 0.4f}, Short{"effect_6", 0.4f},
+                           Short{"effect_0", 0.35f}}) {
+        EXPECT_LE(synth::Clip(s.clip)->seconds(), s.most) << s.clip;
     }
     std::set<size_t> tuneLengths;
-    float loudestTune = 0, quietestEffect = 1;
     for (const std::string& n : synth::RequiredNames()) {
         const eng::AudioClip* c = synth::Clip(n);
         if (n.rfind("music_", 0) == 0) {
@@ -78,13 +90,65 @@ TEST(SynthClips, LengthsFitTheirUse) {
             EXPECT_GE(c->seconds(), 8 * 3 * 60 / 130.0f) << n;
             EXPECT_LE(c->seconds(), 16 * 4 * 60 / 100.0f) << n;
             tuneLengths.insert(c->samples.size());
-            loudestTune = std::max(loudestTune, Peak(F(c->samples)));
-        } else if (n.rfind("effect_", 0) == 0) {
-            quietestEffect = std::min(quietestEffect, Peak(F(c->samples)));
         }
     }
-    EXPECT_LT(loudestTune, quietestEffect) << "effects sound over the music";
     EXPECT_GE(tuneLengths.size(), 8u) << "the tunes should not all be one shape";
+    // Effects sound over the music, which plays at half volume (-6 dB).
+    EXPECT_GT(synth::TargetLoudness("effect_3"), synth::TargetLoudness("music_00") - 6.0);
+}
+
+// Every clip measured as a listener would: no DC, a one-shot rings out before it ends, its
+// loudness is that of its class, little energy above 8 kHz (harsh for small ears), and a body
+// between 300 Hz and 4 kHz that a phone's speaker can play.
+TEST(SynthClips, EveryClipIsCleanEvenAndFitsItsClass) {
+    LoadGameRecipes();
+    std::map<std::string, std::pair<double, double>> classRange;  // quietest, loudest
+    for (const std::string& n : synth::RequiredNames()) {
+        const eng::AudioClip* c = synth::Clip(n);
+        const std::vector<float> s = F(c->samples);
+        const bool loop = synth::IsLoop(n);
+        double mean = 0;
+        for (float v : s) mean += v;
+        mean /= double(s.size());
+        EXPECT_LT(std::fabs(mean), 0.002) << n << " carries DC";
+        if (!loop) {
+            float peak = Peak(s);
+            std::vector<float> last(s.end() - std::min<long>(long(s.size()), 441), s.end());
+            EXPECT_LE(20 * std::log10(Peak(last) / peak), -40.0f) << n << " is cut off while it rings";
+        }
+        double lufs = synth::IntegratedLoudness(c->samples, synth::kSampleRate);
+        const std::string cls = synth::LoudnessClass(n, loop);
+        double tol = cls == "music" ? 1.0 : 3.0;
+        EXPECT_NEAR(lufs, synth::TargetLoudness(n), tol) << n << " (" << cls << ")";
+        auto& r = classRange.try_emplace(cls, 1e9, -1e9).first->second;
+        r.first = std::min(r.first, lufs);
+        r.second = std::max(r.second, lufs);
+        EXPECT_LE(synth::BandShare(c->samples, synth::kSampleRate, 8000, 0), 0.03) << n << " is harsh above 8 kHz";
+        EXPECT_GE(synth::BandShare(c->samples, synth::kSampleRate, 300, 4000), 0.2)
+            << n << " has little a phone's speaker can play";
+    }
+    // Within a class the clips are even: tunes within 1 LU, the rest within 3 LU.
+    for (const auto& [cls, r] : classRange) EXPECT_LE(r.second - r.first, cls == "music" ? 1.0 : 3.0) << cls;
+}
+
+TEST(SynthLoudness, MeasuresAToneAndGatesSilence) {
+    // A 1 kHz sine at -20 dBFS peak measures -23 LUFS (its mean square is 3 dB under its peak,
+    // and K-weighting adds almost nothing at 1 kHz); twice the amplitude is 6 LU louder.
+    const int sr = synth::kSampleRate;
+    std::vector<float> tone(size_t(3 * sr));
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sin(2.0f * 3.14159265f * 1000.0f * float(i) / sr);
+    EXPECT_NEAR(synth::IntegratedLoudness(tone, sr), -23.0, 0.1);
+    for (float& v : tone) v *= 2;
+    EXPECT_NEAR(synth::IntegratedLoudness(tone, sr), -17.0, 0.1);
+    // Long silence after it is gated away (only the blocks across the edge count, a little).
+    std::vector<float> withPause = tone;
+    withPause.resize(size_t(9 * sr), 0.0f);
+    EXPECT_NEAR(synth::IntegratedLoudness(withPause, sr), -17.0, 0.5);
+    // Rumble below the K-weighting's high-pass counts for less than a tone of the same level.
+    std::vector<float> rumble(size_t(3 * sr));
+    for (size_t i = 0; i < rumble.size(); ++i) rumble[i] = 0.2f * std::sin(2.0f * 3.14159265f * 20.0f * float(i) / sr);
+    EXPECT_LT(synth::IntegratedLoudness(rumble, sr), -17.0 - 6.0);
+    EXPECT_LE(synth::IntegratedLoudness(std::vector<float>(size_t(sr), 0.0f), sr), -99.0);
 }
 
 TEST(SynthClips, TheLoopingEffectsAndTunesJoinWithoutAJump) {

@@ -14,19 +14,23 @@
 
 #include "platform/app_services.h"
 #include "platform/audio.h"
+#include "platform/mixer.h"
 #include "platform/sdl/render.h"
 
 namespace eng::sdl {
 
 // ---------------------------------------------------------------- audio device
 
-class MixerDevice : public AudioDevice {
+// SDL_mixer opens the device; the game's own Mixer (platform/mixer.h) does the mixing, so the
+// sum has headroom and a limiter instead of SDL_mixer's saturation, and stops fade instead of
+// cutting. Its output reaches the device through SDL_mixer's music hook.
+class SdlSoundDevice : public MixerAudioDevice {
 public:
+    SdlSoundDevice() : MixerAudioDevice(kMasterGain) {}
     bool open() {
-        // Mono: the game's sounds are mono, and it halves what the mixer keeps of each clip.
-        // No format changes allowed: the clips go to the mixer as raw 44.1 kHz mono samples, so a
-        // device that wants 48 kHz or stereo must be converted for by SDL, or every sound would
-        // play too fast and too high.
+        // Mono: the game's sounds are mono. No format changes allowed: the mixer writes raw
+        // 44.1 kHz mono samples, so a device that wants 48 kHz or stereo must be converted for by
+        // SDL, or every sound would play too fast and too high.
         if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) return false;
         int freq = 0, channels = 0;
         Uint16 format = 0;
@@ -36,58 +40,23 @@ public:
             Mix_CloseAudio();
             return false;
         }
-        Mix_AllocateChannels(48);
+        Mix_AllocateChannels(0);
+        Mix_HookMusic(&SdlSoundDevice::Fill, this);
+        open_ = true;
         return true;
     }
-    ~MixerDevice() override {
-        Mix_HaltChannel(-1);
-        for (auto& [c, ch] : chunks_) Mix_FreeChunk(ch);
+    ~SdlSoundDevice() override {
+        if (!open_) return;
+        Mix_HookMusic(nullptr, nullptr);
         Mix_CloseAudio();
-    }
-    int OpenChannel() override {
-        for (int i = 0; i < 48; ++i)
-            if (!used_[i]) {
-                used_[i] = true;
-                return i;
-            }
-        return -1;
-    }
-    void CloseChannel(int ch) override {
-        if (ch >= 0 && ch < 48) used_[ch] = false;
-    }
-    void Play(int ch, const AudioClip& clip, bool loop, float volume) override {
-        Mix_Chunk* c = chunk(clip);
-        if (!c) return;
-        Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-        Mix_PlayChannel(ch, c, loop ? -1 : 0);
-    }
-    void Stop(int ch) override { Mix_HaltChannel(ch); }
-    void SetVolume(int ch, float v) override { Mix_Volume(ch, int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
-    void PauseAll(bool paused) override {
-        if (paused)
-            Mix_Pause(-1);
-        else
-            Mix_Resume(-1);
     }
 
 private:
-    Mix_Chunk* chunk(const AudioClip& clip) {
-        auto it = chunks_.find(&clip);
-        if (it != chunks_.end()) return it->second;
-        // The clip's samples are already what the device plays (16-bit mono); the chunk copies
-        // them, so a clip never has to outlive its chunk.
-        size_t n = clip.samples.size();
-        if (n == 0) return nullptr;  // not rendered yet: asked again next time
-        auto* buf = static_cast<Sint16*>(SDL_malloc(n * sizeof(Sint16)));
-        if (!buf) return nullptr;
-        std::memcpy(buf, clip.samples.data(), n * sizeof(Sint16));
-        Mix_Chunk* c = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buf), Uint32(n * sizeof(Sint16)));
-        if (c) c->allocated = 1;
-        chunks_[&clip] = c;
-        return c;
+    static void Fill(void* self, Uint8* stream, int len) {
+        static_cast<SdlSoundDevice*>(self)->mixer.Mix(reinterpret_cast<std::int16_t*>(stream),
+                                                     len / int(sizeof(std::int16_t)));
     }
-    bool used_[48] = {};
-    std::unordered_map<const AudioClip*, Mix_Chunk*> chunks_;
+    bool open_ = false;
 };
 
 // ---------------------------------------------------------------- back end
@@ -98,7 +67,7 @@ struct Backend::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr;  // headless target
     std::unique_ptr<Renderer> scene;
-    std::unique_ptr<MixerDevice> audio;
+    std::unique_ptr<SdlSoundDevice> audio;
     FrameStats stats;
     bool minimized = false;
     bool back = false;
@@ -202,7 +171,7 @@ bool Backend::Init(const Options& o, std::string& error) {
     p_->scene->cache().SetAsync(true);
     if (o.audio) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            auto dev = std::make_unique<MixerDevice>();
+            auto dev = std::make_unique<SdlSoundDevice>();
             if (dev->open()) {
                 p_->audio = std::move(dev);
                 SetAudio(p_->audio.get());

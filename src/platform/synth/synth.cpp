@@ -1,6 +1,7 @@
 // The synthesiser: recipe parsing, rendering, the clip registry with its worker threads, and
 // WAV export. The recipe format is described in assets/sound/README.md.
 #include "platform/synth/synth.h"
+#include "platform/synth/loudness.h"
 
 #include <algorithm>
 #include <atomic>
@@ -79,14 +80,21 @@ struct Track {
     std::string inst;
     Layer layer;
     std::vector<std::string> tokens;
+    std::vector<std::string> fill;  // replaces the pattern's last steps of the tune
     int stepsPerBeat = 2;
+    // The step at s of a tune of `total` steps.
+    const std::string& at(int s, int total) const {
+        int fs = total - int(fill.size());
+        return s >= fs ? fill[size_t(s - fs)] : tokens[size_t(s % int(tokens.size()))];
+    }
 };
 
 struct Recipe {
     bool music = false;
     bool loop = false;
     float length = 0;
-    float peakDb = -3;
+    float trim = 0;  // LU above or below the loudness of its class
+    float target = -16;  // the loudness (LUFS) the clip is normalised to, before the trim
     float xfade = 0.06f;
     float room = 0;  // how much of a small room's reverberation is mixed in (0 = dry)
     uint32_t seed = 1;
@@ -329,9 +337,11 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
             } else if (cmd == "loop") {
                 if (words.size() != 1) fail("loop takes no value");
                 R.loop = true;
+            } else if (cmd == "trim") {
+                R.trim = one("trim");
+                if (R.trim > 2 || R.trim < -2) fail("trim must be between -2 and 2 LU");
             } else if (cmd == "peak") {
-                R.peakDb = one("peak");
-                if (R.peakDb > -0.5f || R.peakDb < -40) fail("peak must be between -40 and -0.5 dB");
+                fail("peak is no longer set by hand: clips are normalised by loudness (use trim)");
             } else if (cmd == "xfade") {
                 R.xfade = one("xfade");
                 if (R.xfade < 0.005f || R.xfade > 1) fail("xfade must be between 0.005 and 1 seconds");
@@ -354,8 +364,8 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
             } else if (cmd == "inst") {
                 if (words.size() < 3) fail("inst takes a name and a wave");
                 R.insts[words[1]] = parseLayer(words, 2, true);
-            } else if (cmd == "seq") {
-                if (words.size() < 3 || words[1].back() != ':') fail("seq takes 'NAME:' and then steps");
+            } else if (cmd == "seq" || cmd == "fill") {
+                if (words.size() < 3 || words[1].back() != ':') fail(cmd + " takes 'NAME:' and then steps");
                 std::string name = words[1].substr(0, words[1].size() - 1);
                 auto it = R.insts.find(name);
                 if (it == R.insts.end()) fail("seq for unknown inst '" + name + "'");
@@ -363,12 +373,12 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
                 for (auto& tr : R.tracks)
                     if (tr.inst == name) t = &tr;
                 if (!t) {
-                    R.tracks.push_back({name, it->second, {}, 0});
+                    R.tracks.push_back({name, it->second, {}, {}, 0});
                     t = &R.tracks.back();
                 }
                 for (size_t i = 2; i < words.size(); ++i) {
                     if (words[i] == "|") continue;
-                    t->tokens.push_back(words[i]);
+                    (cmd == "fill" ? t->fill : t->tokens).push_back(words[i]);
                     // Checked here so the error can name the line.
                     const std::string& tok = words[i];
                     if (tok == "." || tok == "-" || tok == "x" || tok == "o") continue;
@@ -400,6 +410,8 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
                     fail("seq " + t.inst + " has " + std::to_string(n) +
                          " steps, which does not divide the tune's " + std::to_string(total));
                 if (t.tokens.front() == ".") fail("seq " + t.inst + " starts with a hold");
+                if (int(t.fill.size()) > total / 2)
+                    fail("fill " + t.inst + " is longer than half the tune");
             }
             // NOTE: tunes are rendered after start-up; one that cannot sound is refused here,
             // where the error still names the file and stops the start.
@@ -409,8 +421,9 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
                 bool audible =
                     L.gain > 0 && (!L.amp.set() || std::any_of(L.amp.pts.begin(), L.amp.pts.end(),
                                                                [](auto& p) { return p.second > 0; }));
-                bool plays = std::any_of(t.tokens.begin(), t.tokens.end(),
-                                         [](const std::string& k) { return k != "." && k != "-"; });
+                auto sounding = [](const std::string& k) { return k != "." && k != "-"; };
+                bool plays = std::any_of(t.tokens.begin(), t.tokens.end(), sounding) ||
+                             std::any_of(t.fill.begin(), t.fill.end(), sounding);
                 sounds = sounds || (audible && plays);
             }
             if (!sounds) fail("no seq has a step that sounds: the tune renders silence");
@@ -644,9 +657,14 @@ float loopRateScale(float rate, float loopS) {
     return cycles / loopS / rate;
 }
 
+// How far past its length a clip that does not loop may ring on (cut where it has died away).
+constexpr float kRingOutSeconds = 2.0f;
+
 void renderEffect(const Recipe& R, std::vector<float>& out, const std::atomic<bool>* stop) {
     long n = std::max(1L, long(std::lround(R.length * kSr)));
-    out.assign(size_t(n), 0.0f);
+    // A clip that does not loop rings out: decaying layers sound until they have died away and
+    // the room's tail follows; finish() cuts the clip where it has gone quiet.
+    out.assign(size_t(R.loop ? n : n + long(kRingOutSeconds * kSr)), 0.0f);
     Rng rng(R.seed);
     std::vector<float> buf;
     long xf = std::min(n / 2, long(R.xfade * kSr));
@@ -691,6 +709,8 @@ void renderEffect(const Recipe& R, std::vector<float>& out, const std::atomic<bo
                 }
             } else {
                 float dur = L.dur > 0 ? L.dur : R.length - start;
+                // 8 time constants: 70 dB down, past where finish() cuts the clip.
+                if (L.dur <= 0 && L.decay > 0) dur = std::max(dur, std::min(8.0f * L.decay, kRingOutSeconds));
                 long len = long(std::lround(dur * kSr));
                 renderLayer(inst, 0, level, true, seed, buf, int(len), stop);
                 mix(out, buf, s0, R.loop);
@@ -709,12 +729,11 @@ void renderMusic(const Recipe& R, std::vector<float>& out, const std::atomic<boo
     for (const Track& t : R.tracks) {
         int total = R.bars * R.meter * t.stepsPerBeat;
         double step = beat / t.stepsPerBeat;
-        int plen = int(t.tokens.size());
         for (int s = 0; s < total; ++s) {
-            const std::string& tok = t.tokens[size_t(s % plen)];
+            const std::string& tok = t.at(s, total);
             if (tok == "." || tok == "-") continue;
             int len = 1;
-            while (s + len < total && t.tokens[size_t((s + len) % plen)] == ".") ++len;
+            while (s + len < total && t.at(s + len, total) == ".") ++len;
             float level = tok == "o" ? 0.5f : 1.0f;
             std::vector<float> freqs;
             if (tok != "x" && tok != "o")
@@ -743,8 +762,121 @@ void renderMusic(const Recipe& R, std::vector<float>& out, const std::atomic<boo
     }
 }
 
+// Removes the clip's rumble below about 25 Hz with a second-order high-pass. A loop is filtered
+// round twice so that the filter's state joins at the seam.
+void lowCut(std::vector<float>& s, bool loop) {
+    if (s.empty()) return;
+    Svf hp;
+    hp.set(25.0f, 0.707f);
+    std::vector<float> outv(s.size());
+    for (int pass = 0; pass < (loop ? 2 : 1); ++pass)
+        for (size_t i = 0; i < s.size(); ++i) {
+            float lo, ba, hi;
+            hp.run(s[i], lo, ba, hi);
+            outv[i] = hi;
+        }
+    s.swap(outv);
+}
+
+// Removes what is left of the clip's mean: a loop loses a constant (which keeps its seam), a
+// clip that fades in and out loses a bell-shaped bump (which keeps its silent edges).
+void removeMean(std::vector<float>& s, bool loop) {
+    if (s.empty()) return;
+    double sum = 0;
+    for (float v : s) sum += v;
+    if (loop) {
+        float m = float(sum / double(s.size()));
+        for (float& v : s) v -= m;
+        return;
+    }
+    const double n = double(s.size());
+    double wsum = 0;
+    for (size_t i = 0; i < s.size(); ++i) wsum += 0.5 - 0.5 * std::cos(2 * kPi * double(i) / n);
+    if (wsum <= 0) return;
+    double c = sum / wsum;
+    for (size_t i = 0; i < s.size(); ++i) s[i] -= float(c * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / n)));
+}
+
+// The loudest a clip may peak.
+constexpr float kClipCeiling = 0.891f;  // -1 dBFS
+// How much the limiter may take off a clip's peaks to bring it to its loudness.
+constexpr float kMaxLimitDb = 10.0f;
+
+// A look-ahead peak limiter over the whole clip (it may look both ways, the clip is there):
+// the gain each sample needs, held over a window of +-3 ms, let go of slowly (60 ms), then
+// smoothed by an average over the same window, which never exceeds what a sample needs.
+// A loop is treated as a circle, so the seam stays smooth.
+void limit(std::vector<float>& s, float ceiling, bool loop) {
+    const long n = long(s.size());
+    const long w = std::min(long(0.003f * kSr), std::max(1L, n / 4));
+    std::vector<float> need(static_cast<size_t>(n));
+    bool any = false;
+    for (long i = 0; i < n; ++i) {
+        float a = std::fabs(s[size_t(i)]);
+        need[size_t(i)] = a > ceiling ? ceiling / a : 1.0f;
+        any = any || a > ceiling;
+    }
+    if (!any) return;
+    auto idx = [&](long i) -> long {
+        if (loop) return ((i % n) + n) % n;
+        return std::clamp(i, 0L, n - 1);
+    };
+    // The smallest need within +-w of each sample (a sliding minimum).
+    // Most samples need nothing; only the neighbourhoods of peaks are visited.
+    std::vector<float> held(size_t(n), 1.0f);
+    for (long i = 0; i < n; ++i) {
+        if (need[size_t(i)] >= 1.0f) continue;
+        for (long j = i - w; j <= i + w; ++j) {
+            long k = idx(j);
+            held[size_t(k)] = std::min(held[size_t(k)], need[size_t(i)]);
+        }
+    }
+    // Let go slowly: run forward (round twice in a loop).
+    const float rel = 1.0f - std::exp(-1.0f / (0.06f * kSr));
+    float g = 1.0f;
+    for (int pass = 0; pass < (loop ? 2 : 1); ++pass)
+        for (long i = 0; i < n; ++i) {
+            g = std::min(held[size_t(i)], g + (1.0f - g) * rel);
+            held[size_t(i)] = g;
+        }
+    // Average over +-w: every held value in the window saw the sample's own need.
+    std::vector<double> pre(size_t(n + 1), 0.0);
+    for (long i = 0; i < n; ++i) pre[size_t(i + 1)] = pre[size_t(i)] + held[size_t(i)];
+    auto sum = [&](long a, long b) {  // held[a..b], b >= a, indices may leave the clip
+        double t = 0;
+        for (long i = a; i <= b;) {
+            long k = idx(i);
+            if (!loop && (i < 0 || i >= n)) {
+                t += held[size_t(k)];
+                ++i;
+                continue;
+            }
+            long run = std::min(b - i + 1, n - k);
+            t += pre[size_t(k + run)] - pre[size_t(k)];
+            i += run;
+        }
+        return t;
+    };
+    for (long i = 0; i < n; ++i) {
+        float gain = float(sum(i - w, i + w) / double(2 * w + 1));
+        s[size_t(i)] = std::clamp(s[size_t(i)] * gain, -ceiling, ceiling);
+    }
+}
+
 void finish(const Recipe& R, std::vector<float>& s, const std::string& file) {
+    for (float v : s)
+        if (!std::isfinite(v)) throw ParseError{file + ": renders samples that are not numbers"};
+    lowCut(s, R.loop);
+    float peak = 0;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    if (peak < 1e-6f) throw ParseError{file + ": renders silence"};
     if (!R.loop) {
+        // Cut where the sound has died away to 60 dB below its peak (no earlier than 10 ms).
+        const float quiet = peak * 0.001f;
+        size_t end = s.size();
+        while (end > 0 && std::fabs(s[end - 1]) < quiet) --end;
+        end = std::min(s.size(), std::max(end + size_t(0.002f * kSr), size_t(0.01f * kSr)));
+        s.resize(end);
         size_t f = std::min(s.size() / 2, size_t(0.005f * kSr));
         for (size_t i = 0; i < f; ++i) {
             float w = float(i) / float(f);
@@ -752,15 +884,23 @@ void finish(const Recipe& R, std::vector<float>& s, const std::string& file) {
             s[s.size() - 1 - i] *= w;
         }
     }
-    // Normalised after the fades, so every clip peaks at its target exactly.
-    float peak = 0;
-    for (float v : s) {
-        if (!std::isfinite(v)) throw ParseError{file + ": renders samples that are not numbers"};
-        peak = std::max(peak, std::fabs(v));
+    peak = 0;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    // Normalised by loudness to its class; peaks that would pass the ceiling are limited (by
+    // at most kMaxLimitDb, beyond which the clip stays quieter than its class).
+    // Limiting takes a little loudness away, so a second round makes up for it.
+    const float maxGain = kClipCeiling * std::pow(10.0f, kMaxLimitDb / 20.0f) / peak;
+    float total = 1;
+    for (int round = 0; round < 2; ++round) {
+        double lufs = IntegratedLoudness(s, kSampleRate);
+        float k = float(std::pow(10.0, (R.target + R.trim - lufs) / 20.0));
+        k = std::min(k, maxGain / total);
+        if (round > 0 && std::fabs(k - 1) < 0.01f) break;
+        total *= k;
+        for (float& v : s) v *= k;
+        limit(s, kClipCeiling, R.loop);
     }
-    if (peak < 1e-6f) throw ParseError{file + ": renders silence"};
-    float k = std::pow(10.0f, R.peakDb / 20.0f) / peak;
-    for (float& v : s) v *= k;
+    removeMean(s, R.loop);
 }
 
 // A small, soft room: four damped combs into two all-passes. A loop is run round three times so
@@ -832,6 +972,7 @@ struct Entry {
     Recipe recipe;
     eng::AudioClip clip;
     int state = Pending;  // guarded by Registry::mu
+    bool wanted = false;  // asked for ahead of use: a worker renders it (guarded by Registry::mu)
 };
 
 struct Registry {
@@ -842,6 +983,7 @@ struct Registry {
     std::unordered_map<const eng::AudioClip*, Entry*> byClip;  // every entry ever made
     std::map<std::string, Entry*> byName;
     std::vector<std::thread> workers;
+    bool background = false;  // a worker renders what Prefetch asks for (guarded by mu)
     std::atomic<bool> stop{false};
 
     ~Registry() { stopWorkers(); }
@@ -893,25 +1035,62 @@ void ensure(Entry* e, bool wait, bool worker = false) {
     r.cv.notify_all();
 }
 
+// A worker renders the tunes asked for ahead of use (Prefetch), one at a time, and sleeps
+// otherwise: a tune is rendered only once something asks for it.
 void workerLoop() {
     Registry& r = reg();
     for (;;) {
         Entry* next = nullptr;
         {
-            std::lock_guard lock(r.mu);
-            if (r.stop) return;
-            for (auto& e : r.entries)
-                if (e->state == Pending) {
-                    next = e.get();
-                    break;
-                }
+            std::unique_lock lock(r.mu);
+            for (;;) {
+                if (r.stop) return;
+                for (auto& e : r.entries)
+                    if (e->state == Pending && e->wanted) {
+                        next = e.get();
+                        break;
+                    }
+                if (next) break;
+                r.cv.wait(lock);
+            }
         }
-        if (!next) return;
         ensure(next, false, true);
     }
 }
 
+Entry* entryOf(const eng::AudioClip* clip) {
+    Registry& r = reg();
+    std::lock_guard lock(r.mu);
+    auto it = r.byClip.find(clip);
+    return it == r.byClip.end() ? nullptr : it->second;
+}
+
+double targetFor(const std::string& name, bool loop) {
+    std::string c = LoudnessClass(name, loop);
+    if (c == "music") return -14;
+    if (c == "click") return -18;
+    if (c == "loop") return -16;
+    if (c == "voice") return -16;
+    return -15;  // effects that play once
+}
+
 }  // namespace
+
+std::string LoudnessClass(const std::string& name, bool loop) {
+    auto starts = [&](const char* p) { return name.rfind(p, 0) == 0; };
+    if (starts("music_")) return "music";
+    if (starts("click_")) return "click";
+    if (starts("voice_")) return "voice";
+    return loop ? "loop" : "effect";
+}
+
+double TargetLoudness(const std::string& name) {
+    Registry& r = reg();
+    std::lock_guard lock(r.mu);
+    auto it = r.byName.find(name);
+    if (it == r.byName.end()) return targetFor(name, false);
+    return it->second->recipe.target + it->second->recipe.trim;
+}
 
 std::vector<std::string> RequiredNames() {
     std::vector<std::string> n;
@@ -953,6 +1132,7 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
             error = err.msg;
             return false;
         }
+        e->recipe.target = float(targetFor(name, e->recipe.loop));
         fresh.push_back(std::move(e));
     }
     // Short clips first, then the tunes in number order (the start screen's tune is needed first).
@@ -978,8 +1158,14 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
             }
         }
     };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // No threads: everything renders on the calling thread, each tune on its first play.
+    const unsigned helpers = 0;
+    backgroundMusic = false;
+#else
     unsigned hw = std::max(2u, std::thread::hardware_concurrency());
     unsigned helpers = std::min(4u, hw - 1);
+#endif
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < helpers; ++i) pool.emplace_back(renderShort);
     renderShort();
@@ -1002,9 +1188,30 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
             r.byClip[&e->clip] = e.get();
         }
     }
-    if (backgroundMusic)
-        for (unsigned i = 0; i < helpers; ++i) r.workers.emplace_back(workerLoop);
+    r.background = backgroundMusic;
+    if (backgroundMusic) {
+        // One tune at a time is plenty: a tune is asked for a level ahead of its first play.
+        r.workers.emplace_back(workerLoop);
+        // The start screen's tune is the first one the game plays.
+        if (auto it = r.byName.find("music_00"); it != r.byName.end()) Prefetch(&it->second->clip);
+    }
     return true;
+}
+
+void Prefetch(const eng::AudioClip* clip) {
+    Entry* e = entryOf(clip);
+    if (!e) return;
+    Registry& r = reg();
+    {
+        std::lock_guard lock(r.mu);
+        if (e->state != Pending) return;
+        if (r.background) {
+            e->wanted = true;
+            r.cv.notify_all();
+            return;
+        }
+    }
+    ensure(e, true);
 }
 
 const eng::AudioClip* Find(const std::string& name) {
@@ -1021,15 +1228,7 @@ const eng::AudioClip* Clip(const std::string& name) {
 }
 
 void WaitReady(const eng::AudioClip* clip) {
-    Entry* e = nullptr;
-    {
-        Registry& r = reg();
-        std::lock_guard lock(r.mu);
-        auto it = r.byClip.find(clip);
-        if (it == r.byClip.end()) return;
-        e = it->second;
-    }
-    ensure(e, true);
+    if (Entry* e = entryOf(clip)) ensure(e, true);
 }
 
 bool IsReady(const eng::AudioClip* clip) {
@@ -1061,6 +1260,7 @@ std::vector<std::string> Names() {
 bool RenderText(const std::string& text, const std::string& file, eng::AudioClip& out, std::string& error) {
     try {
         Recipe R = parseRecipe(text, file);
+        R.target = float(targetFor(std::filesystem::path(file).stem().string(), R.loop));
         std::vector<float> samples;
         render(R, file, samples, nullptr);
         out.SetSamples(samples);

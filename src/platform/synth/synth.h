@@ -1,9 +1,10 @@
 // The game's own synthesiser: reads the text recipes in assets/sound/ and renders every clip
 // (music, clicks, effects, voice) as mono 16-bit samples at 44100 Hz (rendered in floats).
 //
-// Clicks, effects and voices are rendered while LoadRecipes runs; the music tracks are rendered
-// on worker threads in number order, so start-up stays quick. Clip() waits for its clip when
-// it is not ready yet (or renders it on the calling thread when the worker has not reached it).
+// Clicks, effects and voices are rendered while LoadRecipes runs. A tune is rendered only when
+// it is first needed: Prefetch asks a worker thread to render it in the background, and Clip()
+// or WaitReady() render it on the calling thread when nobody has started it yet. Every clip is
+// normalised to the integrated loudness of its class (music, clicks, effects, loops, voices).
 //
 // Recipe files are <name>.snd in the folder (music_00.snd .. music_11.snd, click_0.snd ..
 // click_9.snd, effect_0.snd .. effect_40.snd, voice_0.snd .. voice_4.snd); the format is
@@ -22,8 +23,8 @@ inline constexpr int kSampleRate = 44100;
 // Reads and checks every recipe in `dir`, renders the short clips and starts rendering the
 // music. On a missing or malformed recipe answers false with `error` naming the file (and the
 // line); the clips already loaded (if any) stay as they were.
-// With `backgroundMusic` false no worker threads start: each tune renders when it is first
-// asked for (scenes built by tests, which rarely play more than a tune or two).
+// With `backgroundMusic` false no worker thread starts and Prefetch renders at once (scenes
+// built by tests, and builds without threads).
 bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusic = true);
 
 // The clip of that name, rendered; null when no recipe of that name was loaded.
@@ -37,6 +38,15 @@ void WaitReady(const eng::AudioClip* clip);
 bool IsReady(const eng::AudioClip* clip);
 // True when the recipe behind a clip name loops seamlessly (the tunes and the working sounds).
 bool IsLoop(const std::string& name);
+
+// Asks for a clip ahead of its first use: where threads exist a worker renders it in the
+// background (IsReady tells when it is done); without them it renders now.
+void Prefetch(const eng::AudioClip* clip);
+
+// The loudness class of a clip: "music", "click", "voice", "loop" (an effect that loops) or
+// "effect"; and the integrated loudness (LUFS) a loaded clip is normalised to.
+std::string LoudnessClass(const std::string& name, bool loop);
+double TargetLoudness(const std::string& name);
 
 // Every clip name the recipes define, in a fixed order (music, clicks, effects, voices).
 std::vector<std::string> Names();

@@ -1,0 +1,156 @@
+// The mixer: the game's loudest overlaps stay under -1 dBFS, a stop fades out in 10-20 ms
+// instead of cutting, a change of volume glides, and a closed channel is silent at once.
+#include "platform/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/synth/synth.h"
+
+namespace {
+
+constexpr int kSr = eng::Mixer::kSampleRate;
+
+void LoadGameRecipes() {
+    if (!synth::Names().empty()) return;
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(std::string(CCT_SOURCE_ASSETS) + "/sound", error, false)) << error;
+}
+
+// A steady full-scale square wave at 441 Hz: the hardest thing to stop without a click.
+eng::AudioClip Square(float seconds) {
+    eng::AudioClip c;
+    c.name = "square";
+    c.samples.resize(size_t(seconds * kSr));
+    for (size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = (i / 50) % 2 ? 30000 : -30000;
+    return c;
+}
+
+std::vector<float> Pull(eng::Mixer& m, int n) {
+    std::vector<float> out(static_cast<size_t>(n));
+    m.MixFloat(out.data(), n);
+    return out;
+}
+
+float Peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
+    float p = 0;
+    for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+    return p;
+}
+
+// The largest jump between neighbouring samples.
+float MaxStep(const std::vector<float>& s) {
+    float d = 0;
+    for (size_t i = 1; i < s.size(); ++i) d = std::max(d, std::fabs(s[i] - s[i - 1]));
+    return d;
+}
+
+TEST(Mixer, TheGamesLoudestOverlapsStayUnderMinusOneDbfs) {
+    LoadGameRecipes();
+    struct Voice {
+        const char* clip;
+        float volume;
+        bool loop;
+        float at;  // seconds into the mix
+    };
+    struct Case {
+        const char* what;
+        std::vector<Voice> voices;
+    };
+    // What the game really plays together: music at its fade-in's 0.5, two effects, two clicks,
+    // the voice; each starting where their peaks line up worst.
+    const Case cases[] = {
+        {"a door thunk, a click and a sparkle on one frame over a tune",
+         {{"music_05", 0.5f, true, 0}, {"effect_6", 1, false, 0.5f}, {"click_6", 1, false, 0.5f},
+          {"effect_0", 1, false, 0.5f}, {"click_0", 1, false, 0.5f}}},
+        {"a coin over the driving loop and a tune",
+         {{"music_09", 0.5f, true, 0}, {"effect_7", 1, true, 0}, {"effect_10", 1, false, 0.5f},
+          {"click_0", 1, false, 0.5f}}},
+        {"the wash bay's two brush loops started together",
+         {{"music_07", 0.5f, true, 0}, {"effect_21", 1, true, 0}, {"effect_40", 1, true, 0},
+          {"click_1", 1, false, 0.3f}}},
+        {"everything at once: two effects, two clicks, the voice and the welder's own loop",
+         {{"music_03", 0.5f, true, 0}, {"effect_18", 1, false, 0.2f}, {"effect_3", 1, false, 0.2f},
+          {"click_2", 1, false, 0.2f}, {"click_9", 1, false, 0.2f}, {"voice_2", 1, false, 0.2f},
+          {"effect_19", 0.15f, true, 0}}},
+    };
+    for (const Case& c : cases) {
+        eng::Mixer m(eng::kMasterGain);
+        std::vector<float> mix;
+        std::vector<std::pair<const Voice*, bool>> pending;
+        for (const Voice& v : c.voices) pending.push_back({&v, false});
+        const int block = 256;
+        for (int t = 0; t < 2 * kSr; t += block) {
+            for (auto& [v, started] : pending)
+                if (!started && t >= int(v->at * kSr)) {
+                    const eng::AudioClip* clip = synth::Clip(v->clip);
+                    ASSERT_NE(clip, nullptr) << v->clip;
+                    m.Play(m.OpenChannel(), *clip, v->loop, v->volume);
+                    started = true;
+                }
+            std::vector<float> b = Pull(m, block);
+            mix.insert(mix.end(), b.begin(), b.end());
+        }
+        EXPECT_LE(20 * std::log10(Peak(mix)), -1.0f) << c.what;
+        // The headroom is in the levels, not only in the limiter: it may take a little off the
+        // worst peaks, never squash the mix.
+        EXPECT_LT(m.MaxReductionDb(), 6.0f) << c.what;
+    }
+}
+
+TEST(Mixer, AStopFadesOutInTenToTwentyMilliseconds) {
+    eng::AudioClip sq = Square(1);
+    eng::Mixer m;
+    int ch = m.OpenChannel();
+    m.Play(ch, sq, true, 0.8f);
+    std::vector<float> before = Pull(m, kSr / 10);
+    m.Stop(ch);
+    std::vector<float> after = Pull(m, kSr / 20);
+    EXPECT_GT(Peak(after, 0, size_t(0.008 * kSr)), 0.2f) << "still sounding right after the stop: a fade";
+    EXPECT_LT(Peak(after, size_t(0.020 * kSr)), 1e-4f) << "silent 20 ms after the stop";
+    EXPECT_FALSE(m.Sounding(ch));
+    // The fade never jumps by more than the wave itself does.
+    std::vector<float> all = before;
+    all.insert(all.end(), after.begin(), after.end());
+    float waveStep = MaxStep(before);
+    EXPECT_LE(MaxStep(after), waveStep + 1e-3f);
+    // The fade's envelope falls smoothly: no sample after the stop is louder than 8 ms before it.
+    float early = Peak(after, 0, size_t(0.004 * kSr)), late = Peak(after, size_t(0.012 * kSr), size_t(0.016 * kSr));
+    EXPECT_LT(late, early * 0.5f);
+}
+
+TEST(Mixer, VolumeGlidesAndAClosedChannelIsSilentAtOnce) {
+    eng::AudioClip sq = Square(1);
+    eng::Mixer m;
+    int ch = m.OpenChannel();
+    m.Play(ch, sq, true, 0.0f);
+    EXPECT_LT(Peak(Pull(m, 1000)), 1e-6f);
+    m.SetVolume(ch, 0.5f);
+    std::vector<float> glide = Pull(m, kSr / 50);
+    // A glide of about 8 ms: the first samples are quiet, then the wave reaches its level.
+    EXPECT_LT(Peak(glide, 0, 20), 0.05f);
+    EXPECT_NEAR(Peak(glide, size_t(0.012 * kSr)), 0.5f * 30000 / 32767.0f, 0.01f);
+
+    m.CloseChannel(ch);
+    EXPECT_LT(Peak(Pull(m, 512), eng::Mixer::kLookahead), 1e-6f);
+    EXPECT_FALSE(m.Sounding(ch));
+}
+
+TEST(Mixer, OneShotsEndAndPauseHoldsThePlace) {
+    eng::AudioClip sq = Square(0.01f);
+    eng::Mixer m;
+    int ch = m.OpenChannel();
+    m.Play(ch, sq, false, 1.0f);
+    m.Pause(true);
+    EXPECT_LT(Peak(Pull(m, 2000)), 1e-6f);
+    EXPECT_TRUE(m.Sounding(ch));
+    m.Pause(false);
+    std::vector<float> out = Pull(m, 2000);
+    EXPECT_GT(Peak(out), 0.5f);
+    EXPECT_FALSE(m.Sounding(ch)) << "a one-shot ends with its clip";
+    EXPECT_LT(Peak(out, 441 + eng::Mixer::kLookahead), 1e-6f);
+}
+
+}  // namespace
