@@ -354,3 +354,8 @@ void C_CarPlane::f_StopCar() {
     C_Car::f_StopCar();
     if (ma_anim) ma_anim->enabled = false;
 }
+
+eng::Picture C_Car::f_GetPaint() const {
+    if (!ms_paintLayer || !ms_paintLayer->enabled || !mg_colorBody || !mg_colorBody->activeSelf()) return {};
+    return ms_paintLayer->picture;
+}

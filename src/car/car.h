@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "car/car_look.h"
 #include "car/problem_controller.h"
 #include "platform/components.h"
 
@@ -134,6 +135,11 @@ public:
     eng::SceneObject* mg_colorBody = nullptr;      // painted-body overlay (tinted by tuning)
     // Where the idle driver (the start screen's C_CharacterCarIdle) sits in this car.
     eng::SceneObject* mt_driverSeat = nullptr;
+    // The paint job over the overlay (a child of mg_colorBody): the painting canvas shows what
+    // the child painted here, so it stays on the car wherever the car goes until the garage
+    // hides the overlay. No picture until the canvas opens on this car.
+    eng::SpriteRenderer* ms_paintLayer = nullptr;
+    S_CarLook s_look;  // the car's pictures, for views that stand for it (C_CarLookView)
 
     virtual void f_Init();
     virtual void f_StopCar();
@@ -160,6 +166,8 @@ public:
     void f_SetPetrol(bool _activ);
     eng::SceneObject* f_GetParentCharacter();
     void f_ActivCharacter(bool _activ);
+    // The picture of the paint job while the car shows it, else empty.
+    eng::Picture f_GetPaint() const;
 
     const char* className() const override { return "C_Car"; }
 };

@@ -161,7 +161,7 @@ constexpr float kPassengerDrop = 0.06f;
 namespace z {
 constexpr float kShadow = 0.2f, kBackJet = 0.15f, kBalloon = 0.12f, kGlass = 0.1f, kSeat = 0.05f,
                 kSteering = 0.03f, kSmoke = 0.02f, kAntenna = 0.01f, kBody = 0, kPaint = -0.002f,
-                kTrim = -0.004f, kDecor = -0.006f, kWheel = -0.01f;
+                kPaintJob = -0.001f, kTrim = -0.004f, kDecor = -0.006f, kWheel = -0.01f;
 }
 
 eng::Vec2 world(const Model& m, Px p) {
@@ -270,6 +270,17 @@ C_Car* BuildCar(eng::SceneObject* parent, const Model& m, int id) {
     auto* paint = eng::object(body, {.name = "ColorBody", .pos = {0, 0, z::kPaint}, .active = false});
     eng::sprite(paint, {.picture = pic(m, "paint"), .size = {W, Hh}, .pivot = eng::kBottom, .tint = m.color});
     car->mg_colorBody = paint;
+    auto* paintJob = eng::object(paint, {.name = "PaintJob", .pos = {0, 0, z::kPaintJob}});
+    car->ms_paintLayer = paintJob->Add<eng::SpriteRenderer>();
+    car->ms_paintLayer->size = {W, Hh};
+    car->ms_paintLayer->pivot = eng::kBottom;
+    car->ms_paintLayer->sortingOrder = 1;
+    car->ms_paintLayer->enabled = false;
+    car->s_look = {.size = {W, Hh},
+                   .glass = pic(m, "glass"),
+                   .body = pic(m, "body"),
+                   .paint = pic(m, "paint"),
+                   .trim = pic(m, "trim")};
     auto* trim = eng::object(body, {.name = "Trim", .pos = {0, 0, z::kTrim}});
     eng::sprite(trim, {.picture = pic(m, "trim"), .size = {W, Hh}, .pivot = eng::kBottom});
 
@@ -309,12 +320,22 @@ C_Car* BuildCar(eng::SceneObject* parent, const Model& m, int id) {
         auto* ant = eng::object(body, {.name = "Antenna", .pos = {a.x, a.y, z::kAntenna}});
         eng::sprite(ant, {.picture = "car/antenna.svg", .size = {0.1f, 0.3f}, .pivot = eng::kBottom});
         ant->Add<C_AntenaCar>()->mt_trans = ant;
+        car->s_look.extras.push_back({.picture = "car/antenna.svg",
+                                      .at = a,
+                                      .size = {0.1f, 0.3f},
+                                      .pivot = eng::kBottom,
+                                      .z = 0.001f});
     }
     if (m.balloon.x >= 0) {
         eng::Vec2 b = world(m, m.balloon);
         auto* bal = eng::object(body, {.name = "Balloon", .pos = {b.x, b.y, z::kBalloon}});
         eng::sprite(bal, {.picture = "car/balloon.svg", .size = {0.2f, 0.4f}, .pivot = eng::kBottom});
         bal->Add<C_BallonCar>()->mt_trans = bal;
+        car->s_look.extras.push_back({.picture = "car/balloon.svg",
+                                      .at = b,
+                                      .size = {0.2f, 0.4f},
+                                      .pivot = eng::kBottom,
+                                      .z = 0.005f});
     }
     if (plane) {
         eng::Vec2 p = world(m, m.propeller);
@@ -325,12 +346,21 @@ C_Car* BuildCar(eng::SceneObject* parent, const Model& m, int id) {
         auto* anim = prop->Add<eng::Animator>();
         anim->SetSet(&PropellerSet());
         plane->ma_anim = anim;
+        car->s_look.extras.push_back(
+            {.picture = "car/propeller.svg", .at = p, .size = {0.08f, 0.42f}, .z = -0.001f});
+        car->s_look.extras.push_back(
+            {.picture = "car/spinner.svg", .at = {p.x - 0.02f, p.y}, .size = {0.1f, 0.1f}, .z = -0.002f});
     }
 
     // Wheels, or jets for the hovering car.
     int n = 0;
     for (const Wheel& w : m.wheels) {
         eng::Vec2 c = world(m, {w.x, w.y});
+        car->s_look.wheels.push_back(c);
+        if (!fly) {
+            car->s_look.wheelDiameter = 2 * w.r / kPxPerUnit;
+            car->s_look.wheel = m.offroad ? "car/wheel_offroad.svg" : "car/wheel.svg";
+        }
         auto* o = eng::object(root, {.name = "Wheel_" + std::to_string(n++), .pos = {c.x, c.y, z::kWheel}});
         if (fly) {
             eng::sprite(o, {.picture = "car/jet_flame.svg", .size = {0.16f, 0.26f}, .pivot = eng::kTop});

@@ -367,31 +367,48 @@ TEST(DetourFromTheRoad, BackToRoadReturnsToTheSameTripWithThePassengersSeated) {
     EXPECT_TRUE(C_TouchController::mc_this->m_clik);
 }
 
-// The car's body layer takes the chosen car's colour every time the level opens (a teal when no
-// car is chosen); the trim over it keeps its own colours.
-TEST_F(WheelChangeTest, TheCarWearsTheChosenCarsColour) {
+// The car on the jack is the chosen car: its own body pictures in its own colour (the first car's
+// shape in a teal when no car is chosen), on the level's front wheel and a road wheel behind.
+TEST_F(WheelChangeTest, TheCarIsTheChosenCar) {
     C_CarController* cars = C_CarController::mc_this;
     C_CarWheelChange* car = jack->c_car;
     ASSERT_NE(car->ms_paint, nullptr);
-    const eng::SceneObject* trim = car->mt_car->Find("Trim");
+    ASSERT_NE(car->c_look, nullptr);
+    const eng::SceneObject* trim = car->mt_car->Find("Body/Trim");
     ASSERT_NE(trim, nullptr);
     ASSERT_NE(cars->c_car[1]->c_drawinfo.mc_colorCar, cars->c_car[3]->c_drawinfo.mc_colorCar);
     const struct {
         int id;  // -1: no car chosen
         eng::Color want;
+        int shape;
     } cases[] = {
-        {1, cars->c_car[1]->c_drawinfo.mc_colorCar},
-        {3, cars->c_car[3]->c_drawinfo.mc_colorCar},
-        {-1, eng::Color::hex("#2ec4b6")},
+        {1, cars->c_car[1]->c_drawinfo.mc_colorCar, 1},
+        {3, cars->c_car[3]->c_drawinfo.mc_colorCar, 3},
+        {4, cars->c_car[4]->c_drawinfo.mc_colorCar, 4},  // hovering: the road wheels all the same
+        {-1, eng::Color::hex("#2ec4b6"), 0},
     };
+    const eng::SceneObject* front = level->c_wheel->object();
     for (const auto& c : cases) {
         SCOPED_TRACE("car " + std::to_string(c.id));
         ASSERT_TRUE(g.Goto(E_Level::Map));
         cars->m_idCar = std::max(c.id, 0);
         cars->c_choiseCar = c.id < 0 ? nullptr : cars->c_car[size_t(c.id)];
         ASSERT_TRUE(g.Goto(E_Level::WheelChange));
+        const S_CarLook& look = cars->c_car[size_t(c.shape)]->s_look;
+        EXPECT_EQ(car->c_look->ms_body->picture, look.body);
+        EXPECT_EQ(trim->Get<eng::SpriteRenderer>()->picture, look.trim);
         EXPECT_EQ(car->ms_paint->tint, c.want);
         EXPECT_EQ(trim->Get<eng::SpriteRenderer>()->tint, (eng::Color{1, 1, 1, 1}));
+        // The body's front wheel is where the flat wheel is mounted; the rear wheel stands behind
+        // it on the same ground, and the body is no wider than the screen of a tablet.
+        eng::Vec2 f = car->c_look->f_WheelPos(true);
+        EXPECT_NEAR(f.x, front->localPosition.x, 1e-4);
+        EXPECT_NEAR(f.y, front->localPosition.y, 1e-4);
+        EXPECT_GT(car->mt_rearWheel->localPosition.x, front->localPosition.x + 0.6f);
+        EXPECT_NEAR(car->mt_rearWheel->localPosition.y, front->localPosition.y, 0.03f);
+        EXPECT_LE(look.size.x * car->c_look->m_scale, 2.1f + 1e-4);
+        EXPECT_TRUE(car->c_look->ms_glass->enabled);
+        EXPECT_FALSE(car->c_look->ms_paintLayer->enabled) << "nothing painted";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "car/car.h"
 #include "car/car_controller.h"
+#include "car/car_look.h"
 #include "frame/curve.h"
 #include "frame/fader.h"
 #include "frame/frame_hooks.h"
@@ -67,6 +68,18 @@ T* ownerOf(eng::BoxCollider* c) {
 eng::Color C_CarWheelChange::f_ChosenColor() { return ChosenCarColor(eng::Color::hex("#2ec4b6")); }
 
 void C_CarWheelChange::f_Paint() {
+    if (c_look) {
+        c_look->f_Show(C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr);
+        if (mt_rearWheel) {
+            eng::Vec2 rear = c_look->f_WheelPos(false);
+            mt_rearWheel->localPosition = {rear.x, rear.y, mt_rearWheel->localPosition.z};
+            // The car's own wheel; a hovering car stands on a plain road wheel here.
+            const C_Car* chosen = C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr;
+            if (auto* sr = mt_rearWheel->Get<eng::SpriteRenderer>())
+                sr->picture =
+                    chosen && !chosen->s_look.wheel.empty() ? chosen->s_look.wheel : "car/wheel.svg";
+        }
+    }
     if (ms_paint) ms_paint->tint = f_ChosenColor();
 }
 

@@ -10,21 +10,24 @@
 #include "frame/instrument.h"
 
 class C_MG_WheelLatka;
+class C_CarLookView;
 class C_TargetLamp;
 class C_BoltMuve;
 class C_BoltWheel;
 
-// The car picture that the jack lifts: a body layer in light greys, tinted with the car's colour,
-// under a trim layer (windows, lights, bumpers, arches, the rear wheel, the outline).
+// The car that the jack lifts: the chosen car's own body (facing left, with its paint job) on
+// the level's wheels, the flat front one and a sound rear one.
 class C_CarWheelChange : public eng::Component {
 public:
     eng::SceneObject* mt_car = nullptr;
-    eng::SpriteRenderer* ms_paint = nullptr;  // the body layer
-    eng::Curve ac_muve;                       // the car's local height for a lift progress 0..1
+    eng::SpriteRenderer* ms_paint = nullptr;  // the body's colour layer
+    C_CarLookView* c_look = nullptr;          // the chosen car's body, fitted to the front wheel
+    eng::SceneObject* mt_rearWheel = nullptr;
+    eng::Curve ac_muve;  // the car's local height for a lift progress 0..1
 
     // The colour of the chosen car (C_CarController's c_choiseCar), or a teal when none is chosen.
     static eng::Color f_ChosenColor();
-    // Tints the body layer with the chosen car's colour.
+    // Dresses the car as the chosen car: its body and paint job, the rear wheel under its arch.
     void f_Paint();
 
     const char* className() const override { return "C_CarWheelChange"; }

@@ -2,6 +2,7 @@
 // jack with its arm, saddle, screw and pump handle, the wrench, the bolt carrier and the markers.
 #include <cmath>
 
+#include "car/car_look.h"
 #include "frame/curve.h"
 #include "frame/depth.h"
 #include "frame/target_lamp.h"
@@ -16,7 +17,7 @@ using eng::Vec3;
 
 constexpr float kGround = -0.58f;                   // world height of the road under the wheels
 constexpr Vec3 kCarSpot{-0.2f, kGround, 1};         // the car picture's bottom centre
-constexpr Vec2 kCarSize{2.1f, 1.1f};                // 420 x 220 px at 200 px to the unit
+constexpr float kCarMaxWidth = 2.1f;                // the widest car body, at its largest
 constexpr Vec3 kWheelMount{-0.575f, 0.25f, -0.1f};  // front wheel centre in the car
 constexpr float kWheelSize = 0.5f;
 constexpr float kLift = 0.16f;  // how far the jack raises the car
@@ -125,18 +126,23 @@ A_Level* BuildLevelWheelChange(eng::SceneObject* parent) {
     auto* cone = eng::object(root, {.name = "Cone", .pos = {-1.45f, kGround - 0.04f, 3}});
     eng::sprite(cone, {.picture = "wheel_change/cone.svg", .size = {0.22f, 0.3f}, .pivot = eng::kBottom});
 
-    // The car that the jack lifts: its body takes the chosen car's colour as the level opens, the
-    // trim over it holds the rear wheel; the front wheel is its own.
+    // The car that the jack lifts: the chosen car's body, facing left, fitted so that its front
+    // wheel is the level's flat wheel; the rear wheel goes under its rear arch as the level opens.
     auto* spot = eng::object(root, {.name = "CarSpot", .pos = kCarSpot});
     auto* carObj = eng::object(spot, {.name = "Car"});
     auto* car = carObj->Add<C_CarWheelChange>();
     car->mt_car = carObj;
-    car->ms_paint = eng::sprite(carObj, {.picture = "wheel_change/car_body.svg",
-                                         .size = kCarSize,
-                                         .pivot = eng::kBottom,
-                                         .tint = C_CarWheelChange::f_ChosenColor()});
-    auto* trim = eng::object(carObj, {.name = "Trim", .pos = {0, 0, -0.004f}});
-    eng::sprite(trim, {.picture = "wheel_change/car_trim.svg", .size = kCarSize, .pivot = eng::kBottom});
+    car->c_look = BuildCarLookView(carObj, {.name = "Body", .ownWheels = false, .flip = true});
+    car->c_look->m_fitWheel = true;
+    car->c_look->m_wheelAnchor = kWheelMount.xy();
+    car->c_look->m_wheelSize = kWheelSize;
+    car->c_look->m_maxWidth = kCarMaxWidth;
+    car->ms_paint = car->c_look->ms_paint;
+    car->mt_rearWheel =
+        eng::object(carObj, {.name = "RearWheel", .pos = {0.6f, kWheelMount.y, kWheelMount.z}});
+    eng::sprite(car->mt_rearWheel,
+                {.picture = "car/wheel.svg", .size = {kWheelSize, kWheelSize}, .order = 1});
+    car->f_Paint();
     car->ac_muve = C_Curve::f_GetCurve(0, kLift);
     auto* shadow = eng::object(spot, {.name = "Shadow", .pos = {0, 0, 0.05f}});
     eng::sprite(shadow, {.picture = "wheel_change/shadow.svg", .size = {2.2f, 0.16f}});

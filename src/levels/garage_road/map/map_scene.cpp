@@ -1,10 +1,12 @@
 // The Map level's scene: a town map of 8 x 4.4 units (twice the screen each way) with roads, a
 // river and its bridge, a park with a pond, houses and trees in wobbling groups, six destinations
-// with their buttons and routes from the taxi stand, four small cars and three animals.
+// with their buttons and routes from the taxi stand (where the child's car waits), four small cars
+// and three animals.
 // Coordinates are the map panel's, centred on the map.
 #include <cmath>
 #include <string>
 
+#include "car/car_look.h"
 #include "levels/garage_road/map/map.h"
 #include "levels/levels_scene.h"
 #include "platform/builder.h"
@@ -221,6 +223,11 @@ A_Level* BuildLevelMap(eng::SceneObject* parent) {
         }
         map->c_car.push_back(car);
     }
+
+    // The child's own car waits at the taxi stand, painted as it left the paint shop.
+    BuildCarLookView(
+        panel,
+        {.name = "ChosenCar", .pos = {kTaxiStand.x, kTaxiStand.y - 0.1f, kCarZ - 0.05f}, .scale = 0.22f});
 
     // Animals walking between their turning points.
     struct Walker {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "car/car.h"
 #include "levels/garage_road/tuning/draw.h"
 #include "platform/java_bridge.h"
 #include "platform/sdl/raster.h"
@@ -18,6 +19,31 @@ bool g_hasLast = false;
 eng::Vec2 g_last;
 
 const std::string kDynamicName = "canvas";
+C_Car* g_paintedCar = nullptr;  // the car whose paint layer shows this canvas
+
+// The car whose body picture `sr` draws (the sprite sits on the car's paint overlay).
+C_Car* carOf(eng::SpriteRenderer* sr) {
+    for (eng::SceneObject* o = sr ? sr->object() : nullptr; o; o = o->parent())
+        if (auto* car = o->Get<C_Car>()) return car;
+    return nullptr;
+}
+
+// Shows the canvas on the car's paint layer, and on no other car.
+void showOn(C_Car* car) {
+    if (g_paintedCar && g_paintedCar != car && g_paintedCar->ms_paintLayer) {
+        g_paintedCar->ms_paintLayer->picture.clear();
+        g_paintedCar->ms_paintLayer->enabled = false;
+    }
+    g_paintedCar = car;
+    if (!car) return;
+    if (!car->ms_paintLayer) {
+        eng::LogWarning("painting canvas: car " + car->object()->name +
+                        " has no paint layer to show the paint on");
+        return;
+    }
+    car->ms_paintLayer->picture = "dynamic:" + kDynamicName;
+    car->ms_paintLayer->enabled = true;
+}
 
 void publish() {
     if (g_state.width > 0 && g_state.height > 0)
@@ -139,6 +165,7 @@ private:
             eng::LogWarning("painting canvas: the body picture could not be read; nothing will be painted");
             g_state.width = g_state.height = 0;
             g_state.open = false;
+            showOn(nullptr);
             return;
         }
         g_state.width = w;
@@ -148,6 +175,7 @@ private:
         for (size_t i = 0; i < g_state.mask.size(); ++i) g_state.mask[i] = rgba[i * 4 + 3];
         g_state.open = true;
         publish();
+        showOn(carOf(g_state.target));
     }
 
     void touch(const std::string& method, float sx, float sy) {
@@ -192,28 +220,8 @@ void Reset() {
     g_state = State{};
     g_textures.clear();
     g_hasLast = false;
+    g_paintedCar = nullptr;
     eng::RemoveDynamicPicture(kDynamicName);
-}
-
-// ---- C_CanvasView ----
-
-void C_CanvasView::Update(float) {
-    eng::SpriteRenderer* t = g_state.open ? g_state.target : nullptr;
-    if (!ms_view) return;
-    ms_view->enabled = t != nullptr && t->object()->activeInHierarchy();
-    if (!ms_view->enabled) return;
-    eng::SceneObject* o = object();
-    eng::SceneObject* body = t->object();
-    eng::Vec3 p = body->position();
-    o->setPosition({p.x, p.y, p.z - 0.001f});
-    o->setRotation(body->rotation());
-    eng::Vec3 s = body->lossyScale();
-    eng::Vec3 ps = o->parent() ? o->parent()->lossyScale() : eng::Vec3{1, 1, 1};
-    o->localScale = {ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, 1};
-    ms_view->size = t->size;
-    ms_view->pivot = t->pivot;
-    ms_view->flipX = t->flipX;
-    ms_view->sortingOrder = t->sortingOrder + 1;
 }
 
 }  // namespace canvas

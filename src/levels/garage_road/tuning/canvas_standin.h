@@ -2,7 +2,8 @@
 //
 // It keeps an image the size of the body picture, paints round, soft-edged strokes of the given
 // width and colour where the finger goes, only where the body picture is opaque, and shows the
-// result through a sprite that follows the body (C_CanvasView).
+// result on the car's paint layer (C_Car::ms_paintLayer, over the body picture), where it stays
+// after the canvas closes: the paint goes with the car to every level that draws it.
 #pragma once
 
 #include <vector>
@@ -22,7 +23,7 @@ eng::SpriteRenderer* TextureFromHandle(int handle);
 // virtual screen shows 2 units).
 inline constexpr float kPixelsPerUnit = 640;
 
-// What the stand-in holds now (tests and the view read it).
+// What the stand-in holds now (tests read it).
 struct State {
     int width = 0, height = 0;
     std::vector<unsigned char> paint;  // RGBA8, rows top first
@@ -36,13 +37,5 @@ struct State {
 const State& Current();
 // Forgets the canvas (scene teardown, tests).
 void Reset();
-
-// The sprite that shows the painted image over the body; sits on the canvas object.
-class C_CanvasView : public eng::Component {
-public:
-    eng::SpriteRenderer* ms_view = nullptr;
-    void Update(float dt) override;
-    const char* className() const override { return "C_CanvasView"; }
-};
 
 }  // namespace canvas

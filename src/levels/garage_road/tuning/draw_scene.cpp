@@ -1,4 +1,4 @@
-// The painting canvas' scene: the canvas object and the view of the painted image.
+// The painting canvas' scene: the canvas object (the paint shows on the car's own paint layer).
 #include "levels/garage_road/tuning/canvas_standin.h"
 #include "levels/garage_road/tuning/draw.h"
 #include "levels/levels_scene.h"
@@ -13,10 +13,5 @@ C_Draw* BuildDraw(eng::SceneObject* root) {
     auto* draw = o->Add<C_Draw>();
     draw->mt_ray = eng::object(o, {.name = "Ray"});
 
-    auto* view = eng::object(o, {.name = "CanvasView"});
-    auto* sr = view->Add<eng::SpriteRenderer>();
-    sr->picture = "dynamic:canvas";
-    sr->enabled = false;
-    view->Add<canvas::C_CanvasView>()->ms_view = sr;
     return draw;
 }
