@@ -2,6 +2,7 @@
 #include "app/driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -46,11 +47,13 @@ bool parseFloat(const std::string& s, float& out) {
     out = std::strtof(s.c_str(), &end);
     return end && *end == '\0' && std::isfinite(out);
 }
+// A whole number; one beyond what a long long holds is malformed, not the nearest one.
 bool parseInt(const std::string& s, long long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
+    errno = 0;
     out = std::strtoll(s.c_str(), &end, 10);
-    return end && *end == '\0';
+    return end && *end == '\0' && errno != ERANGE;
 }
 
 // A count of frames from a count worked out in seconds. NOTE: saturates instead of overflowing,

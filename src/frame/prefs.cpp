@@ -28,13 +28,16 @@ eng::Settings& Store() { return eng::Settings::Get(); }
 void C_Prefs::f_Init() {
     if (!mc_this) mc_this = this;
     if (m_clear) Store().DeleteAll();
-    // Only the balance decides whether this is the first run.
+    // Only the balance decides whether this is the first run. NOTE: the first-run values go only
+    // where nothing is stored: a save whose balance was damaged (of the wrong kind, out of range)
+    // loses that value alone, and keeps its cars, needs and sound switch.
     if (!Store().HasKey("Coin")) {
         f_SetCoin(10);
         for (E_Problem e : {E_Problem::fuel, E_Problem::repair, E_Problem::snack, E_Problem::wash})
-            f_SetTimeProgress(e, 0);
-        f_SetSound(true);
-        for (int n = 0; n < int(s_carInfo.size()); ++n) f_SetBayCar(n, s_carInfo[n].m_openCar);
+            if (!Store().HasKey(ProblemName(e))) f_SetTimeProgress(e, 0);
+        if (!Store().HasKey("Sound")) f_SetSound(true);
+        for (int n = 0; n < int(s_carInfo.size()); ++n)
+            if (!Store().HasKey(CarKey(n))) f_SetBayCar(n, s_carInfo[n].m_openCar);
     }
     f_KeepInRange();
     for (int n = 0; n < int(s_carInfo.size()); ++n) s_carInfo[n].m_openCar = f_GetCarBay(n);

@@ -1,16 +1,13 @@
-// The settings store: JSON file, atomic write-through, backup, tolerant loading.
+// The settings store: the file's text, its salvage, and write-through with a backup.
 #include "platform/settings.h"
 
 #include <cctype>
+#include <cfloat>
+#include <climits>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#if defined(__unix__)
-#include <unistd.h>
-#endif
 
 #include "platform/scene.h"
 
@@ -19,107 +16,54 @@ using nlohmann::json;
 
 namespace eng {
 
-Settings& Settings::Get() {
-    static Settings s;
-    return s;
-}
+namespace {
 
-void Settings::OpenInMemory() {
-    memory_ = true;
-    dir_.clear();
-    path_.clear();
-    ints_.clear();
-    floats_.clear();
-    warnings_ = 0;
-    damaged_ = false;
-}
+const char* const kMain = "settings.json";
+const char* const kBackup = "settings.json.bak";
+constexpr size_t kMaxSalvagedKey = 128;
 
-void Settings::Open(const std::string& dir) {
-    OpenInMemory();
-    memory_ = false;
-    dir_ = dir;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) LogWarning("cannot create save folder " + dir + ": " + ec.message());
-    path_ = (fs::path(dir) / "settings.json").string();
-    if (!fs::exists(path_)) {
-        // A first run, or a crash between writing the backup and the rename: try the backup.
-        if (fs::exists(path_ + ".bak") && load(path_ + ".bak")) {
-            LogWarning("settings file " + path_ + " is missing; using its backup");
-            ++warnings_;
-        }
-        return;
+bool IntInRange(double d) { return std::isfinite(d) && d >= double(INT_MIN) && d < double(INT_MAX) + 1.0; }
+bool FloatInRange(double d) { return std::isfinite(d) && std::fabs(d) <= double(FLT_MAX); }
+
+// Reads one number value of a parsed section; false when it is of the wrong kind or out of range.
+bool IntOf(const json& v, int& out) {
+    if (v.is_number_integer() && !v.is_number_unsigned()) {
+        long long n = v.get<long long>();
+        if (n < INT_MIN || n > INT_MAX) return false;
+        out = int(n);
+        return true;
     }
-    if (load(path_)) return;
-    ++warnings_;
-    damaged_ = true;
-    std::map<std::string, int> keepI = ints_;
-    std::map<std::string, float> keepF = floats_;
-    if (fs::exists(path_ + ".bak") && load(path_ + ".bak")) {
-        // Values still readable in the damaged file win over older backup values.
-        for (auto& [k, v] : keepI) ints_[k] = v;
-        for (auto& [k, v] : keepF) floats_[k] = v;
-        LogWarning("settings file " + path_ + " is damaged; restored from its backup");
-    } else {
-        ints_ = keepI;
-        floats_ = keepF;
-        LogWarning("settings file " + path_ + " is damaged and has no usable backup; kept " +
-                   std::to_string(ints_.size() + floats_.size()) + " readable values");
+    if (v.is_number_unsigned()) {
+        unsigned long long n = v.get<unsigned long long>();
+        if (n > (unsigned long long)INT_MAX) return false;
+        out = int(n);
+        return true;
     }
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (!IntInRange(d)) return false;
+        out = int(d);  // toward zero, as a whole number
+        return true;
+    }
+    return false;
+}
+bool FloatOf(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!FloatInRange(d)) return false;
+    out = float(d);
+    return true;
 }
 
-// Reads what it can; answers false when the file was not a complete, well-formed store.
-bool Settings::load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        salvage(text);
-        return false;
-    }
-    bool clean = true;
-    auto readSection = [&](const char* name, bool asInt) {
-        auto it = j.find(name);
-        if (it == j.end()) return;
-        if (!it->is_object()) {
-            clean = false;
-            return;
-        }
-        for (auto& [k, v] : it->items()) {
-            if (!v.is_number()) {
-                clean = false;
-                continue;
-            }
-            double d = v.get<double>();
-            if (!std::isfinite(d)) {
-                clean = false;
-                continue;
-            }
-            if (asInt) {
-                if (d > 2147483647.0 || d < -2147483648.0) {
-                    clean = false;
-                    continue;
-                }
-                ints_[k] = int(d);
-            } else {
-                floats_[k] = float(d);
-            }
-        }
-    };
-    readSection("ints", true);
-    readSection("floats", false);
-    return clean;
-}
-
-// Reads the "key": number pairs that can still be seen in a file that is no longer well-formed
-// (truncated by a crash, say); a pair after "floats" is a float, before it an int.
+// The "key": number pairs that can still be seen in a text that no longer parses (cut short by a
+// crash, say). Each pair belongs to the section whose "ints": { or "floats": { came last before
+// it; pairs before any section are of no known kind and are left out. A number must be followed
+// by a comma or a closing brace: a number cut short at the end of the text may have lost digits.
 // NOTE: a plain scan, not a regular expression: the library's matcher recurses once per
 // character, and a damaged file with a long run of digits or spaces overflowed the stack.
-void Settings::salvage(const std::string& text) {
-    size_t floatsAt = text.find("\"floats\"");
+void Salvage(const std::string& text, SettingsText& out) {
+    out.whole = false;
+    enum class Section { None, Ints, Floats } section = Section::None;
     const size_t n = text.size();
     auto digits = [&](size_t i) {
         while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
@@ -131,15 +75,27 @@ void Settings::salvage(const std::string& text) {
     };
     size_t at = text.find('"');
     while (at != std::string::npos) {
-        // "key": a quote, 1 to 64 characters other than a quote or a backslash, a quote.
+        // A string: up to the next quote that no backslash escapes.
         size_t k = at + 1;
-        while (k < n && k - at <= 65 && text[k] != '"' && text[k] != '\\') ++k;
-        size_t next = at + 1;
-        if (k < n && text[k] == '"' && k - at >= 2 && k - at <= 65) {
-            std::string key = text.substr(at + 1, k - at - 1);
-            size_t i = spaces(k + 1);
-            if (i < n && text[i] == ':') {
-                i = spaces(i + 1);
+        bool escaped = false;
+        while (k < n && text[k] != '"') {
+            if (text[k] == '\\') {
+                escaped = true;
+                ++k;
+            }
+            ++k;
+        }
+        if (k >= n) break;  // the text ends inside a string
+        size_t next = k + 1;
+        std::string key = text.substr(at + 1, k - at - 1);
+        size_t i = spaces(k + 1);
+        if (i < n && text[i] == ':') {
+            i = spaces(i + 1);
+            if (i < n && text[i] == '{' && (key == "ints" || key == "floats")) {
+                section = key == "ints" ? Section::Ints : Section::Floats;
+                next = i + 1;
+            } else if (section != Section::None && !escaped && key.size() <= kMaxSalvagedKey &&
+                       IsValidSettingsKey(key)) {
                 size_t numStart = i;
                 if (i < n && text[i] == '-') ++i;
                 size_t intEnd = digits(i);
@@ -147,26 +103,25 @@ void Settings::salvage(const std::string& text) {
                 i = intEnd;
                 if (ok && i < n && text[i] == '.') {
                     size_t frac = digits(i + 1);
-                    if (frac > i + 1) i = frac;  // a point without digits ends the number before it
+                    ok = frac > i + 1;
+                    i = frac;
                 }
                 if (ok && i < n && (text[i] == 'e' || text[i] == 'E')) {
                     size_t e = i + 1;
                     if (e < n && (text[e] == '+' || text[e] == '-')) ++e;
                     size_t expEnd = digits(e);
-                    if (expEnd > e) i = expEnd;
+                    ok = expEnd > e;
+                    i = expEnd;
                 }
                 size_t numEnd = i;
                 i = spaces(i);
                 if (ok && i < n && (text[i] == ',' || text[i] == '}')) {
                     next = i;
                     double d = std::strtod(text.substr(numStart, numEnd - numStart).c_str(), nullptr);
-                    bool isFloat = floatsAt != std::string::npos && at > floatsAt;
-                    if (key != "ints" && key != "floats" && std::isfinite(d)) {
-                        if (isFloat)
-                            floats_[key] = float(d);
-                        else if (d <= 2147483647.0 && d >= -2147483648.0)
-                            ints_[key] = int(d);
-                    }
+                    if (section == Section::Ints && IntInRange(d))
+                        out.ints[key] = int(d);
+                    else if (section == Section::Floats && FloatInRange(d))
+                        out.floats[key] = float(d);
                 }
             }
         }
@@ -174,42 +129,204 @@ void Settings::salvage(const std::string& text) {
     }
 }
 
-void Settings::save() {
-    if (memory_ || path_.empty()) return;
+}  // namespace
+
+bool IsValidSettingsKey(const std::string& key) {
+    if (key.empty()) return false;
+    // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing
+    // beyond U+10FFFF. The file's writer refuses anything else.
+    const auto* s = reinterpret_cast<const unsigned char*>(key.data());
+    const size_t n = key.size();
+    for (size_t i = 0; i < n;) {
+        unsigned c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else
+            return false;
+        if (i + len > n) return false;
+        if (s[i + 1] < lo || s[i + 1] > hi) return false;
+        for (size_t k = 2; k < len; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+        i += len;
+    }
+    return true;
+}
+
+SettingsText ReadSettingsText(const std::string& text) {
+    SettingsText out;
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Salvage(text, out);
+        return out;
+    }
+    for (const char* name : {"ints", "floats"}) {
+        auto it = j.find(name);
+        if (it == j.end()) continue;
+        if (!it->is_object()) {
+            out.whole = false;
+            continue;
+        }
+        const bool ints = name[0] == 'i';
+        for (auto& [k, v] : it->items()) {
+            int iv = 0;
+            float fv = 0;
+            if (!IsValidSettingsKey(k))
+                out.whole = false;
+            else if (ints && IntOf(v, iv))
+                out.ints[k] = iv;
+            else if (!ints && FloatOf(v, fv))
+                out.floats[k] = fv;
+            else
+                out.whole = false;  // of the wrong kind or out of range: this value falls back
+        }
+    }
+    return out;
+}
+
+std::string WriteSettingsText(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats) {
     json j;
     j["ints"] = json::object();
     j["floats"] = json::object();
-    for (auto& [k, v] : ints_) j["ints"][k] = v;
-    for (auto& [k, v] : floats_) j["floats"][k] = v;
-    std::string text = j.dump(1);
-    std::string tmp = path_ + ".tmp";
-    {
-        std::FILE* f = std::fopen(tmp.c_str(), "wb");
-        if (!f) {
-            LogWarning("cannot write settings file " + tmp);
-            return;
-        }
-        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fflush(f) == 0 && ok;
-#if defined(__unix__)
-        ::fsync(::fileno(f));
-#endif
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
-            LogWarning("cannot write settings file " + tmp);
-            return;
-        }
-    }
+    for (auto& [k, v] : ints) j["ints"][k] = v;
+    for (auto& [k, v] : floats) j["floats"][k] = v;
+    return j.dump(1);
+}
+
+Settings& Settings::Get() {
+    static Settings s;
+    return s;
+}
+
+void Settings::OpenInMemory() {
+    memory_ = true;
+    files_.reset();
+    path_.clear();
+    ints_.clear();
+    floats_.clear();
+    warnings_ = 0;
+    damaged_ = false;
+    writable_ = true;
+    backupWritable_ = true;
+    mainText_.clear();
+    haveMainText_ = false;
+    writeWarned_ = false;
+}
+
+void Settings::warn(const std::string& message) {
+    LogWarning(message);
+    ++warnings_;
+}
+
+void Settings::Open(const std::string& dir) {
     std::error_code ec;
-    // NOTE: a damaged file is not kept as the backup: the backup it was restored from stays until
-    // a sound file has replaced the damaged one.
-    if (!damaged_ && fs::exists(path_))
-        fs::copy_file(path_, path_ + ".bak", fs::copy_options::overwrite_existing, ec);
-    fs::rename(tmp, path_, ec);
-    if (ec)
-        LogWarning("cannot replace settings file " + path_ + ": " + ec.message());
+    fs::create_directories(dir, ec);
+    if (ec) LogWarning("cannot create save folder " + dir + ": " + ec.message());
+    Open(DiskSettingsFiles(dir));
+}
+
+void Settings::Open(std::unique_ptr<SettingsFiles> files) {
+    OpenInMemory();
+    if (!files) return;
+    memory_ = false;
+    files_ = std::move(files);
+    path_ = files_->Where(kMain);
+    using Status = SettingsFiles::Status;
+    const SettingsFiles::Content main = files_->Read(kMain);
+    const SettingsFiles::Content backup = files_->Read(kBackup);
+    const std::string bakPath = files_->Where(kBackup);
+    backupWritable_ = backup.status != Status::Unreadable;
+    SettingsText fromBackup;
+    if (backup.status == Status::Ok) fromBackup = ReadSettingsText(backup.text);
+    auto takeBackup = [&] {
+        ints_ = fromBackup.ints;
+        floats_ = fromBackup.floats;
+    };
+
+    if (main.status == Status::Missing) {
+        // A first run, or a crash between writing the backup and the new file: try the backup.
+        if (backup.status == Status::Ok) {
+            takeBackup();
+            warn("settings file " + path_ + " is missing; using its backup");
+        } else if (backup.status == Status::Unreadable) {
+            warn("settings file " + path_ + " is missing and its backup " + bakPath + " cannot be read (" +
+                 backup.why + "); starting afresh, the backup is left as it is");
+        }
+        return;
+    }
+    if (main.status == Status::Unreadable) {
+        // Never written over: what it holds may be whole, only out of reach for now.
+        writable_ = false;
+        if (backup.status == Status::Ok) takeBackup();
+        warn("settings file " + path_ + " cannot be read (" + main.why + "); " +
+             (backup.status == Status::Ok ? "playing from its backup" : "it has no usable backup") +
+             " and nothing is written over it, so progress in this run is not kept");
+        return;
+    }
+    SettingsText read = ReadSettingsText(main.text);
+    ints_ = read.ints;
+    floats_ = read.floats;
+    if (read.whole) {
+        mainText_ = main.text;
+        haveMainText_ = true;
+        if (backup.status == Status::Unreadable)
+            warn("settings backup " + bakPath + " cannot be read (" + backup.why + "); it is left as it is");
+        return;
+    }
+    damaged_ = true;
+    // What the damaged file still holds wins; the backup fills in only what it lost.
+    size_t filled = 0;
+    if (backup.status == Status::Ok) {
+        for (auto& [k, v] : fromBackup.ints) filled += ints_.emplace(k, v).second;
+        for (auto& [k, v] : fromBackup.floats) filled += floats_.emplace(k, v).second;
+    }
+    const std::string kept = std::to_string(read.ints.size() + read.floats.size());
+    if (backup.status == Status::Ok)
+        warn("settings file " + path_ + " is damaged; kept its " + kept + " readable values and took " +
+             std::to_string(filled) + " from its backup");
     else
-        damaged_ = false;
+        warn("settings file " + path_ + " is damaged and has no usable backup; kept " + kept + " readable values");
+}
+
+void Settings::save() {
+    if (memory_ || !files_ || !writable_) return;
+    std::string text;
+    try {
+        text = WriteSettingsText(ints_, floats_);
+    } catch (const std::exception& e) {  // not expected: every key is checked on the way in
+        LogWarning(std::string("settings cannot be written: ") + e.what());
+        return;
+    }
+    std::string why;
+    // The previous file becomes the backup, written the same way, so that at every moment both
+    // are whole. NOTE: a damaged file is not kept as the backup: the backup that filled it in
+    // stays until a sound file has replaced the damaged one.
+    if (!damaged_ && haveMainText_ && backupWritable_ && !files_->Write(kBackup, mainText_, why)) {
+        if (!writeWarned_) LogWarning("cannot write settings backup: " + why);
+        writeWarned_ = true;
+    }
+    if (!files_->Write(kMain, text, why)) {
+        if (!writeWarned_) LogWarning("cannot write settings file " + path_ + ": " + why);
+        writeWarned_ = true;
+        return;
+    }
+    writeWarned_ = false;
+    mainText_ = std::move(text);
+    haveMainText_ = true;
+    damaged_ = false;
 }
 
 bool Settings::HasKey(const std::string& key) const { return ints_.count(key) || floats_.count(key); }
@@ -222,12 +339,25 @@ float Settings::GetFloat(const std::string& key, float def) const {
     return it == floats_.end() ? def : it->second;
 }
 void Settings::SetInt(const std::string& key, int v) {
+    if (!IsValidSettingsKey(key)) {
+        LogWarning("settings: refused a key that is empty or not UTF-8");
+        return;
+    }
     auto it = ints_.find(key);
     if (it != ints_.end() && it->second == v) return;
     ints_[key] = v;
     save();
 }
 void Settings::SetFloat(const std::string& key, float v) {
+    if (!IsValidSettingsKey(key)) {
+        LogWarning("settings: refused a key that is empty or not UTF-8");
+        return;
+    }
+    if (!std::isfinite(v)) {
+        // It would not read back: the file has no way to write it.
+        LogWarning("settings: refused " + key + " = " + std::to_string(v) + " (not a finite number)");
+        return;
+    }
     auto it = floats_.find(key);
     if (it != floats_.end() && it->second == v) return;
     floats_[key] = v;

@@ -32,6 +32,11 @@ check "expect unknown level"  2 "s.txt:1: usage: expect level NAME: Mapp is not 
 check "expect unknown dialog" 2 "usage: expect dialog none|reward"  'expect dialog rating'
 check "expect unknown hint"   2 "usage: expect hint none|tap"       'expect hint point'
 check "rate below one"        2 "usage: answer rate N"              'answer rate 0'
+# Whole numbers beyond what the driver can count are malformed, not taken as the largest one.
+check "monkey count out of range" 2 "usage: monkey N"             'monkey 18446744073709551615 1'
+check "monkey seed out of range"  2 "usage: monkey N"             'monkey 1 99999999999999999999'
+check "frames out of range"   2 "usage: frames N"                 'frames 9223372036854775808'
+check "seed out of range"     2 "usage: seed N"                   'seed -99999999999999999999'
 # A very long time limit still looks for the level (it used to give up before the first frame).
 # Targets by name: an absent or ambiguous one fails the command and says which; a malformed one
 # is refused like any malformed line.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/settings.h"
 #include "support/harness.h"
 
@@ -107,6 +109,25 @@ TEST(Prefs, AnUnknownCarIsAnEmptyRecordNotACrash) {
     S_CarInfo none = run.prefs->f_GetCarInfo(99);
     EXPECT_FALSE(none.m_openCar);
     EXPECT_EQ(none.m_coin, 0);
+}
+
+TEST(Prefs, ADamagedBalanceAloneFallsBackAndTheRestOfTheSaveStays) {
+    for (const char* bad : {"\"4321\"", "true", "null", "[1]", "2147483648", "1e400"}) {
+        test::TempDir dir;
+        std::ofstream(dir.path / "settings.json")
+            << "{\"floats\": {\"fuel\": 0.5, \"repair\": 0.25}, \"ints\": {\"Car_0\": 1, \"Car_1\": 1, "
+               "\"Car_2\": 0, \"Coin\": "
+            << bad << ", \"Sound\": 0}}";
+        eng::Settings::Get().Open(dir.str());  // no backup
+        GameRun run(Table());
+        EXPECT_EQ(C_Prefs::f_GetCoin(), 10) << bad;
+        EXPECT_TRUE(run.prefs->s_carInfo[1].m_openCar) << bad;   // bought, though closed at first
+        EXPECT_FALSE(run.prefs->s_carInfo[2].m_openCar) << bad;  // closed, though open at first
+        EXPECT_FALSE(run.prefs->f_GetSound()) << bad;
+        EXPECT_FLOAT_EQ(C_Prefs::f_GetTimeProgress(E_Problem::fuel), 0.5f) << bad;
+        EXPECT_FLOAT_EQ(C_Prefs::f_GetTimeProgress(E_Problem::repair), 0.25f) << bad;
+        EXPECT_EQ(eng::Settings::Get().GetFloat("snack", -1), 0.0f) << bad;  // lost: its first-run value
+    }
 }
 
 }  // namespace
