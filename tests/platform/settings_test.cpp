@@ -147,7 +147,8 @@ std::string GameSave() {
 
 TEST(SettingsTest, AKeyThatIsNotUtf8NeverStopsTheGameAndTheFileIsReplaced) {
     test::TempDir d;
-    write(d.path / "settings.json", std::string("{\"ints\": {\"Coin\": 5, \"A\x8a\": 1}}", 33));
+    const std::string damaged = "{\"ints\": {\"Coin\": 5, \"A\x8a\": 1}}";
+    write(d.path / "settings.json", damaged);
     auto& s = eng::Settings::Get();
     s.Open(d.str());
     EXPECT_EQ(s.GetInt("Coin"), 5);
