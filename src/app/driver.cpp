@@ -522,7 +522,26 @@ Result Driver::Run(const std::vector<std::string>& w) {
     if (c == "drag") {
         Result r;
         const char* usage = "drag X1 Y1 X2 Y2 SECONDS (either point may be @TARGET)";
-        if (!points(2, 1, usage, r)) return r;
+        // A goal that shows only once something is picked up (a filler that opens for the nozzle)
+        // is looked for again after the finger went down.
+        std::string lateGoal;
+        if (w.size() == 4 && w[2].size() > 1 && w[2][0] == '@') {
+            std::string err;
+            json hits = findTargets(w[2], err);
+            if (err.empty() && hits.empty()) {
+                lateGoal = w[2];
+                std::vector<std::string> w2 = w;
+                w2[2] = "0";
+                w2.insert(w2.begin() + 3, "0");
+                size_t i = 1;
+                eng::Vec2 p;
+                bool failed = false;
+                if (!point(w2, i, p, err, failed)) return failed ? fail(err) : bad(usage);
+                pts = {p, {0, 0}};
+                if (!parseFloat(w[3], f[0])) return bad(usage);
+            }
+        }
+        if (lateGoal.empty() && !points(2, 1, usage, r)) return r;
         if (f[0] < 0) return bad(usage);
         if (down_) return fail("drag while the finger is down");
         eng::Vec2 from = pts[0], to = pts[1];
@@ -530,6 +549,17 @@ Result Driver::Run(const std::vector<std::string>& w) {
         down_ = true;
         eng::TouchPhase b = eng::TouchPhase::Began, m = eng::TouchPhase::Moved, e = eng::TouchPhase::Ended;
         frame(&b);
+        if (!lateGoal.empty()) {
+            std::vector<std::string> w2 = {"", lateGoal};
+            size_t i = 1;
+            std::string err;
+            bool failed = false;
+            if (!point(w2, i, to, err, failed)) {
+                down_ = false;
+                frame(&e);
+                return fail(err + ", not even once the finger was down");
+            }
+        }
         long long steps = std::max(1LL, frameCount(std::ceil(f[0] / rt_.opt.dt - 1e-6)));
         for (long long i = 1; i <= steps; ++i) {
             float t = float(i) / float(steps);
@@ -538,6 +568,31 @@ Result Driver::Run(const std::vector<std::string>& w) {
         }
         down_ = false;
         frame(&e);
+        return ok();
+    }
+    if (c == "repeat") {
+        // repeat N COMMAND [; COMMAND ...]: the commands N times in turn; the first failure ends it.
+        if (w.size() < 3 || !parseInt(w[1], iv) || iv < 0 || iv > 1000000 || w[2] == ";")
+            return bad("repeat N COMMAND [; COMMAND ...]");
+        std::vector<std::vector<std::string>> cmds(1);
+        for (size_t i = 2; i < w.size(); ++i) {
+            if (w[i] == ";") {
+                cmds.emplace_back();
+                continue;
+            }
+            cmds.back().push_back(w[i]);
+        }
+        for (auto& one : cmds)
+            if (one.empty() || one[0] == "repeat" || one[0] == "monkey" || one[0] == "quit")
+                return bad("repeat N COMMAND [; COMMAND ...] (no empty, repeat, monkey or quit command)");
+        for (long long k = 0; k < iv; ++k)
+            for (auto& one : cmds) {
+                Result inner = Run(one);
+                if (inner.outcome != Outcome::Ok) {
+                    inner.error = "repeat " + std::to_string(k + 1) + " of " + w[1] + ": " + inner.error;
+                    return inner;
+                }
+            }
         return ok();
     }
     if (c == "state") {

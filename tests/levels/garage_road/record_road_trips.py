@@ -26,7 +26,7 @@ LOOKAHEAD = 1.6  # world units ahead of the car's detector at which a lane chang
 def play(mode):
     """Plays one trip; mode "avoid" steers clear of every obstacle, "hit" drives into the first."""
     save = tempfile.mkdtemp(prefix="road_rec_")
-    p = subprocess.Popen([GAME, "--headless", "--drive", "--seed", SEED, "--size", "960x540", "--save-dir", save],
+    p = subprocess.Popen([GAME, "--headless", "--drive", "--size", "960x540", "--save-dir", save],
                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     out = []
 
@@ -46,19 +46,19 @@ def play(mode):
     try:
         cmd("until level Start 10")
         cmd("goto Map")
-        cmd("wait 2")
-        cmd("expect touch on")
-        go = [t for t in state()["targets"] if t["component"] == "C_ButtonMapTaxi" and t["detail"] == "2"][0]
-        cmd(f"tap {go['x']:.2f} {go['y']:.2f}", note="first tap on the toy shop: its route is drawn, no trip yet")
+        cmd("until level Map 5")
+        cmd("until target @Go_toyshop 5")
+        cmd("until touch on 5")
+        cmd("tap @Go_toyshop", note="first tap on the toy shop: its route is drawn, no trip yet")
         cmd("wait 1")
         cmd("expect level Map")
-        cmd(f"tap {go['x']:.2f} {go['y']:.2f}", note="second tap: the trip starts")
+        cmd(f"seed {SEED}", note="the obstacles are drawn from here: nothing earlier moves them")
+        cmd("tap @Go_toyshop", note="second tap: the trip starts")
         cmd("until level Road 5")
         cmd("expect touch off")
-        cmd("wait 2.2")
-        cmd("expect touch on")
+        cmd("until touch on 5")
         for i, t in enumerate(t for t in state()["targets"] if t["component"] == "C_CharacterRoad"):
-            cmd(f"tap {t['x']:.2f} {t['y']:.2f}", note="both passengers walk to the car" if i == 0 else None)
+            cmd(f"tap @{t['name']}", note="both passengers walk to the car" if i == 0 else None)
             cmd("wait 0.3")
         cmd("wait 8")
         cmd("tap 0 0.6", note="the dark overlay waits for a tap anywhere; the car keeps the upper lane")
@@ -72,16 +72,9 @@ def play(mode):
                 if s["level"] in ("WheelChange", "STOKapot") and mode == "hit":
                     detour = s["level"]
                     out.append((f"until level {detour} 8", "the breakdown: after a second and a fade, a repair level"))
-                    back = []
-                    for _ in range(60):
-                        cmd("wait 0.1")
-                        back = [t for t in state()["targets"] if t["detail"] == "backRoad"]
-                        if back and state()["touch"]:
-                            break
-                    cmd("wait 0.5")  # a margin: the replay's until may end a few frames before this poll did
-                    cmd("expect touch on")
-                    cmd(f"tap {back[0]['x']:.2f} {back[0]['y']:.2f}",
-                        note="back to the road with slot 15: no fade, the same trip")
+                    cmd("until target @C_Button:backRoad 8")
+                    cmd("until touch on 8")
+                    cmd("tap @C_Button:backRoad", note="back to the road with slot 15: no fade, the same trip")
                     cmd("wait 0.4")
                     cmd("expect level Road")
                     cmd("expect touch on")
@@ -129,8 +122,9 @@ def needs(s):
     return [f"expect need {k} {v:.4g}" for k, v in s["needs"].items()]
 
 
-REDO = ["# Any change to what draws random numbers before the road starts moves the obstacles: then",
-        "# tests/levels/garage_road/record_road_trips.py records the taps again."]
+REDO = ["# The seed is set just before the trip starts, so nothing earlier moves the obstacles; a change",
+        "# to what the trip itself draws moves them: then tests/levels/garage_road/record_road_trips.py",
+        "# records the taps again."]
 
 trip, s1, lanes, _ = play("avoid")
 if s1["level"] != "Map":
@@ -141,13 +135,12 @@ if s2["level"] != "Map" or not detour:
 
 with open("tests/e2e/road_trip.txt", "w") as f:
     f.write("\n".join(
-        [f"# args: --seed {SEED}",
-         "# A whole taxi trip that never touches an obstacle. With this seed the obstacles stand in the lanes",
+        ["# A whole taxi trip that never touches an obstacle. With this seed the obstacles stand in the lanes",
          f"# {lanes} (read from the driver's targets: C_Barriers detail 0 upper, 1 lower);",
          "# the taps on the upper or lower half of the road steer into the free lane before each one.",
          "# A hit would send the car to a repair level, and the trip would never reach the map below."]
         + REDO + trip
-        + ["until level Map 25",
+        + ["until level Map 60",
            f"# {s1['coins'] - FIRST_RUN_COINS} coins more than the first run's {FIRST_RUN_COINS}; "
            "every need raised by its wear",
            f"expect coins {s1['coins']}"] + needs(s1)
@@ -155,9 +148,8 @@ with open("tests/e2e/road_trip.txt", "w") as f:
            f"expect coins {s1['coins']}"] + needs(s1)) + "\n")
 with open("tests/e2e/road_detour.txt", "w") as f:
     f.write("\n".join(
-        [f"# args: --seed {SEED}",
-         "# A taxi trip whose first obstacle is hit: the breakdown hands over to a roadside repair level",
+        ["# A taxi trip whose first obstacle is hit: the breakdown hands over to a roadside repair level",
          f"# (with this seed {detour}), its back-to-road button returns to the same trip, which goes on to",
          "# the finish; later obstacles are steered around (lanes read from the driver's targets)."]
-        + REDO + hit + ["until level Map 25", "# the trip's wear was added once"] + needs(s2)) + "\n")
+        + REDO + hit + ["until level Map 60", "# the trip's wear was added once"] + needs(s2)) + "\n")
 print(f"recorded with seed {SEED}: lanes {lanes}; the hit went to {detour}")
