@@ -5,16 +5,20 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "platform/synth/loudness.h"
 #include "platform/synth/synth.h"
 
 int main(int argc, char** argv) {
     std::string dir = std::string(CCT_SOURCE_ASSETS) + "/sound";
-    bool md = false;
+    bool md = false, bands = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--markdown") == 0)
             md = true;
+        else if (std::strcmp(argv[i], "--bands") == 0)
+            bands = true;
         else
             dir = argv[i];
     }
@@ -22,6 +26,37 @@ int main(int argc, char** argv) {
     if (!synth::LoadRecipes(dir, error, false)) {
         std::fprintf(stderr, "[error] %s\n", error.c_str());
         return 1;
+    }
+    if (bands) {
+        // The tunes' spectra in octave bands (dB of each band's share), and how far apart the
+        // town tunes (5-11) are: the mean absolute difference of their bands, pair by pair.
+        const double lo[] = {62.5, 125, 250, 500, 1000, 2000, 4000, 8000};
+        std::vector<std::vector<double>> spec;
+        for (int t = 0; t < 12; ++t) {
+            char name[16];
+            std::snprintf(name, sizeof name, "music_%02d", t);
+            const auto& s = synth::Clip(name)->samples;
+            std::vector<double> b;
+            std::printf("%s", name);
+            for (double f : lo) {
+                double db = 10 * std::log10(std::max(1e-9, synth::BandShare(s, synth::kSampleRate, f, 2 * f)));
+                b.push_back(db);
+                std::printf(" %6.1f", db);
+            }
+            std::printf("\n");
+            spec.push_back(b);
+        }
+        double least = 1e9;
+        for (int a = 5; a < 12; ++a)
+            for (int b = a + 1; b < 12; ++b) {
+                double d = 0;
+                for (size_t k = 0; k < spec[size_t(a)].size(); ++k) d += std::fabs(spec[size_t(a)][k] - spec[size_t(b)][k]);
+                d /= double(spec[size_t(a)].size());
+                std::printf("music_%02d ~ music_%02d: %.1f dB\n", a, b, d);
+                least = std::min(least, d);
+            }
+        std::printf("closest town tunes: %.1f dB apart\n", least);
+        return 0;
     }
     if (md)
         std::printf("| clip | class | seconds | peak dBFS | LUFS | target | DC | tail dB | >8 kHz %% | 0.3-4 kHz %% |\n"

@@ -86,8 +86,8 @@ TEST(SynthClips, LengthsFitTheirUse) {
     for (const std::string& n : synth::RequiredNames()) {
         const eng::AudioClip* c = synth::Clip(n);
         if (n.rfind("music_", 0) == 0) {
-            // 8 to 16 bars at 100 to 130 beats a minute (three or four beats a bar).
-            EXPECT_GE(c->seconds(), 8 * 3 * 60 / 130.0f) << n;
+            // 16 bars at 100 to 130 beats a minute (three or four beats a bar).
+            EXPECT_GE(c->seconds(), 16 * 3 * 60 / 130.0f) << n;
             EXPECT_LE(c->seconds(), 16 * 4 * 60 / 100.0f) << n;
             tuneLengths.insert(c->samples.size());
         }
@@ -129,6 +129,49 @@ TEST(SynthClips, EveryClipIsCleanEvenAndFitsItsClass) {
     }
     // Within a class the clips are even: tunes within 1 LU, the rest within 3 LU.
     for (const auto& [cls, r] : classRange) EXPECT_LE(r.second - r.first, cls == "music" ? 1.0 : 3.0) << cls;
+}
+
+// Each tune ends on a fill that leads back to its top, and the seven town tunes (5-11) each
+// have a band of their own: no instrument of one is an instrument of another.
+TEST(SynthClips, TunesEndOnAFillAndTheTownTunesHaveTheirOwnBands) {
+    std::map<std::string, int> owner;  // an instrument's settings -> the town tune that has it
+    for (int t = 0; t <= 11; ++t) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/music_%02d.snd", t);
+        std::ifstream f(SoundDir() + name);
+        ASSERT_TRUE(f) << name;
+        bool fill = false;
+        for (std::string line; std::getline(f, line);) {
+            if (line.rfind("fill ", 0) == 0) fill = true;
+            if (t < 5 || line.rfind("inst ", 0) != 0) continue;
+            std::string settings = line.substr(line.find(' ', 5) + 1);
+            auto [it, fresh] = owner.try_emplace(settings, t);
+            EXPECT_TRUE(fresh) << name << " shares '" << settings << "' with music_" << it->second;
+        }
+        EXPECT_TRUE(fill) << name << " has no fill";
+    }
+}
+
+TEST(SynthRender, AFillReplacesTheLastStepsOfItsInstrument) {
+    // One bar of four steps at 60 beats a minute (a second a beat): the pattern plays a hit on
+    // every beat, the fill silences the last two.
+    const std::string head = "tempo 60\nbars 2\nsteps 1\ninst tick sine f=1000 dur=0.05 decay=0.02\nseq tick: x x x x\n";
+    eng::AudioClip plain, filled;
+    std::string error;
+    ASSERT_TRUE(synth::RenderText(head, "music_test.snd", plain, error)) << error;
+    ASSERT_TRUE(synth::RenderText(head + "fill tick: - -\n", "music_test.snd", filled, error)) << error;
+    auto beat = [](const eng::AudioClip& c, int b) {
+        std::vector<float> s = F(c.samples);
+        size_t at = size_t(b) * synth::kSampleRate;
+        return Peak(std::vector<float>(s.begin() + long(at), s.begin() + long(at + 2205)));
+    };
+    for (int b = 0; b < 8; ++b) EXPECT_GT(beat(plain, b), 0.1f) << b;
+    for (int b = 0; b < 6; ++b) EXPECT_GT(beat(filled, b), 0.1f) << b;
+    EXPECT_LT(beat(filled, 6), 0.01f);
+    EXPECT_LT(beat(filled, 7), 0.01f);
+    // A fill longer than half the tune is refused.
+    EXPECT_FALSE(synth::RenderText(head + "fill tick: x x x x x\n", "music_test.snd", filled, error));
+    EXPECT_NE(error.find("half"), std::string::npos) << error;
 }
 
 TEST(SynthLoudness, MeasuresAToneAndGatesSilence) {
