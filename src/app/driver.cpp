@@ -127,8 +127,9 @@ void Driver::frame(eng::TouchPhase* phase) {
         s.touches.push_back({0, eng::TouchPhase::Stationary, pos_});
     long long before = rt_.sceneChanges;
     rt_.Frame(rt_.opt.dt);
-    // Rasterise what shows on screen now and then, as a window would.
-    if (rt_.sceneChanges != before || scene().frame() % 30 == 1) rt_.Render();
+    // Rasterise what shows on screen now and then, as a window would, and every frame while
+    // pictures are on their way (the fader waits for them).
+    if (rt_.sceneChanges != before || scene().frame() % 30 == 1 || eng::App().picturesMissing > 0) rt_.Render();
     scene().touches.clear();
 }
 

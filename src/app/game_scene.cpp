@@ -52,6 +52,7 @@ C_GameMananger* BuildGameScene(eng::Scene& scene) {
     gm->c_fader = fader->Add<C_Fader>();
     gm->c_fader->m_spRen = eng::sprite(fader, {.picture = "frame/fader.svg", .size = {6.0f, 2.2f},
                                                .tint = {0, 0, 0, 0}});
+    gm->c_fader->m_spRen->keepReady = true;  // it covers the screen the moment a level switch starts
 
     bool ok = eng::PictureErrors() == 0;
     for (int i = 0; i < kLevelCount; ++i)

@@ -49,7 +49,8 @@ int windowLoop(Runtime& rt) {
             rt.backend.FrameTime();  // the pause is not frame time
             continue;
         }
-        rt.Frame(rt.backend.FrameTime());
+        float dt = rt.backend.FrameTime();
+        if (!rt.HoldsNewScene()) rt.Frame(dt);
         if (rt.failed()) return 1;
         rt.Render();
         rt.backend.Throttle();

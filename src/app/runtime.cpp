@@ -74,6 +74,7 @@ bool Runtime::switchScene(int index) {
     scene->camera.width = backend.width();
     scene->camera.height = backend.height();
     ++sceneChanges;
+    newScene_ = true;
     if (index == 0) {
         BuildLogoScene(*scene);
     } else {
@@ -85,6 +86,18 @@ bool Runtime::switchScene(int index) {
         gm->Start();
     }
     return true;
+}
+
+void Runtime::Render() {
+    // A new scene's first frame may wait longer: until then the screen shows the last frame of
+    // the scene before (the logo's black).
+    backend.SetHoldLimit(newScene_ ? 4.0 : 1.0);
+    backend.Render(*scene);
+    if (!backend.stats().held) newScene_ = false;
+}
+
+bool Runtime::HoldsNewScene() const {
+    return newScene_ && backend.stats().held;
 }
 
 void Runtime::Frame(float dt) {

@@ -27,7 +27,11 @@ public:
     bool Boot(const RunOptions& o);
     // One frame of the given length; switches scenes when one was asked for.
     void Frame(float dt);
-    void Render() { backend.Render(*scene); }
+    void Render();
+    // True while a new scene's first frame waits for its pictures (a window rasterises them on
+    // worker threads): the window loop then draws again without running a frame, so the scene's
+    // opening starts once it can be seen (four seconds at most: the back end's hold limit).
+    bool HoldsNewScene() const;
     eng::Scene& current() { return *scene; }
     C_GameMananger* game() const { return gm; }
     bool failed() const { return failed_; }
@@ -41,6 +45,7 @@ private:
     std::unique_ptr<eng::Scene> scene;
     C_GameMananger* gm = nullptr;
     bool failed_ = false;
+    bool newScene_ = false;  // no frame of the current scene presented yet
 };
 
 // The folder the game's assets are read from.

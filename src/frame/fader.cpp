@@ -2,10 +2,15 @@
 #include "frame/fader.h"
 
 #include "frame/sound.h"
+#include "platform/app_services.h"
 #include "frame/ui.h"
 #include "services_bridge/tarvix.h"
 
 C_Fader* C_Fader::mc_this = nullptr;
+
+namespace {
+constexpr float kMaxHold = 4.0f;
+}
 
 C_Fader::~C_Fader() {
     if (mc_this == this) mc_this = nullptr;
@@ -21,6 +26,7 @@ void C_Fader::f_Show(f_DoneWorkFader _onFaderHide, bool _reward) {
     mf_doneWorkFader = std::move(_onFaderHide);
     m_reward = _reward;
     m_step = 0;
+    m_held = 0;
     m_isOn = true;
     object()->SetActive(true);
 }
@@ -45,6 +51,13 @@ void C_Fader::Update(float dt) {
         auto cb = mf_doneWorkFader;
         m_isOn = false;
         cb();
+        return;
+    }
+    // At full cover the new level shows only once its pictures are there (a window rasterises them
+    // on worker threads), and never waits more than a few seconds for them.
+    if (m_step >= 1 && eng::App().picturesMissing > 0 && m_held < kMaxHold) {
+        m_held += dt;
+        alpha(1);
         return;
     }
     if (m_step > 0) {

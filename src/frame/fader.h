@@ -14,6 +14,7 @@ public:
     bool m_isOn = false;
     bool m_reward = false;
     float m_step = 0;
+    float m_held = 0;  // seconds kept at full cover while the new pictures were not ready
 
     ~C_Fader() override;
     void f_Init();

@@ -35,6 +35,9 @@ public:
     // The grown-up gate: set while it is showing; answer with GateAnswer.
     std::string gateURL;
     bool gateShowing() const { return !gateURL.empty(); }
+    // Pictures the last drawn frame asked for that are not ready yet (a window rasterises new
+    // pictures on worker threads): the fader keeps the screen covered while there are any.
+    int picturesMissing = 0;
     void GateAnswer(bool passed);
     // The PNG encoder the back end provides (RGBA8 rows top first -> PNG file bytes).
     std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>&, int, int)> pngEncoder;

@@ -46,6 +46,10 @@ public:
     Color tint{1, 1, 1, 1};
     bool flipX = false;
     int sortingOrder = 0;   // among equal depths, higher draws later (on top)
+    // Keep the picture rasterised while the sprite is hidden (its object inactive), so that it
+    // shows the moment it appears (the fader). Sprites on active objects drawn fully transparent
+    // are kept ready anyway.
+    bool keepReady = false;
     const char* className() const override { return "SpriteRenderer"; }
 };
 

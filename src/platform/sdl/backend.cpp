@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/app_services.h"
@@ -71,6 +72,13 @@ struct Backend::Impl {
     FrameStats stats;
     bool minimized = false;
     bool back = false;
+    bool redrawAlways = false;
+    bool exposed = true;               // the window needs drawing whatever the last frame was
+    unsigned long long lastSignature = 0;
+    Uint64 holdSince = 0;              // the first frame of a run of held frames
+    double holdLimit = 1.0;
+    std::vector<DrawCmd> lastFrame;    // for the presenting floor
+    std::set<std::string> toldMissing;
     bool videoInit = false;
     Uint64 last = 0;
     Uint64 frameStart = 0;
@@ -242,6 +250,9 @@ bool Backend::PumpEvents(Scene& scene) {
             case SDL_QUIT: alive = false; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) p_->minimized = true;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    p_->exposed = true;
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                     e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
                     p_->minimized = false;
@@ -316,20 +327,78 @@ bool Backend::PumpEvents(Scene& scene) {
 
 void Backend::Render(Scene& scene) {
     auto t0 = std::chrono::steady_clock::now();
+    FrameStats& st = p_->stats;
+    Renderer& ren = *p_->scene;
+    st.presented = st.held = st.unchanged = false;
     if (p_->window) {
         scene.camera.width = width();
         scene.camera.height = height();
+        ren.Prepare(scene);
+        const FrameDraw& f = ren.prepared();
+        // A frame that would show a picture not ready yet is not presented: the last one stays on
+        // screen (for a second by default, so a slow machine still shows something).
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (f.missingShown == 0) p_->holdSince = 0;
+        bool hold = false;
+        if (f.missingShown > 0) {
+            if (p_->holdSince == 0) p_->holdSince = now;
+            hold = double(now - p_->holdSince) < p_->holdLimit * double(SDL_GetPerformanceFrequency());
+        }
+        st.unchanged = !p_->exposed && f.signature == p_->lastSignature;
+        bool same = st.unchanged && !p_->redrawAlways;
+        if (hold) {
+            st.held = true;
+            ++st.heldFrames;
+        } else if (same) {
+            ++st.unchangedFrames;
+        } else {
+            p_->lastFrame.clear();
+            ren.Record(&p_->lastFrame);
+            ren.Issue();
+            ren.Record(nullptr);
+            SDL_RenderPresent(p_->renderer);
+            p_->lastSignature = f.signature;
+            p_->exposed = false;
+            st.presented = true;
+            ++st.presentedFrames;
+            if (f.missingShown > 0) {
+                ++st.missingShownFrames;
+                for (const std::string& n : f.missingNames)
+                    if (p_->toldMissing.insert(n).second)
+                        LogWarning("a frame was shown without art/" + n + ": it was not ready in time");
+            }
+        }
+        // New pictures go up a few milliseconds' worth a frame; more while a cover hides the
+        // screen, as a covered frame draws next to nothing.
+        ren.cache().SetUploadBudget(f.hidden > 0 ? 12.0 : 3.0);
+        st.screens = st.presented ? f.screens : 0;
+        st.calls = st.presented ? f.commands : 0;
+        st.missing = f.missing;
+    } else {
+        ren.Draw(scene, false);
+        st.missing = ren.prepared().missing;
+    }
+    App().picturesMissing = st.missing;
+    st.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    st.drawn = ren.drawn();
+    st.textures = ren.cache().count();
+    st.rasterMs = ren.cache().rasterMs();
+}
+
+void Backend::SetRedrawAlways(bool on) { p_->redrawAlways = on; }
+void Backend::SetHoldLimit(double seconds) { p_->holdLimit = seconds; }
+
+double Backend::BenchPresentFloor(int n) {
+    if (n <= 0) return 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
         SDL_SetRenderDrawColor(p_->renderer, 0, 0, 0, 255);
         SDL_RenderClear(p_->renderer);
-        p_->scene->Draw(scene, true);
-        SDL_RenderPresent(p_->renderer);
-    } else {
-        p_->scene->Draw(scene, false);
+        p_->scene->Replay(p_->lastFrame);
+        if (p_->window) SDL_RenderPresent(p_->renderer);
     }
-    p_->stats.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    p_->stats.drawn = p_->scene->drawn();
-    p_->stats.textures = p_->scene->cache().count();
-    p_->stats.rasterMs = p_->scene->cache().rasterMs();
+    p_->exposed = true;  // the next frame is drawn whatever it shows
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / n;
 }
 
 double Backend::BenchDraw(Scene& scene, int n) {

@@ -22,6 +22,18 @@ struct FrameStats {
     int drawn = 0;       // quads drawn
     int textures = 0;    // rasterised pictures in the cache
     double rasterMs = 0; // total time spent rasterising pictures
+    // The last frame: what it drew, and whether it was presented.
+    double screens = 0;  // pixels drawn by its quads, in screens
+    int calls = 0;       // draw calls it issued
+    bool presented = false;
+    bool held = false;   // not presented: a picture in view was not ready yet
+    bool unchanged = false;  // it would have shown exactly what the last presented frame showed
+    int missing = 0;     // pictures in the draw list not ready yet (under a cover or not)
+    // Since the start (a window).
+    long long presentedFrames = 0;
+    long long heldFrames = 0;       // not presented while pictures in view were not ready
+    long long unchangedFrames = 0;  // not drawn again: nothing on screen had changed
+    long long missingShownFrames = 0;  // presented with a picture in view that was not ready
 };
 
 class Backend {
@@ -43,6 +55,15 @@ public:
     // Seconds since the last call, clamped to 0.1.
     float FrameTime();
     void Throttle();  // keeps a window at no more than 60 frames a second
+    // A window draws and presents a frame only when something on screen changed; with this on,
+    // every frame is drawn and presented (window benchmarks).
+    void SetRedrawAlways(bool on);
+    // How long a window keeps the last frame on screen while a picture in view is not ready
+    // (1 s by default); after that the frame is presented without it.
+    void SetHoldLimit(double seconds);
+    // Draws the last rendered frame's commands again n times, each presented, and answers the
+    // mean ms: the floor of presenting that frame (window benchmarks).
+    double BenchPresentFloor(int n);
     const FrameStats& stats() const;
     int width() const;
     int height() const;

@@ -98,10 +98,80 @@ static bool rasterise(const Picture& p, int w, int h, std::vector<unsigned char>
 
 namespace eng::sdl {
 
+// ---------------------------------------------------------------- trimming
+
+Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
+    Trimmed t;
+    t.surf = s;
+    if (!s || s->w <= 0 || s->h <= 0 || s->format->format != SDL_PIXELFORMAT_RGBA32) return t;
+    SDL_LockSurface(s);
+    const auto* px = static_cast<const unsigned char*>(s->pixels);
+    int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
+    bool opaque = true, uniform = true;
+    Uint32 px0;
+    std::memcpy(&px0, px, 4);
+    for (int y = 0; y < s->h; ++y) {
+        const unsigned char* row = px + size_t(y) * size_t(s->pitch);
+        int first = -1, last = -1;
+        for (int x = 0; x < s->w; ++x) {
+            unsigned char a = row[x * 4 + 3];
+            if (a != 255) opaque = false;
+            if (uniform && std::memcmp(row + x * 4, &px0, 4) != 0) uniform = false;
+            if (a != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    SDL_UnlockSurface(s);
+    t.opaque = opaque;
+    if (trim && uniform && (s->w > 4 || s->h > 4)) {
+        // One colour all over (a plain cover): a few pixels of it draw the same at any size.
+        SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!c) return t;
+        SDL_FillRect(c, nullptr, px0);
+        SDL_FreeSurface(s);
+        t.surf = c;
+        return t;
+    }
+    if (x1 < 0) {  // nothing visible: keep one transparent pixel
+        x0 = y0 = 0;
+        x1 = y1 = 0;
+    } else {
+        x0 = std::max(0, x0 - 1);
+        y0 = std::max(0, y0 - 1);
+        x1 = std::min(s->w - 1, x1 + 1);
+        y1 = std::min(s->h - 1, y1 + 1);
+    }
+    int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    if (!trim || (w == s->w && h == s->h)) return t;
+    SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!c) return t;  // out of memory: the whole picture serves
+    SDL_LockSurface(s);
+    SDL_LockSurface(c);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<unsigned char*>(c->pixels) + size_t(y) * size_t(c->pitch),
+                    static_cast<const unsigned char*>(s->pixels) + size_t(y + y0) * size_t(s->pitch) + size_t(x0) * 4,
+                    size_t(w) * 4);
+    SDL_UnlockSurface(c);
+    SDL_UnlockSurface(s);
+    t.crop = {float(x0) / float(s->w), float(y0) / float(s->h), float(w) / float(s->w), float(h) / float(s->h)};
+    SDL_FreeSurface(s);
+    t.surf = c;
+    return t;
+}
+
 // ---------------------------------------------------------------- texture cache
 
 struct TextureCache::Entry {
     SDL_Texture* tex = nullptr;
+    SDL_FRect crop{0, 0, 1, 1};
+    bool opaque = false;
     int h = 0;
     size_t bytes = 0;
     long long lastUse = 0;
@@ -128,7 +198,7 @@ TextureCache::~TextureCache() {
     }
     for (auto& t : jobs_->workers) t.join();
     for (auto& [k, d] : jobs_->done)
-        if (d.surf) SDL_FreeSurface(d.surf);
+        if (d.pic.surf) SDL_FreeSurface(d.pic.surf);
     Clear();
 }
 
@@ -158,15 +228,16 @@ void TextureCache::SetAsync(bool on) {
                     j->queue.pop_front();
                     j->busyBytes += job.bytes;
                 }
-                SDL_Surface* surf = loadSvg(job.file, 0, job.want);
+                SDL_Surface* raw = loadSvg(job.file, 0, job.want);
+                Trimmed pic = TrimToVisible(raw, job.trim);
                 std::lock_guard<std::mutex> lock(j->mu);
                 j->busyBytes -= job.bytes;
                 j->cv.notify_all();
                 j->pending.erase(job.key);
-                if (surf) j->doneBytes += surfaceBytes(surf);
+                if (pic.surf) j->doneBytes += surfaceBytes(pic.surf);
                 Jobs::Done& slot = j->done[job.key];
-                j->take(slot.surf, true);
-                slot = {surf, j->frameNow};
+                j->take(slot.pic.surf, true);
+                slot = {pic, j->frameNow};
             }
         });
 }
@@ -193,6 +264,7 @@ void TextureCache::Clear() {
     if (dot_) SDL_DestroyTexture(dot_);
     white_ = dot_ = nullptr;
     bytes_ = 0;
+    ++generation_;
 }
 
 float TextureCache::Aspect(const Picture& p) {
@@ -267,12 +339,13 @@ static int bucketFor(float px) {
     return std::min(4096, int(std::ceil(b)));
 }
 
-SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
-    if (p.rfind("dynamic:", 0) == 0) return getDynamic(p.substr(8));
+Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
+    if (p.rfind("dynamic:", 0) == 0) return {getDynamic(p.substr(8))};
     int want = bucketFor(std::max(1.0f, pxH));
     float aspect = Aspect(p);
     if (aspect > 1 && want * aspect > 4096) want = int(4096 / aspect);
     auto& list = entries_[p];
+    auto pic = [](const Entry& e) { return Pic{e.tex, e.crop, e.opaque, false}; };
     // The smallest cached size at least as large as wanted serves (larger ones draw smaller well);
     // a picture is only rasterised again when it is wanted larger than ever before.
     Entry* best = nullptr;
@@ -280,11 +353,11 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
         if (e.h >= want && (!best || e.h < best->h)) best = &e;
     if (best) {
         best->lastUse = frame;
-        return best->tex;
+        return pic(*best);
     }
-    if (failed_.count(p)) return nullptr;
+    if (failed_.count(p)) return {};
     auto t0 = std::chrono::steady_clock::now();
-    SDL_Surface* s = nullptr;
+    Trimmed s;
     if (async_) {
         // Rasterised on a worker: until it is ready the largest smaller size (if any) stands in.
         std::string key = p + "@" + std::to_string(want);
@@ -293,12 +366,12 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
             std::lock_guard<std::mutex> lock(jobs_->mu);
             if (frame != uploadFrame_) {
                 uploadFrame_ = frame;
-                uploadBytes_ = 0;
+                uploadMs_ = 0;
                 jobs_->frameNow = frame;
                 // Finished pictures nobody came back for (their level has gone) are dropped.
                 for (auto d = jobs_->done.begin(); d != jobs_->done.end();) {
                     if (d->second.frame < frame - 120) {
-                        jobs_->take(d->second.surf, true);
+                        jobs_->take(d->second.pic.surf, true);
                         d = jobs_->done.erase(d);
                     } else {
                         ++d;
@@ -306,21 +379,24 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
                 }
             }
             auto r = jobs_->done.find(key);
-            // A few megabytes of new pictures a frame: big ones wait their turn for the next frame.
-            bool room = uploadBytes_ < (size_t(6) << 20);
-            if (r != jobs_->done.end() && room) {
-                s = r->second.surf;
-                if (s) uploadBytes_ += surfaceBytes(s);
-                jobs_->take(s, false);
-                failed = !s;
-                ready = true;
-                jobs_->done.erase(r);
-            } else if (r == jobs_->done.end() && !jobs_->pending.count(key)) {
+            if (r != jobs_->done.end()) {
+                // Uploads within the frame's budget (from what they have cost so far); the first
+                // of a frame always goes, so a big picture never waits for good.
+                SDL_Surface* surf = r->second.pic.surf;
+                double mb = surf ? double(surfaceBytes(surf)) / double(1 << 20) : 0;
+                if (uploadMs_ == 0 || uploadMs_ + mb * uploadMsPerMB_ <= uploadBudgetMs_) {
+                    s = r->second.pic;
+                    jobs_->take(surf, false);
+                    failed = !surf;
+                    ready = true;
+                    jobs_->done.erase(r);
+                }
+            } else if (!jobs_->pending.count(key)) {
                 // NOTE: a finished picture that waits for room is not asked for again: a second
                 // copy would be rasterised for nothing and overwrite (and leak) the first.
                 jobs_->pending.insert(key);
                 jobs_->queue.push_back(
-                    {key, AssetPath("art/" + p), want, size_t(float(want) * aspect + 1) * size_t(want) * 4});
+                    {key, AssetPath("art/" + p), want, trim_, size_t(float(want) * aspect + 1) * size_t(want) * 4});
                 jobs_->cv.notify_one();
             }
         }
@@ -328,29 +404,37 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
             Entry* stand = nullptr;
             for (auto& e : list)
                 if (!stand || e.h > stand->h) stand = &e;
-            if (stand) stand->lastUse = frame;
-            return stand ? stand->tex : nullptr;
+            if (!stand) return Pic{nullptr, {0, 0, 1, 1}, false, true};
+            stand->lastUse = frame;
+            return pic(*stand);
         }
         if (failed) {
             failed_.insert(p);
             LogError("picture art/" + p + " cannot be drawn");
-            return nullptr;
+            return {};
         }
     } else {
-        s = loadSvg(AssetPath("art/" + p), 0, want);
-        if (!s) {
+        SDL_Surface* raw = loadSvg(AssetPath("art/" + p), 0, want);
+        s = TrimToVisible(raw, trim_);
+        if (!s.surf) {
             failed_.insert(p);
             LogError("picture art/" + p + " cannot be drawn: " + std::string(IMG_GetError()));
-            return nullptr;
+            return {};
         }
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
-    size_t bytes = size_t(s->w) * s->h * 4;
-    SDL_FreeSurface(s);
-    rasterMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto t1 = std::chrono::steady_clock::now();
+    SDL_Texture* t = upload(s);
+    size_t bytes = surfaceBytes(s.surf);
+    SDL_FreeSurface(s.surf);
+    auto t2 = std::chrono::steady_clock::now();
+    rasterMs_ += std::chrono::duration<double, std::milli>(t2 - t0).count();
+    if (async_) {
+        double ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
+        uploadMs_ += ms;
+        double mb = std::max(0.05, double(bytes) / double(1 << 20));
+        uploadMsPerMB_ = 0.7 * uploadMsPerMB_ + 0.3 * (ms / mb);
+    }
+    if (!t) return {};
     // Drop smaller sizes of the same picture: the new one serves them too.
     for (auto it = list.begin(); it != list.end();) {
         if (it->h < want) {
@@ -361,11 +445,20 @@ SDL_Texture* TextureCache::Get(const Picture& p, float pxH, long long frame) {
             ++it;
         }
     }
-    list.push_back(Entry{t, want, bytes, frame});
+    list.push_back(Entry{t, s.crop, s.opaque, want, bytes, frame});
     bytes_ += bytes;
     count_ = 0;
     for (auto& [k, v] : entries_) count_ += int(v.size());
     evict(frame);
+    return pic(list.back());
+}
+
+SDL_Texture* TextureCache::upload(const Trimmed& s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s.surf);
+    if (!t) return nullptr;
+    ++generation_;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return t;
 }
 
@@ -377,7 +470,8 @@ void TextureCache::evict(long long frame) {
         std::string key;
         for (auto& [k, v] : entries_)
             for (auto& e : v)
-                if (e.lastUse < frame - 2 && (!oldest || e.lastUse < oldest->lastUse)) {
+                // Tiny pictures (plain covers) stay: dropping them frees nothing worth having.
+                if (e.lastUse < frame - 2 && e.bytes > 4096 && (!oldest || e.lastUse < oldest->lastUse)) {
                     oldest = &e;
                     key = k;
                 }
@@ -388,6 +482,7 @@ void TextureCache::evict(long long frame) {
                 SDL_DestroyTexture(it->tex);
                 bytes_ -= it->bytes;
                 v.erase(it);
+                ++generation_;
                 break;
             }
     }
@@ -414,6 +509,7 @@ SDL_Texture* TextureCache::getDynamic(const std::string& name) {
         }
         SDL_UpdateTexture(d.tex, nullptr, pic.rgba.data(), pic.w * 4);
         d.version = pic.version;
+        ++generation_;
         out = d.tex;
     });
     return out;
@@ -421,7 +517,7 @@ SDL_Texture* TextureCache::getDynamic(const std::string& name) {
 
 // ---------------------------------------------------------------- renderer
 
-enum class Kind { Sprite, Label, Line, Particles };
+enum class Kind { Sprite, Warm, Label, Line, Particles };
 struct Item {
     float z;
     int order;
@@ -460,6 +556,7 @@ const char* glyphName(char ch) {
 Renderer::Renderer(SDL_Renderer* r) : r_(r), cache_(r) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    cache_.SetTrim(!software_);
 }
 
 void Renderer::collect(Scene& scene, std::vector<Item>& items) {
@@ -470,7 +567,14 @@ void Renderer::collect(Scene& scene, std::vector<Item>& items) {
         Kind k;
         int order = 0;
         if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
-            if (s->picture.empty() || s->tint.a <= 0.002f) continue;
+            if (s->picture.empty()) continue;
+            // Hidden sprites whose picture should be ready when they appear: asked for, not drawn.
+            bool active = c->object()->activeInHierarchy();
+            if ((active && s->tint.a <= 0.002f) || (!active && s->keepReady)) {
+                items.push_back({objWorldZ(c->object()), s->sortingOrder, i, c, Kind::Warm});
+                continue;
+            }
+            if (!active) continue;
             k = Kind::Sprite;
             order = s->sortingOrder;
         } else if (auto* l = dynamic_cast<TextLabel*>(c)) {
@@ -497,10 +601,80 @@ void Renderer::collect(Scene& scene, std::vector<Item>& items) {
     });
 }
 
-void Renderer::quad(SDL_Texture* tex, const Vec2 world[4], float u0, float u1, Color tint, bool draw) {
-    if (!draw || !tex) return;
+namespace {
+// The corners of the part of a picture that a trimmed texture holds. Corners: 0 bottom left,
+// 1 bottom right, 2 top right, 3 top left; `mirrored`: the texture runs right to left.
+void cropCorners(Vec2 c[4], const SDL_FRect& crop, bool mirrored) {
+    if (crop.x == 0 && crop.y == 0 && crop.w == 1 && crop.h == 1) return;
+    float sA = mirrored ? 1 - (crop.x + crop.w) : crop.x;
+    float sB = mirrored ? 1 - crop.x : crop.x + crop.w;
+    float tB = 1 - (crop.y + crop.h), tT = 1 - crop.y;
+    Vec2 o = c[0], u = c[1] - c[0], v = c[3] - c[0];
+    auto at = [&](float s, float t) { return o + u * s + v * t; };
+    Vec2 n[4] = {at(sA, tB), at(sB, tB), at(sB, tT), at(sA, tT)};
+    for (int i = 0; i < 4; ++i) c[i] = n[i];
+}
+
+// The area of the convex polygon `p` within the rectangle [0, w] x [0, h].
+double clippedArea(const Vec2 in[4], float w, float h) {
+    std::vector<Vec2> poly(in, in + 4), next;
+    auto clip = [&](auto inside, auto cross) {
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+            bool ia = inside(a), ib = inside(b);
+            if (ia) next.push_back(a);
+            if (ia != ib) next.push_back(cross(a, b));
+        }
+        poly.swap(next);
+    };
+    auto atX = [](float x) {
+        return [x](Vec2 a, Vec2 b) { float t = (x - a.x) / (b.x - a.x); return Vec2{x, a.y + (b.y - a.y) * t}; };
+    };
+    auto atY = [](float y) {
+        return [y](Vec2 a, Vec2 b) { float t = (y - a.y) / (b.y - a.y); return Vec2{a.x + (b.x - a.x) * t, y}; };
+    };
+    clip([](Vec2 q) { return q.x >= 0; }, atX(0));
+    clip([w](Vec2 q) { return q.x <= w; }, atX(w));
+    clip([](Vec2 q) { return q.y >= 0; }, atY(0));
+    clip([h](Vec2 q) { return q.y <= h; }, atY(h));
+    double area = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        area += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return std::fabs(area) / 2;
+}
+
+// True when the quad (a parallelogram) holds the whole rectangle [0, w] x [0, h].
+bool coversScreen(const Vec2 q[4], float w, float h) {
+    const Vec2 pts[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    float side = 0;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 a = q[i], b = q[(i + 1) % 4];
+        for (const Vec2& p : pts) {
+            float cr = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            if (side == 0) side = cr > 0 ? 1.0f : -1.0f;
+            if (cr * side < -0.01f) return false;
+        }
+    }
+    return true;
+}
+
+void mix(unsigned long long& h, const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
+}  // namespace
+
+void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, Color tint, const Picture* name) {
+    if (!pic.tex && !pic.missing) return;
+    Vec2 world[4] = {corners[0], corners[1], corners[2], corners[3]};
+    cropCorners(world, pic.crop, u0 > u1);
     DrawCmd c;
-    c.tex = tex;
+    c.tex = pic.tex;
+    c.opaque = pic.opaque;
+    c.missing = pic.missing;
     for (int i = 0; i < 4; ++i) c.sp[i] = cam_.WorldToScreen(Vec3(world[i], 0));
     c.color = toColor(tint);
     // Corners: 0 bottom left, 1 bottom right, 2 top right, 3 top left (of the picture).
@@ -525,12 +699,14 @@ void Renderer::quad(SDL_Texture* tex, const Vec2 world[4], float u0, float u1, C
         c.u0 = u0;
         c.u1 = u1;
     }
-    issue(c);
-    if (record_) record_->push_back(c);
-    ++drawn_;
+    cmds_.push_back(c);
+    names_.push_back(name);
 }
 
 void Renderer::issue(const DrawCmd& c) {
+    if (!c.tex) return;
+    // Fully opaque pictures drawn untinted replace what is beneath: no blending needed.
+    SDL_SetTextureBlendMode(c.tex, c.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (c.rect) {
         SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
         SDL_SetTextureAlphaMod(c.tex, c.color.a);
@@ -558,9 +734,71 @@ void Renderer::Replay(const std::vector<DrawCmd>& cmds) {
     for (const DrawCmd& c : cmds) issue(c);
 }
 
-void Renderer::Draw(Scene& scene, bool draw) {
-    cam_ = scene.camera;
+void Renderer::finishFrame() {
+    // A fully opaque, untinted picture over the whole screen hides everything drawn before it.
+    float w = float(cam_.width), h = float(cam_.height);
+    first_ = 0;
+    for (size_t i = cmds_.size(); i-- > 0;) {
+        const DrawCmd& c = cmds_[i];
+        if (c.tex && c.opaque && c.color.a == 255 && coversScreen(c.sp, w, h)) {
+            first_ = i;
+            break;
+        }
+    }
+    frame_ = {};
+    frame_.hidden = int(first_);
+    unsigned long long sig = 14695981039346656037ull;
+    double px = 0;
+    for (size_t i = 0; i < cmds_.size(); ++i) {
+        const DrawCmd& c = cmds_[i];
+        if (c.missing) {
+            ++frame_.missing;
+            if (i >= first_) {
+                ++frame_.missingShown;
+                if (names_[i] && frame_.missingNames.size() < 8) frame_.missingNames.push_back(*names_[i]);
+            }
+        }
+        if (i < first_ || !c.tex) continue;
+        ++frame_.commands;
+        px += clippedArea(c.sp, w, h);
+        mix(sig, &c.tex, sizeof c.tex);
+        mix(sig, c.sp, sizeof c.sp);
+        mix(sig, &c.color, sizeof c.color);
+        mix(sig, &c.u0, sizeof c.u0);
+        mix(sig, &c.u1, sizeof c.u1);
+    }
+    unsigned long long gen = cache_.generation();
+    mix(sig, &gen, sizeof gen);
+    mix(sig, &w, sizeof w);
+    mix(sig, &h, sizeof h);
+    frame_.signature = sig;
+    frame_.screens = w > 0 && h > 0 ? px / (double(w) * double(h)) : 0;
+}
+
+void Renderer::Issue() {
     drawn_ = 0;
+    if (first_ == 0) {
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+    }
+    for (size_t i = first_; i < cmds_.size(); ++i) {
+        const DrawCmd& c = cmds_[i];
+        if (!c.tex) continue;
+        issue(c);
+        if (record_) record_->push_back(c);
+        ++drawn_;
+    }
+}
+
+void Renderer::Draw(Scene& scene, bool draw) {
+    Prepare(scene);
+    if (draw) Issue();
+}
+
+void Renderer::Prepare(Scene& scene) {
+    cam_ = scene.camera;
+    cmds_.clear();
+    names_.clear();
     std::vector<Item> items;
     items.reserve(1024);
     collect(scene, items);
@@ -569,7 +807,8 @@ void Renderer::Draw(Scene& scene, bool draw) {
     for (const Item& it : items) {
         SceneObject* o = it.c->object();
         switch (it.kind) {
-            case Kind::Sprite: {
+            case Kind::Sprite:
+            case Kind::Warm: {
                 auto* s = static_cast<SpriteRenderer*>(it.c);
                 float w = s->size.x, h = s->size.y;
                 float x0 = -s->pivot.x * w, y0 = -s->pivot.y * h;
@@ -586,8 +825,9 @@ void Renderer::Draw(Scene& scene, bool draw) {
                 float need = std::max(pxH, aspect > 0 ? pxW / aspect : pxW);
                 if (need < 0.5f) break;
                 need = std::min(need, 2.0f * float(cam_.height));  // nothing needs more than twice the screen
-                SDL_Texture* t = cache_.Get(s->picture, need, frame);
-                quad(t, c, s->flipX ? 1.0f : 0.0f, s->flipX ? 0.0f : 1.0f, s->tint, draw);
+                Pic pic = cache_.GetPic(s->picture, need, frame);
+                if (it.kind == Kind::Warm) break;
+                quad(pic, c, s->flipX ? 1.0f : 0.0f, s->flipX ? 0.0f : 1.0f, s->tint, &s->picture);
                 break;
             }
             case Kind::Label: {
@@ -613,7 +853,7 @@ void Renderer::Draw(Scene& scene, bool draw) {
                         Vec2 c[4] = {m.apply({x, -h / 2}), m.apply({x + gw, -h / 2}), m.apply({x + gw, h / 2}),
                                      m.apply({x, h / 2})};
                         float pxH = (c[2] - c[1]).length() * ppu;
-                        quad(cache_.Get(pic, pxH, frame), c, 0, 1, l->color, draw);
+                        quad(cache_.GetPic(pic, pxH, frame), c, 0, 1, l->color, &pic);
                         x += gw + gap;
                     } else {
                         x += gw;
@@ -629,12 +869,12 @@ void Renderer::Draw(Scene& scene, bool draw) {
                 if (len < 1e-6f) break;
                 Vec2 n{-d.y / len * ln->width * 0.5f, d.x / len * ln->width * 0.5f};
                 Vec2 c[4] = {a - n, b - n, b + n, a + n};
-                quad(cache_.White(), c, 0, 1, ln->color, draw);
+                quad(Pic{cache_.White(), {0, 0, 1, 1}, true, false}, c, 0, 1, ln->color);
                 break;
             }
             case Kind::Particles: {
                 auto* pe = static_cast<ParticleEmitter*>(it.c);
-                SDL_Texture* t = pe->picture.empty() ? cache_.Dot() : nullptr;
+                Pic dot{pe->picture.empty() ? cache_.Dot() : nullptr};
                 Vec3 base = pe->worldSpace ? Vec3{} : o->position();
                 float sc = std::fabs(o->lossyScale().y);
                 for (auto& p : pe->particles()) {
@@ -648,13 +888,13 @@ void Renderer::Draw(Scene& scene, bool draw) {
                     Vec2 ctr{base.x + p.pos.x, base.y + p.pos.y};
                     Vec2 c[4] = {ctr + Vec2{-cs + sn, -sn - cs}, ctr + Vec2{cs + sn, sn - cs},
                                  ctr + Vec2{cs - sn, sn + cs}, ctr + Vec2{-cs - sn, -sn + cs}};
-                    SDL_Texture* tex = t ? t : cache_.Get(pe->picture, size * ppu, frame);
-                    quad(tex, c, 0, 1, col, draw);
+                    quad(dot.tex ? dot : cache_.GetPic(pe->picture, size * ppu, frame), c, 0, 1, col, &pe->picture);
                 }
                 break;
             }
         }
     }
+    finishFrame();
 }
 
 }  // namespace eng::sdl

@@ -17,12 +17,35 @@
 
 namespace eng::sdl {
 
+// A rasterised picture trimmed to its visible part: the texture holds only the rectangle `crop`
+// of the whole picture (fractions of its width and height, y down), so fully transparent borders
+// cost no pixels when drawn. The picture keeps its placement: the drawn quad shrinks to the crop.
+struct Trimmed {
+    SDL_Surface* surf = nullptr;
+    SDL_FRect crop{0, 0, 1, 1};
+    bool opaque = false;  // every pixel fully opaque: drawn without blending
+};
+// Trims an RGBA32 surface to the bounds of its pixels that are not fully transparent, keeping one
+// transparent pixel around them so that filtering at the edges samples what it sampled before.
+// Takes ownership of `s` (it is freed when a smaller copy replaces it). With trim false it only
+// finds out whether the picture is fully opaque.
+Trimmed TrimToVisible(SDL_Surface* s, bool trim = true);
+
+// One picture as the cache hands it out for drawing.
+struct Pic {
+    SDL_Texture* tex = nullptr;  // null: not ready yet (or it cannot be drawn)
+    SDL_FRect crop{0, 0, 1, 1};
+    bool opaque = false;
+    bool missing = false;        // not ready yet: being rasterised, nothing stands in for it
+};
+
 class TextureCache {
 public:
     explicit TextureCache(SDL_Renderer* r);
     ~TextureCache();
     // The picture rasterised for a drawn height of pxH pixels (sizes come in steps of 1.25).
-    SDL_Texture* Get(const Picture& p, float pxH, long long frame);
+    Pic GetPic(const Picture& p, float pxH, long long frame);
+    SDL_Texture* Get(const Picture& p, float pxH, long long frame) { return GetPic(p, pxH, frame).tex; }
     float Aspect(const Picture& p);  // width / height
     SDL_Texture* White();
     SDL_Texture* Dot();  // a soft round dot (particles without a picture)
@@ -37,9 +60,19 @@ public:
     // Pictures finished by the workers and not uploaded yet (bytes), and pictures still on their way.
     size_t waitingBytes() const;
     size_t jobsInFlight() const;
+    // Counts every change to what a texture shows (made, dropped, updated): equal counts and equal
+    // draw commands mean an equal picture on screen.
+    unsigned long long generation() const { return generation_; }
+    // Trim pictures to their visible part (on by default). The software renderer rounds every
+    // destination rectangle to whole pixels, so a trimmed picture could land a pixel away from
+    // where the whole one did: off there, screenshots stay exactly as they were.
+    void SetTrim(bool on) { trim_ = on; }
+    // Uploads of new pictures per frame: at most this many milliseconds' worth (one always goes).
+    void SetUploadBudget(double ms) { uploadBudgetMs_ = ms; }
 
 private:
     struct Entry;
+    SDL_Texture* upload(const Trimmed& t);
     struct DynTex {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
@@ -58,11 +91,16 @@ private:
     int count_ = 0;
     double rasterMs_ = 0;
     bool async_ = false;
+    bool trim_ = true;
     long long uploadFrame_ = -1;
-    size_t uploadBytes_ = 0;
+    double uploadMs_ = 0;          // spent on uploads in this frame
+    double uploadBudgetMs_ = 4;
+    double uploadMsPerMB_ = 1;     // measured cost of uploads, to tell whether the next one fits
+    unsigned long long generation_ = 0;
     struct Job {
         std::string key, file;
         int want = 0;
+        bool trim = true;
         size_t bytes = 0;  // the size of the finished picture, reckoned from its proportions
     };
     struct Jobs {
@@ -71,8 +109,8 @@ private:
         std::deque<Job> queue;
         std::set<std::string> pending;
         struct Done {
-            SDL_Surface* surf = nullptr;  // null: the picture could not be read
-            long long frame = 0;          // the frame it was finished in
+            Trimmed pic;          // surf null: the picture could not be read
+            long long frame = 0;  // the frame it was finished in
         };
         std::map<std::string, Done> done;
         size_t doneBytes = 0;   // pixels waiting in `done`; workers pause while it is high
@@ -100,13 +138,32 @@ struct DrawCmd {
     float angle = 0;
     bool flipH = false;
     float u0 = 0, u1 = 1;
+    bool opaque = false;   // the texture is fully opaque (drawn without blending when untinted)
+    bool missing = false;  // a picture that is not ready yet: nothing is drawn for it
+};
+
+// What the prepared frame will draw.
+struct FrameDraw {
+    int commands = 0;      // draw commands issued (quads)
+    double screens = 0;    // pixels the issued quads cover, in screens
+    int hidden = 0;        // commands dropped because a full-screen opaque picture covers them
+    int missing = 0;       // pictures asked for that are not ready (anywhere, hidden or not)
+    int missingShown = 0;  // of those, the ones that would show (not under a cover)
+    std::vector<std::string> missingNames;  // the pictures that would show missing
+    unsigned long long signature = 0;  // equal signatures: an equal picture on screen
 };
 
 class Renderer {
 public:
     explicit Renderer(SDL_Renderer* r);
-    // Draws the scene (draw false: only makes sure every picture on screen is rasterised).
+    // Works out this frame's draw commands, rasterising (or asking for) every picture in view,
+    // and drops what a full-screen opaque picture hides. Draws nothing.
+    void Prepare(Scene& scene);
+    // Issues the prepared commands (the target is cleared unless a picture covers all of it).
+    void Issue();
+    // Prepare and Issue (draw false: only makes sure every picture on screen is rasterised).
     void Draw(Scene& scene, bool draw = true);
+    const FrameDraw& prepared() const { return frame_; }
     TextureCache& cache() { return cache_; }
     int drawn() const { return drawn_; }
     // Keeps every draw command of the following Draw calls in `out` (null stops recording).
@@ -116,9 +173,14 @@ public:
 
 private:
     void collect(Scene& scene, std::vector<Item>& items);
-    void quad(SDL_Texture* tex, const Vec2 world[4], float u0, float u1, Color tint, bool draw);
+    void quad(const Pic& pic, const Vec2 world[4], float u0, float u1, Color tint, const Picture* name = nullptr);
     void issue(const DrawCmd& c);
+    void finishFrame();
     std::vector<DrawCmd>* record_ = nullptr;
+    std::vector<DrawCmd> cmds_;
+    std::vector<const Picture*> names_;  // the picture of each command (null: none)
+    size_t first_ = 0;  // the first command not hidden by a cover
+    FrameDraw frame_;
     SDL_Renderer* r_;
     TextureCache cache_;
     Camera cam_;

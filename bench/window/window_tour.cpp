@@ -1,0 +1,265 @@
+// cct_window_bench: what a window presents. Tours every level in a real window with every frame
+// drawn and presented, and reports per level the median and worst frame, the worst frame of the
+// level switch, the pixels and draw calls of a frame, and the peak memory. With --idle it
+// measures the CPU use of a level left alone instead.
+//
+// A frame is the wall time of one pass of the window loop without its wait for the next 1/60 s:
+// events, the frame's game work, drawing and presenting. The floor is the same frame's draw
+// commands issued again straight to the renderer and presented (no game work, no scene graph).
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/runtime.h"
+#include "frame/fader.h"
+#include "frame/game_manager.h"
+#include "frame/level.h"
+#include "frame/ui.h"
+#include "platform/app_services.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Sample {
+    double ms = 0;
+    double screens = 0;
+    int calls = 0;
+    bool presented = false;
+    bool unchanged = false;
+};
+
+struct LevelFigures {
+    std::string name;
+    std::vector<Sample> steady, change;
+    double floorMs = 0;
+    long long held = 0, missingShown = 0;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long long peakKB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+    return 0;
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+int cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    return CPU_COUNT(&set);
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string a;
+    in >> a;
+    return a;
+}
+
+class Tour {
+public:
+    explicit Tour(Runtime& rt) : rt_(rt) {}
+
+    // One pass of the window loop (as main's), timed without the wait for the next 1/60 s.
+    Sample frame() {
+        auto t0 = Clock::now();
+        rt_.backend.PumpEvents(rt_.current());
+        float dt = rt_.backend.FrameTime();
+        if (!rt_.HoldsNewScene()) rt_.Frame(dt);
+        rt_.Render();
+        Sample s;
+        s.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const auto& st = rt_.backend.stats();
+        s.screens = st.screens;
+        s.calls = st.calls;
+        s.presented = st.presented;
+        s.unchanged = st.unchanged;
+        rt_.backend.Throttle();
+        return s;
+    }
+    // Runs frames for `seconds` of wall time, keeping the presented ones in `out`.
+    void run(double seconds, std::vector<Sample>* out) {
+        auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end && !eng::App().quitRequested) {
+            Sample s = frame();
+            if (out && s.presented) out->push_back(s);
+        }
+    }
+    bool fading() { return C_Fader::mc_this && C_Fader::mc_this->fading(); }
+    int level() { return rt_.game() ? rt_.game()->usedLevelIndex() : -1; }
+    bool waitFor(int lvl, double seconds) {
+        auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end && !eng::App().quitRequested) {
+            if (level() == lvl && !fading()) return true;
+            frame();
+        }
+        return false;
+    }
+    // Asks for a level as the driver's goto does; the switch lasts until the fader has gone and
+    // `settle` seconds more (the level's opening), the rest of `seconds` is the level's own.
+    LevelFigures visit(int lvl, double seconds, double settle) {
+        LevelFigures f;
+        f.name = LevelName(E_Level(lvl));
+        const auto& st = rt_.backend.stats();
+        long long held0 = st.heldFrames, miss0 = st.missingShownFrames;
+        if (C_UI::mc_this) C_UI::mc_this->f_InitButton();
+        rt_.game()->f_ChoiseLevel(E_Level(lvl));
+        auto t0 = Clock::now();
+        // The old level's leaving, the fader, the new level's first frames behind the cover.
+        while ((level() != lvl || fading()) && Clock::now() - t0 < std::chrono::seconds(10)) {
+            Sample s = frame();
+            if (s.presented) f.change.push_back(s);
+        }
+        run(settle, &f.change);
+        run(seconds, &f.steady);
+        f.floorMs = rt_.backend.BenchPresentFloor(20);
+        frame();
+        f.held = st.heldFrames - held0;
+        f.missingShown = st.missingShownFrames - miss0;
+        return f;
+    }
+
+private:
+    Runtime& rt_;
+};
+
+int usage() {
+    std::cerr << "usage: cct_window_bench [--size WxH] [--seconds S] [--levels A,B,...] [--idle SECONDS]\n"
+                 "  a window is needed (for example under xvfb-run)\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int w = 1920, h = 1080;
+    double seconds = 4, idle = 0;
+    std::vector<std::string> levels;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--size") {
+            if (std::sscanf(next().c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) return usage();
+        } else if (a == "--seconds") {
+            seconds = std::atof(next().c_str());
+            if (seconds <= 0) return usage();
+        } else if (a == "--idle") {
+            idle = std::atof(next().c_str());
+            if (idle <= 0) return usage();
+        } else if (a == "--levels") {
+            std::stringstream ss(next());
+            std::string l;
+            while (std::getline(ss, l, ','))
+                if (!l.empty()) levels.push_back(l);
+        } else {
+            return usage();
+        }
+    }
+    if (levels.empty())
+        for (int i = 0; i < kLevelCount; ++i) levels.push_back(LevelName(E_Level(i)));
+    for (auto& l : levels)
+        if (LevelFromName(l) < 0) {
+            std::cerr << "cct_window_bench: " << l << " is not a level\n";
+            return 2;
+        }
+
+    std::filesystem::path save = std::filesystem::temp_directory_path() / ("cct-window-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(save);
+    RunOptions o;
+    o.headless = false;
+    o.width = w;
+    o.height = h;
+    o.saveDir = save.string();
+    o.seeded = true;
+    o.seed = 1;
+    Runtime rt;
+    if (!rt.Boot(o)) return 1;
+    rt.backend.SetRedrawAlways(idle <= 0);
+    Tour tour(rt);
+    int code = 0;
+    std::printf("# window %dx%d (drawn %dx%d), %d cores, load average %s\n", w, h, rt.backend.width(),
+                rt.backend.height(), cores(), loadAverage().c_str());
+    if (!tour.waitFor(int(E_Level::Start), 30)) {
+        std::cerr << "cct_window_bench: the start screen did not come\n";
+        code = 1;
+    } else if (idle > 0) {
+        // Each level left alone once its opening has played: the CPU time of the whole process
+        // (game, picture workers, the GL driver's threads) over the wall time.
+        std::printf("| level | CPU, nothing redrawn that did not change (%%) | frames presented | frames unchanged |\n");
+        std::printf("|---|---|---|---|\n");
+        for (auto& l : levels) {
+            tour.visit(LevelFromName(l), 2.0, 1.0);
+            const auto& st = rt.backend.stats();
+            long long p0 = st.presentedFrames, u0 = st.unchangedFrames;
+            double c0 = cpuSeconds();
+            auto t0 = Clock::now();
+            tour.run(idle, nullptr);
+            double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+            std::printf("| %s | %.0f | %lld | %lld |\n", l.c_str(), (cpuSeconds() - c0) / wall * 100,
+                        st.presentedFrames - p0, st.unchangedFrames - u0);
+            std::fflush(stdout);
+        }
+    } else {
+        tour.run(2.0, nullptr);
+        std::printf("| level | median frame (ms) | floor (ms) | ratio | worst frame (ms) | worst switch frame (ms) | "
+                    "switch / median | screens drawn | draw calls | unchanged frames | held | shown unready |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        double worstRatio = 0;
+        for (auto& l : levels) {
+            LevelFigures f = tour.visit(LevelFromName(l), seconds, 1.5);
+            std::vector<double> ms, scr, calls;
+            double worst = 0, worstChange = 0;
+            int unchanged = 0;
+            for (auto& s : f.steady) {
+                ms.push_back(s.ms);
+                scr.push_back(s.screens);
+                calls.push_back(s.calls);
+                worst = std::max(worst, s.ms);
+                unchanged += s.unchanged;
+            }
+            for (auto& s : f.change) worstChange = std::max(worstChange, s.ms);
+            double med = median(ms);
+            double ratio = med > 0 ? worstChange / med : 0;
+            worstRatio = std::max(worstRatio, ratio);
+            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.2f | %.0f | %d / %zu | %lld | %lld |\n",
+                        f.name.c_str(), med, f.floorMs, f.floorMs > 0 ? med / f.floorMs : 0, worst, worstChange, ratio,
+                        median(scr), median(calls), unchanged, f.steady.size(), f.held, f.missingShown);
+            std::fflush(stdout);
+        }
+        const auto& st = rt.backend.stats();
+        std::printf("\npeak memory (resident): %.0f MB; frames presented %lld, held for pictures %lld, "
+                    "presented with a picture in view not ready %lld; worst switch frame / median %.2f\n",
+                    double(peakKB()) / 1024.0, st.presentedFrames, st.heldFrames, st.missingShownFrames, worstRatio);
+        if (st.missingShownFrames > 0) code = 3;
+    }
+    rt.backend.Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(save, ec);
+    return code;
+}

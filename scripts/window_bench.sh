@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The window benchmark: tours every level in a real window (Xvfb with Mesa's software OpenGL),
+# every frame drawn and presented, and prints per level the median and worst frame beside the
+# floor, the worst frame of the switch, pixels and draw calls per frame and the peak memory.
+#
+#   scripts/window_bench.sh [--build DIR] [--cores LIST] [--repeat N] [--size WxH] [--idle S] [-- ARGS]
+#
+# --cores pins the run with taskset (default 3-6: four cores); window figures move with the
+# machine's load, so repeat (--repeat) and give the cores and load with every figure.
+# --idle S measures the CPU use of each level left alone for S seconds instead.
+# Installs Xvfb and Mesa's GL drivers when they are missing (Debian).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$here/build"
+cores="3-6"
+repeat=1
+size="1920x1080"
+extra=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build="$2"; shift 2 ;;
+    --cores) cores="$2"; shift 2 ;;
+    --repeat) repeat="$2"; shift 2 ;;
+    --size) size="$2"; shift 2 ;;
+    --idle) extra+=(--idle "$2"); shift 2 ;;
+    --) shift; extra+=("$@"); break ;;
+    *) echo "usage: $0 [--build DIR] [--cores LIST] [--repeat N] [--size WxH] [--idle S] [-- ARGS]" >&2; exit 2 ;;
+  esac
+done
+
+need=()
+command -v xvfb-run > /dev/null || need+=(xvfb xauth)
+dpkg-query -W -f='${Status}' libgl1-mesa-dri 2>/dev/null | grep -q "install ok installed" || need+=(libgl1-mesa-dri)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq "${need[@]}"
+fi
+
+bench="$build/cct_window_bench"
+if [ ! -x "$bench" ]; then
+  echo "$bench is missing: build first (cmake --build $build --target cct_window_bench)" >&2
+  exit 1
+fi
+w="${size%x*}"; h="${size#*x}"
+for i in $(seq 1 "$repeat"); do
+  echo "## run $i of $repeat: cores $cores, $(nproc --all) on the machine, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  # Software GL (llvmpipe) on the pinned cores; no sound device is needed.
+  SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+    xvfb-run -a -s "-screen 0 ${w}x${h}x24" taskset -c "$cores" "$bench" --size "$size" "${extra[@]}"
+done
