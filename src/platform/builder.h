@@ -1,7 +1,7 @@
 // Scene authoring helpers: scene files read like data.
 //
 //   auto* door = eng::object(root, {.name = "Door", .pos = {0, 0.4f, 1}});
-//   eng::sprite(door, {.picture = "start/door.svg", .size = {3.2f, 2.0f}, .pivot = eng::kTop});
+//   eng::sprite(door, {.picture = "start/door_upper.svg", .size = {3.2f, 2.0f}, .pivot = eng::kTop});
 //   eng::box(door, {.size = {3.2f, 2.0f}, .tag = "Input"});
 #pragma once
 

@@ -75,3 +75,43 @@ TEST_F(StartTest, TheIdleDriverSitsInTheChosenCar) {
 }
 
 }  // namespace
+
+// The roller door rolls up into the lintel: its halves slide up at full size (the car painted on
+// the lower half keeps its shape) and are out of sight, behind the lintel, once the door is up.
+TEST_F(StartTest, TheDoorRollsUpIntoTheLintelWithoutSquashing) {
+    g->Seconds(3.2f);
+    C_DorStart* door = start()->c_dor;
+    auto* look = door->object()->Get<C_RollerDoorLook>();
+    ASSERT_NE(look, nullptr);
+    const eng::SceneObject* lintel = start()->object()->Find("Lintel");
+    ASSERT_NE(lintel, nullptr);
+    const auto* ls = lintel->Get<eng::SpriteRenderer>();
+    const float lintelBottom = lintel->position().y - ls->size.y / 2;
+    const float lintelTop = lintel->position().y + ls->size.y / 2;
+    auto bottom = [](const eng::SceneObject* half) {
+        return half->position().y - half->Get<eng::SpriteRenderer>()->size.y / 2 * half->lossyScale().y;
+    };
+    auto top = [](const eng::SceneObject* half) {
+        return half->position().y + half->Get<eng::SpriteRenderer>()->size.y / 2 * half->lossyScale().y;
+    };
+    const float lowerSize = look->mt_lower->Get<eng::SpriteRenderer>()->size.y;
+    const float shutBottom = bottom(look->mt_lower);
+    EXPECT_NEAR(top(look->mt_upper), lintelBottom, 0.03f) << "shut, the door hangs from the lintel";
+
+    g->Tap(slot(E_Button::play)->object()->position().xy());
+    g->Seconds(0.4f);  // part way up
+    float h = door->ms_sr->size.y;
+    ASSERT_GT(h, 0.1f);
+    ASSERT_LT(h, 0.9f);
+    EXPECT_NEAR(bottom(look->mt_lower), shutBottom + (1 - h) * look->m_height, 0.03f);
+    EXPECT_FLOAT_EQ(look->mt_lower->Get<eng::SpriteRenderer>()->size.y, lowerSize);
+    EXPECT_FLOAT_EQ(look->mt_lower->lossyScale().y, 1);
+
+    g->Seconds(0.6f);  // up
+    EXPECT_LE(door->ms_sr->size.y, 0.001f);
+    for (const eng::SceneObject* half : {look->mt_upper, look->mt_lower}) {
+        EXPECT_GE(bottom(half), lintelBottom - 0.03f) << half->name << " shows under the lintel";
+        EXPECT_LE(top(half), lintelTop) << half->name << " shows above the lintel";
+        EXPECT_GT(half->position().z, lintel->position().z) << half->name << " is behind the lintel";
+    }
+}

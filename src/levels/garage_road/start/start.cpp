@@ -1,6 +1,8 @@
 // The start screen's behaviour.
 #include "levels/garage_road/start/start.h"
 
+#include <algorithm>
+
 #include "car/car.h"
 #include "frame/curve.h"
 #include "frame/game_manager.h"
@@ -77,6 +79,15 @@ eng::Seq C_DorStart::IEActiv(bool _open) {
         ms_sr->size = {ms_sr->size.x, h.Evaluate(step)};
         co_await eng::NextFrame{};
     }
+}
+
+// ---- C_RollerDoorLook ----
+
+void C_RollerDoorLook::Update(float) {
+    if (!c_door || !c_door->ms_sr || !mt_upper || !mt_lower) return;
+    float up = std::clamp(1 - c_door->ms_sr->size.y, 0.0f, 1.0f) * m_height;
+    mt_upper->localPosition.y = m_upperY + std::min(up, m_height / 2);
+    mt_lower->localPosition.y = m_lowerY + up;
 }
 
 // ---- C_MG_Start ----

@@ -41,6 +41,22 @@ public:
     const char* className() const override { return "C_DorStart"; }
 };
 
+// How the roller door is drawn: its sprite's height is the door's state (C_DorStart), and the
+// door's two halves slide up by as much as it has rolled up, into the garage front's lintel drawn
+// in front of them (the upper half stops once it is out of sight), so the slats and the car
+// painted on them keep their shape.
+class C_RollerDoorLook : public eng::Component {
+public:
+    C_DorStart* c_door = nullptr;
+    eng::SceneObject* mt_upper = nullptr;  // the halves, at their places while the door is shut
+    eng::SceneObject* mt_lower = nullptr;
+    float m_upperY = 0, m_lowerY = 0;
+    float m_height = 1;  // the door's height in world units when shut
+
+    void Update(float dt) override;
+    const char* className() const override { return "C_RollerDoorLook"; }
+};
+
 class C_MG_Start : public A_Level {
 public:
     C_CharacterStart* c_character = nullptr;

@@ -97,10 +97,25 @@ A_Level* BuildLevelStart(eng::SceneObject* parent) {
     wobble(root, "FlowerB", "scenery/flower.svg", {0.95f, -0.6f, 7.4f}, {0.1f, 0.17f});
     wobble(root, "FlowerC", "scenery/flower.svg", {1.62f, -0.6f, 7.4f}, {0.1f, 0.18f});
 
+    // The roller door: its own sprite holds the door's state (drawn by C_RollerDoorLook as two
+    // halves that roll up into the lintel over the opening).
     auto* door = eng::object(root, {.name = "Door", .pos = {-0.3f, 0.45f, 7}});
     auto* dor = door->Add<C_DorStart>();
-    dor->ms_sr = eng::sprite(door, {.picture = "start/door.svg", .size = {1.5f, 1.0f}, .pivot = eng::kTop});
+    dor->ms_sr =
+        eng::sprite(door, {.picture = "start/door_upper.svg", .size = {1.5f, 1.0f}, .pivot = eng::kTop});
+    dor->ms_sr->enabled = false;
     level->c_dor = dor;
+    auto* look = door->Add<C_RollerDoorLook>();
+    look->c_door = dor;
+    look->m_upperY = -0.25f;
+    look->m_lowerY = -0.75f;
+    look->mt_upper = eng::object(door, {.name = "Upper", .pos = {0, look->m_upperY, 0}});
+    eng::sprite(look->mt_upper, {.picture = "start/door_upper.svg", .size = {1.5f, 0.5f}});
+    look->mt_lower = eng::object(door, {.name = "Lower", .pos = {0, look->m_lowerY, -0.001f}});
+    eng::sprite(look->mt_lower, {.picture = "start/door_lower.svg", .size = {1.5f, 0.5f}});
+    // The garage front over the opening (x 128..292, y 0..57 of the background's 480 x 200).
+    eng::sprite(eng::object(root, {.name = "Lintel", .pos = {-0.3f, 0.715f, 6.9f}}),
+                {.picture = "start/door_lintel.svg", .size = {1.64f, 0.57f}});
 
     level->c_car = buildCar(root);
 
