@@ -16,14 +16,18 @@ struct ItemArt {
     eng::Vec2 iconSize;   // drawn size on a choice button
 };
 
-// The meal in serving order. Items 1-4 sit on item 0, so they ride along in its finishing move.
+// The meal in serving order. Items 1-4 sit on item 0, so they ride along in its finishing move;
+// each layer overlaps the one under it, so the built burger is one stack. The three varieties of
+// an item differ in kind and colour (a golden, a pink and a charcoal bun; beef, crispy chicken
+// and a veggie patty; cheese, tomato and egg; lettuce, onion and cucumber; juice, a milkshake
+// and water), so a child tells the choice buttons apart at a glance.
 const ItemArt kItems[] = {
-    {"BunBottom", "bun_bottom", {0.56f, 0.157f}, {0.42f, -0.44f, 1.7f}, {0.3f, 0.084f}},
-    {"Patty", "patty", {0.56f, 0.146f}, {0, 0.11f, -0.01f}, {0.3f, 0.078f}},
-    {"Cheese", "cheese", {0.59f, 0.14f}, {0, 0.2f, -0.02f}, {0.3f, 0.071f}},
-    {"Salad", "salad", {0.6f, 0.136f}, {0, 0.27f, -0.03f}, {0.3f, 0.068f}},
-    {"BunTop", "bun_top", {0.56f, 0.252f}, {0, 0.33f, -0.04f}, {0.3f, 0.135f}},
-    {"Drink", "drink", {0.25f, 0.4f}, {-0.42f, -0.44f, 1.7f}, {0.14f, 0.224f}},
+    {"BunBottom", "bun_bottom", {0.56f, 0.196f}, {0.42f, -0.44f, 1.7f}, {0.38f, 0.133f}},
+    {"Patty", "patty", {0.56f, 0.157f}, {0, 0.12f, -0.01f}, {0.38f, 0.106f}},
+    {"Cheese", "cheese", {0.59f, 0.157f}, {0, 0.21f, -0.02f}, {0.38f, 0.101f}},
+    {"Salad", "salad", {0.6f, 0.147f}, {0, 0.29f, -0.03f}, {0.38f, 0.093f}},
+    {"BunTop", "bun_top", {0.56f, 0.252f}, {0, 0.35f, -0.04f}, {0.36f, 0.162f}},
+    {"Drink", "drink", {0.25f, 0.4f}, {-0.42f, -0.44f, 1.7f}, {0.16f, 0.256f}},
 };
 constexpr int kItemCount = 6;
 
