@@ -115,7 +115,6 @@ private:
     Runtime& rt_;
     bool down_ = false;
     eng::Vec2 pos_;  // screen
-    long long lastChange_ = -1;
 };
 
 void Driver::frame(eng::TouchPhase* phase) {
@@ -381,7 +380,7 @@ Result Driver::monkey(long long n, unsigned long long seed) {
             down_ = false;
             frame(&ended);
             after();
-            for (int i = 0, n = int(uni(0.1f, 2.5f) / rt_.opt.dt); i < n; ++i) {
+            for (int i = 0, frames = int(uni(0.1f, 2.5f) / rt_.opt.dt); i < frames; ++i) {
                 frame();
                 after();
             }
@@ -656,8 +655,9 @@ Result Driver::Run(const std::vector<std::string>& w) {
         }
         if (what == "chosen" && need(2)) {
             if (!parseInt(w[2], iv)) return bad("expect chosen N");
-            int c = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : -1;
-            if (c != iv) return fail("expected car " + w[2] + " chosen, but it is car " + std::to_string(c));
+            int chosen = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : -1;
+            if (chosen != iv)
+                return fail("expected car " + w[2] + " chosen, but it is car " + std::to_string(chosen));
             return ok();
         }
         if (what == "sound" && need(2) && (w[2] == "on" || w[2] == "off")) {

@@ -60,7 +60,7 @@ int windowLoop(Runtime& rt) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
 #if defined(__GLIBC__)
     // Pictures come and go by the megabyte as levels change. With the allocator's moving mmap
     // threshold they end up in the heap after the first few are freed, and the heap's holes are
@@ -138,4 +138,8 @@ int main(int argc, char** argv) {
         code = windowLoop(rt);
     rt.backend.Shutdown();
     return code;
+} catch (const std::exception& e) {
+    // NOTE: nothing should get here; a clear line beats an abort with a core dump.
+    std::cerr << "car-care-town: " << e.what() << "\n";
+    return 1;
 }

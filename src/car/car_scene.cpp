@@ -157,10 +157,10 @@ constexpr float kFigureHeight = 0.75f;
 constexpr float kIdleDriverLift = 0.17f - 0.09f;
 constexpr float kPassengerDrop = 0.06f;
 
-// Depths inside a car (world units, larger is farther).
+// Depths inside a car (world units, larger is farther); the body is at 0.
 namespace z {
 constexpr float kShadow = 0.2f, kBackJet = 0.15f, kBalloon = 0.12f, kGlass = 0.1f, kSeat = 0.05f,
-                kSteering = 0.03f, kSmoke = 0.02f, kAntenna = 0.01f, kBody = 0, kPaint = -0.002f,
+                kSteering = 0.03f, kSmoke = 0.02f, kAntenna = 0.01f, kPaint = -0.002f,
                 kPaintJob = -0.001f, kTrim = -0.004f, kDecor = -0.006f, kWheel = -0.01f;
 }
 

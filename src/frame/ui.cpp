@@ -282,7 +282,7 @@ void C_UI::f_Clik(E_Button _enum) {
 
 void C_UI::f_DoneFaderReward() { TouchOn(true); }
 
-void C_UI::OnRewardedNotifier(bool _isFinish, std::string, std::string) {
+void C_UI::OnRewardedNotifier(bool _isFinish, const std::string&, const std::string&) {
     if (_isFinish && C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(200, true);
     TouchOn(true);
 }

@@ -97,7 +97,7 @@ public:
     // The rewarded fade has covered the screen: touch back on.
     void f_DoneFaderReward();
     // The rewarded advertisement has ended; 200 coins when it was watched to the end.
-    static void OnRewardedNotifier(bool _isFinish, std::string _key, std::string _value);
+    static void OnRewardedNotifier(bool _isFinish, const std::string& _key, const std::string& _value);
     // A desktop window can be resized: the anchors follow the screen edges.
     void Update(float dt) override;
     const char* className() const override { return "C_UI"; }

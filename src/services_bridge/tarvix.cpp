@@ -219,8 +219,7 @@ public:
             });
         } else if (method == "OnLoaded" || method == "OnShowing" || method == "OnClicked" ||
                    method == "OnClosed") {
-            std::string m = method;
-            tarvix::PostToMain([=] {
+            tarvix::PostToMain([=, m = method] {
                 NotifierBase* n = find(t);
                 if (!n) return;
                 if (m == "OnLoaded")
@@ -556,7 +555,7 @@ void TarvixExtra::ShowRate(dg_onRateDialog _callback) { ExtraObject().ShowRate(s
 void TarvixExtra::ShowSite() { ExtraObject().ShowSite(); }
 void TarvixExtra::AppTryQuit() { ExtraObject().AppTryQuit(); }
 
-void TarvixSupport::RewardShowIgnore(RewardCallback _callback, std::string _key, std::string _value) {
+void TarvixSupport::RewardShowIgnore(RewardCallback _callback, const std::string& _key, const std::string& _value) {
     if (!TarvixAds::mi_tarvixAds) TarvixAds::Init();
     services::HostEnsureOverlay();
     NotifierReward* n = NotifierReward::mc_this;

@@ -249,7 +249,7 @@ public:
 class TarvixSupport {
 public:
     using RewardCallback = dg_OnRewardedNotifier;
-    static void RewardShowIgnore(RewardCallback _callback, std::string _key, std::string _value);
+    static void RewardShowIgnore(RewardCallback _callback, const std::string& _key, const std::string& _value);
     // The same extra operations, for callers that reach everything through TarvixSupport.
     static int GetRateValue() { return TarvixExtra::GetRateValue(); }
     static void ShowRate(dg_onRateDialog _callback) { TarvixExtra::ShowRate(std::move(_callback)); }

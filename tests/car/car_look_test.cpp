@@ -114,7 +114,7 @@ TEST_F(CarLook, RosterDrivingAndAtRestWithSignAndSticker) {
     decorated->f_SetNakleyka("car/sticker_star.svg", 0);
     decorated->mg_colorBody->SetActive(true);
     spriteOf(decorated->mg_colorBody)->tint = eng::Color::hex("#7ed957");
-    for (int f = 0; f < 50; ++f) {
+    for (int frame = 0; frame < 50; ++frame) {
         for (int i = 0; i < n; ++i) car(i)->f_MuveCar(car(i)->mt_trans->localPosition.x, 3);
         Step();
     }

@@ -531,6 +531,7 @@ namespace {
 float objWorldZ(const SceneObject* o) { return o->worldDepth(); }
 
 SDL_Color toColor(Color c) {
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): clamped first, so never negative
     auto u = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return {u(c.r), u(c.g), u(c.b), u(c.a)};
 }

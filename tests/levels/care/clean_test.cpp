@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CleanDropTest,
                                            DropCase{"ToyInRubbishBag", true, 1},
                                            DropCase{"RubbishInToyBox", false, 1},
                                            DropCase{"ToyOnTheSeat", true, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------- the stages
 

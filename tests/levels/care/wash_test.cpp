@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WashOrderTest,
                                            OrderCase{"FinishedHoseRefused", true, true, kHose, -1, -1},
                                            OrderCase{"WheelBrushFirst", false, false, kBrush, kBrush, -1},
                                            OrderCase{"WheelBrushBetween", true, false, kBrush, kBrush, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 // ---------------------------------------------------------------- sponge
 

@@ -26,9 +26,9 @@ struct DnoTest : test::WorkshopFixture {
         dno = static_cast<C_MG_STODno*>(level);
         lamp = static_cast<C_Lamp*>(dno->a_instrument.at(2));
     }
-    std::vector<A_Problem*>& Group(int g) { return dno->c_carProblem->c_carProblem.at(size_t(g)).a_problem; }
-    void FinishGroup(int g) {
-        for (A_Problem* p : Group(g)) {
+    std::vector<A_Problem*>& Group(int group) { return dno->c_carProblem->c_carProblem.at(size_t(group)).a_problem; }
+    void FinishGroup(int group) {
+        for (A_Problem* p : Group(group)) {
             p->m_done = true;
             p->object()->SetActive(false);
         }
@@ -181,7 +181,7 @@ TEST_P(DnoBinTest, TheBinStaysUntilEveryLampDroppingIntoItIsIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondLamp, DnoBinTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OnTheBin" : "OffTheBin"; });
+                         [](const auto& c) { return c.param ? "OnTheBin" : "OffTheBin"; });
 
 TEST_F(DnoTest, LampTaskEndsOneSecondAfterItsLastSubTaskWhicheverComesLast) {
     TapButton(2);

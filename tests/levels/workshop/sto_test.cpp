@@ -19,9 +19,9 @@ struct StoTest : test::WorkshopFixture {
         Enter(E_Level::STO);
         problems = C_CarController::mc_this->c_choiseCar->c_carProblem;
     }
-    std::vector<A_Problem*>& Group(int g) { return problems->c_carProblem.at(size_t(g)).a_problem; }
-    void FinishGroup(int g) {
-        for (A_Problem* p : Group(g)) {
+    std::vector<A_Problem*>& Group(int group) { return problems->c_carProblem.at(size_t(group)).a_problem; }
+    void FinishGroup(int group) {
+        for (A_Problem* p : Group(group)) {
             p->m_done = true;
             p->object()->SetActive(false);
         }
@@ -70,7 +70,10 @@ TEST_P(StoToolTest, WorksItsFaultOncePerFrameOfContactAndClearsItAfterItsContact
 
 INSTANTIATE_TEST_SUITE_P(HammerTorchRag, StoToolTest,
                          ::testing::Values(ToolCase{0, 0.4f, Alpha}, ToolCase{1, 0.5f, Length},
-                                           ToolCase{2, 0.6f, Alpha}));
+                                           ToolCase{2, 0.6f, Alpha}),
+                         [](const ::testing::TestParamInfo<ToolCase>& i) {
+                             return std::string(i.param.group == 0 ? "Hammer" : i.param.group == 1 ? "Torch" : "Rag");
+                         });
 
 TEST_F(StoTest, ReleasedHalfWayAFaultKeepsItsStateAndTheToolComesBackDraggable) {
     TapButton(0);

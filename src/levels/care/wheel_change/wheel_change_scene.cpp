@@ -161,6 +161,7 @@ A_Level* BuildLevelWheelChange(eng::SceneObject* parent) {
                            "wheel_change/wheel_ghost.svg", {0.56f, 0.56f}, {0, 0}, {0.6f, 0.6f});
 
     std::vector<C_BoltWheel*> bolts;
+    bolts.reserve(3);
     for (int i = 0; i < 3; ++i) bolts.push_back(Bolt(wheelObj, i));
 
     // The wrench: its socket is the origin, the bar reaches right to where the finger holds it.

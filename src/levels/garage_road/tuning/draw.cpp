@@ -21,7 +21,7 @@ using eng::java::Args;
 
 DrawPlagin::DrawPlagin() { _javaObject = eng::java::Bridge::Get().New(kCanvasClass, {}); }
 
-void DrawPlagin::call(const char* method, Args args) {
+void DrawPlagin::call(const char* method, const Args& args) {
     if (_javaObject) _javaObject->Call(method, args);
 }
 

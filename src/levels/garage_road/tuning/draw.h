@@ -32,7 +32,7 @@ public:
     void f_SetAbstraction(const std::vector<std::uint8_t>& _bitmapArray, float _width);
 
 private:
-    void call(const char* method, eng::java::Args args);
+    void call(const char* method, const eng::java::Args& args);
 };
 
 class C_Car;
