@@ -5,14 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v run-clang-tidy >/dev/null || { echo "tidy: clang-tidy is not installed (apt-get install clang-tidy)" >&2; exit 2; }
-[ -f build/compile_commands.json ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# The layer folders of the build tree hold the headers' links: make sure they exist.
-[ -d build/layers ] || cmake build >/dev/null
+# Configuring refreshes the compile commands and the layer folders of the build tree, which hold
+# the links to the headers.
+cmake -S . -B build >/dev/null
 pattern="$(pwd)/src/.*\\.cpp$"
 if [ $# -gt 0 ]; then pattern="$(pwd)/($(IFS='|'; echo "$*")).*\\.cpp$"; fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-run-clang-tidy -p build -j "${JOBS:-$(nproc)}" -quiet "$pattern" >"$log" 2>&1 || true
+# -Wno-error: with CCT_WERROR the compiler's own warnings would be errors, which the checks in
+# .clang-tidy cannot leave out.
+run-clang-tidy -p build -j "${JOBS:-$(nproc)}" -quiet -extra-arg=-Wno-error "$pattern" >"$log" 2>&1 || true
 if grep -E "(warning|error):" "$log" | sort -u | grep .; then
   echo "tidy: findings above" >&2
   exit 1
