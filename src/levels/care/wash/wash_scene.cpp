@@ -17,7 +17,7 @@ using eng::Vec2;
 using eng::Vec3;
 
 constexpr int kFoamPool = 48;  // the sponge is done after 41 bubbles; a few more to spare
-constexpr float kBubbleSize = 0.17f;
+constexpr float kBubbleSize = 0.24f;  // a dollop of foam; overlapping dollops make a soapy coat
 constexpr Vec2 kDropSize{0.1f, 0.133f};
 constexpr Vec3 kToolRest{0, -0.74f, -1};
 
@@ -134,10 +134,11 @@ C_Smuvach* Hose(eng::SceneObject* root) {
     auto* h = workshop::Tool<C_Smuvach>(root, "Hose", kToolRest, {0, 0.05f}, {0.36f, 0.5f}, {0, 0.55f});
     auto* pic = eng::object(h->object(), {.name = "Picture"});
     eng::sprite(pic, {.picture = "wash/hose.svg", .size = {0.3f, 0.5f}, .pivot = {0.5f, 0.3f}});
-    h->mg_water = eng::object(h->object(), {.name = "Water", .pos = {0, 0.35f, 0.01f}, .active = false});
-    eng::sprite(h->mg_water, {.picture = "wash/water.svg", .size = {0.3f, 0.3f}, .pivot = eng::kBottom});
+    // The jet runs from the nozzle to the working point and splashes there, against the car.
+    h->mg_water = eng::object(h->object(), {.name = "Water", .pos = {0, 0.3f, 0.01f}, .active = false});
+    eng::sprite(h->mg_water, {.picture = "wash/water.svg", .size = {0.27f, 0.36f}, .pivot = eng::kBottom});
     h->mg_water->Add<eng::Animator>()->SetSet(&Flicker());
-    auto* drip = Spray(eng::object(h->mg_water, {.name = "Splash", .pos = {0, 0.22f, -0.01f}}), 45, 90, 220);
+    auto* drip = Spray(eng::object(h->mg_water, {.name = "Splash", .pos = {0, 0.25f, -0.01f}}), 45, 90, 150);
     drip->emitting = true;
     return h;
 }
