@@ -86,11 +86,13 @@ void Faults(eng::SceneObject* tyre, C_CarProblem* problems, C_Noznizu*& plugTool
     auto* o = eng::object(
         tyre, {.name = "Puncture", .pos = OnTyre(kPunctureAt), .active = false, .tag = "Problem"});
     puncture = o->Add<C_ProblemNoznizu>();
-    auto* hole = eng::object(o, {.name = "Hole", .pos = {0, 0, 0}});
-    eng::sprite(hole, {.picture = "wheel_latka/puncture.svg", .size = {0.22f, 0.22f}, .order = 1});
+    // The hole and the nail in it show from the start, on the tyre itself; the plug covers them.
+    Vec3 at = OnTyre(kPunctureAt);
+    auto* hole = eng::object(tyre, {.name = "Hole", .pos = {at.x, at.y, at.z + 0.005f}});
+    eng::sprite(hole, {.picture = "wheel_latka/puncture.svg", .size = {0.36f, 0.36f}, .order = 1});
     auto* work = eng::object(o, {.name = "Worked", .pos = {0, 0, -0.005f}});
     puncture->ms_workSprite =
-        eng::sprite(work, {.picture = "wheel_latka/plugged.svg", .size = {0.2f, 0.2f}, .order = 2});
+        eng::sprite(work, {.picture = "wheel_latka/plugged.svg", .size = {0.26f, 0.26f}, .order = 2});
     auto* ring = eng::object(o, {.name = "Target", .pos = {0, 0, -0.01f}});
     puncture->ms_spriteRenderer =
         eng::sprite(ring, {.picture = "wheel_latka/target_ring.svg", .size = {0.34f, 0.34f}, .order = 3});
@@ -178,8 +180,9 @@ A_Level* BuildLevelWheelLatka(eng::SceneObject* parent) {
 
     auto* bg = eng::object(root, {.name = "TyreBench", .pos = {0, 0, layer::kFar}});
     eng::sprite(bg, {.picture = "wheel_latka/bg.svg", .size = {4.8f, 2.0f}});
-    auto* stand = eng::object(root, {.name = "Stand", .pos = {kTyre.x, -0.62f, 2}});
-    eng::sprite(stand, {.picture = "wheel_latka/stand.svg", .size = {1.2f, 0.5f}, .pivot = {0.5f, 0.3f}});
+    // A low cradle: its feet end above the tool buttons' row.
+    auto* stand = eng::object(root, {.name = "Stand", .pos = {kTyre.x, -0.43f, 2}});
+    eng::sprite(stand, {.picture = "wheel_latka/stand.svg", .size = {1.3f, 0.3f}, .pivot = {0.5f, 0.3f}});
 
     auto* tyre = eng::object(root, {.name = "Tyre", .pos = kTyre});
     eng::sprite(tyre, {.picture = "wheel_latka/tyre.svg", .size = {kTyreSize, kTyreSize}});
