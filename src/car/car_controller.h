@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "frame/game_manager.h"
+#include "frame/game_service.h"
 #include "platform/components.h"
 
 class C_Car;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/game_manager.h"
+#include "frame/button.h"
+#include "frame/game_service.h"
 #include "frame/prefs.h"
-#include "frame/ui.h"
 
 class A_Problem;
 

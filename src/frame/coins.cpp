@@ -10,6 +10,7 @@
 #include "frame/particle.h"
 #include "frame/prefs.h"
 #include "frame/sound.h"
+#include "frame/ui.h"
 
 C_CoinMananger* C_CoinMananger::mc_this = nullptr;
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "frame/ui.h"
+#include "frame/button.h"
 #include "platform/components.h"
 
 class C_CoinShop;

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "frame/game_service.h"
 #include "frame/level.h"
 
 class C_Sound;
@@ -12,16 +13,6 @@ class C_CoinMananger;
 class C_Fader;
 class C_Particle;
 class C_Help;
-
-// A service the game manager starts and resets that lives above the frame (the car roster, the
-// problem controller, the painting canvas): the frame starts it without knowing its class.
-class A_GameService : public eng::Component {
-public:
-    // Once, when the scene starts.
-    virtual void f_Init() = 0;
-    // At every level switch, after the levels' own f_Init.
-    virtual void f_InitLevel() {}
-};
 
 class C_GameMananger : public eng::Component {
 public:

@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
+#include "frame/button.h"
 #include "frame/level.h"
 #include "frame/touch.h"
-#include "frame/ui.h"
 
 // The kinds of tool button. The workshop tools are numbered per level.
 enum class E_Instrument : int {

@@ -8,6 +8,7 @@
 #include "frame/game_manager.h"
 #include "frame/help.h"
 #include "frame/sound.h"
+#include "frame/ui.h"
 #include "levels/garage_road/road/road.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "frame/button.h"
 #include "frame/level.h"
-#include "frame/ui.h"
 
 class C_MG_Road;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/game_manager.h"
+#include "frame/game_service.h"
 #include "platform/components.h"
 #include "platform/java_bridge.h"
 

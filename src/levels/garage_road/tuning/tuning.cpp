@@ -10,6 +10,7 @@
 #include "frame/scenery.h"
 #include "frame/sound.h"
 #include "frame/touch.h"
+#include "frame/ui.h"
 #include "levels/garage_road/tuning/draw.h"
 #include "services_bridge/tarvix.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "frame/button.h"
 #include "frame/instrument.h"
-#include "frame/ui.h"
 #include "levels/shared/character.h"
 
 class C_MG_Tuning;
