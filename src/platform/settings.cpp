@@ -184,14 +184,13 @@ SettingsText ReadSettingsText(const std::string& text) {
         for (auto& [k, v] : it->items()) {
             int iv = 0;
             float fv = 0;
-            if (!IsValidSettingsKey(k))
-                out.whole = false;
-            else if (ints && IntOf(v, iv))
+            const bool kept = IsValidSettingsKey(k) && (ints ? IntOf(v, iv) : FloatOf(v, fv));
+            if (!kept)
+                out.whole = false;  // a bad key, or a value of the wrong kind or out of range: it falls back
+            else if (ints)
                 out.ints[k] = iv;
-            else if (!ints && FloatOf(v, fv))
-                out.floats[k] = fv;
             else
-                out.whole = false;  // of the wrong kind or out of range: this value falls back
+                out.floats[k] = fv;
         }
     }
     return out;
