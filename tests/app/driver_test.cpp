@@ -35,7 +35,7 @@ TEST(DriverTest, FirstFrameStateAnswersEveryFieldAndAScreenshotIsFullSize) {
     ASSERT_EQ(answers.size(), 5u);
     for (auto& a : answers) EXPECT_TRUE(a["ok"].get<bool>()) << a.dump();
     for (const char* f : {"level", "shown_levels", "touch", "fading", "coins", "needs", "sound", "cars_open",
-                          "chosen_car", "frame", "time", "hint", "dialog", "screen", "targets"})
+                          "chosen_car", "frame", "time", "hint", "dialog", "screen", "targets", "sounds"})
         EXPECT_TRUE(answers[1].contains(f)) << f;
     for (const char* n : {"fuel", "repair", "snack", "wash"}) EXPECT_TRUE(answers[1]["needs"].contains(n)) << n;
     EXPECT_EQ(pngSize(png), std::make_pair(1920, 1080));
@@ -47,6 +47,43 @@ TEST(DriverTest, FirstFrameStateAnswersEveryFieldAndAScreenshotIsFullSize) {
         EXPECT_TRUE(t.contains("component") && t.contains("detail") && t.contains("tag") && t.contains("w"));
         EXPECT_NE(t["component"], "BoxCollider") << t.dump();
     }
+    rt.backend.Shutdown();
+}
+
+// The recorded clean trip of tests/e2e/road_trip.txt, played through the driver: the state's
+// per-clip counts show how many of the coin sounds found a free source. The driving loop holds
+// one of the two effect sources, so the road's one-shots are short; what is dropped is a coin
+// one frame after a horn, a coin under the one before it, and six of the eight coin sounds the
+// finish asks for on one frame.
+TEST(DriverTest, OnARecordedCleanTripMostCoinSoundsPlay) {
+    test::TempDir d;
+    Runtime rt;
+    RunOptions o;
+    o.headless = true;
+    o.width = 960;
+    o.height = 540;
+    o.seed = 7;
+    o.seeded = true;
+    o.saveDir = d.str();
+    ASSERT_TRUE(rt.Boot(o));
+    std::ifstream script(std::string(CCT_SOURCE_ASSETS) + "/../tests/e2e/road_trip.txt");
+    ASSERT_TRUE(script);
+    std::string trip;
+    for (std::string l; std::getline(script, l) && l.rfind("# --- restart ---", 0) != 0;) trip += l + "\n";
+    std::istringstream in(trip + "state\n");
+    std::ostringstream out;
+    ASSERT_EQ(RunDrive(rt, in, out), 0) << out.str().substr(0, 400);
+    std::string last, l;
+    for (std::istringstream lines(out.str()); std::getline(lines, l);) last = l;
+    nlohmann::json st = nlohmann::json::parse(last);
+    ASSERT_EQ(st["coins"], 46) << "the trip did not run as recorded";
+    const auto& coin = st["sounds"]["effect_10"];
+    int requested = coin["requested"], played = coin["played"], dropped = coin["dropped"];
+    EXPECT_EQ(requested, 36);
+    EXPECT_EQ(played + dropped, requested);
+    EXPECT_GE(double(played) / requested, 0.75) << coin.dump();
+    // The driving loop played once, looping, for the whole trip.
+    EXPECT_EQ(st["sounds"]["effect_7"]["played"], 1);
     rt.backend.Shutdown();
 }
 
