@@ -154,7 +154,10 @@ TEST_F(SoundTest, SoundOffPlaysNothingAndStoresZero) {
 // mixer behind them falls silent within its stop fade.
 TEST_F(SoundTest, TheSwitchSilencesEverySourceOfTheGame) {
     eng::MixerAudioDevice dev;
-    eng::SetAudio(&dev);
+    struct Device {
+        explicit Device(eng::AudioDevice* d) { eng::SetAudio(d); }
+        ~Device() { eng::SetAudio(nullptr); }
+    } use(&dev);
     auto* levelLoop = s.scene->Create("Wire")->Add<eng::AudioSource>();
     levelLoop->clip = &effects[19];
     levelLoop->loop = true;
@@ -178,7 +181,9 @@ TEST_F(SoundTest, TheSwitchSilencesEverySourceOfTheGame) {
     sound->f_SetSoundWork();  // on again
     levelLoop->Play();
     EXPECT_TRUE(levelLoop->isPlaying());
-    eng::SetAudio(nullptr);
+    // The sources close their channels on the silent device once this one is gone.
+    for (auto* src : all()) src->Stop();
+    levelLoop->Stop();
 }
 
 TEST_F(SoundTest, CountsWhatEachClipAskedForPlayedAndDropped) {
@@ -340,9 +345,12 @@ struct SoundInGame : ::testing::Test {
         return it == l.end() ? -1 : int(it - l.begin());
     }
     // Runs frames until the music plays at full fade-in volume; false after `seconds`.
+    // A tune renders in the background when the recipes were loaded with a worker (another test
+    // of this process may have), so the wait covers its rendering, however long that takes.
     bool MusicUp(float seconds = 6) {
         for (int i = 0; i < int(seconds / test::kDt); ++i) {
             if (sound()->ma_bg->isPlaying() && sound()->ma_bg->volume >= 0.5f) return true;
+            if (sound()->ma_bg->clip) synth::WaitReady(sound()->ma_bg->clip);
             g.Step();
         }
         return false;
