@@ -137,6 +137,11 @@ void C_MG_WheelChange::f_DoneFader() {
     if (c_mg_wheelLatka) c_mg_wheelLatka->f_Activ();
 }
 
+void C_MG_WheelChange::f_SetBench(C_MG_WheelLatka* _bench) {
+    c_mg_wheelLatka = _bench;
+    _bench->mf_wheelBack = [this] { f_ReturnLatks(); };
+}
+
 void C_MG_WheelChange::f_ReturnLatks() {
     if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(4);
     object()->SetActive(true);

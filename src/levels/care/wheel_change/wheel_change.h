@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frame/instrument.h"
+#include "levels/care/wheel_latka/wheel_latka.h"
 
-class C_MG_WheelLatka;
 class C_CarLookView;
 class C_TargetLamp;
 class C_BoltMuve;
@@ -163,7 +163,7 @@ public:
     std::string driverDetail() const override { return m_broken ? "flat" : "mended"; }
 };
 
-class C_MG_WheelChange : public A_Level {
+class C_MG_WheelChange : public A_Level, public A_WheelBenchOwner {
 public:
     C_MG_WheelLatka* c_mg_wheelLatka = nullptr;
     C_Domkrat* c_domkrat = nullptr;
@@ -174,6 +174,7 @@ public:
     A_Level* f_Activ() override;
     void f_ReactToClik(int _id) override;
     void f_DoneFader();
+    void f_SetBench(C_MG_WheelLatka* _bench) override;
     void f_ReturnLatks();
     eng::Seq IEActiv() override;
     eng::Seq IEWin();

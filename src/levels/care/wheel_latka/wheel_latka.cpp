@@ -12,7 +12,6 @@
 #include "frame/sound.h"
 #include "frame/target_lamp.h"
 #include "frame/ui.h"
-#include "levels/care/wheel_change/wheel_change.h"
 
 namespace {
 
@@ -147,7 +146,7 @@ void C_MG_WheelLatka::f_DoneWorkInstrumet(int _idInstrument) {
 
 void C_MG_WheelLatka::f_DoneFader() {
     object()->SetActive(false);
-    if (c_mg_whellChange) c_mg_whellChange->f_ReturnLatks();
+    if (mf_wheelBack) mf_wheelBack();
 }
 
 eng::Seq C_MG_WheelLatka::IEActiv() {

@@ -3,10 +3,21 @@
 // puncture, and the two patches are pressed onto their marks; then the mended wheel goes back.
 #pragma once
 
+#include <functional>
+
 #include "frame/instrument.h"
 
 class C_CarProblem;
-class C_MG_WheelChange;
+class C_MG_WheelLatka;
+
+// The level that lends the bench its wheel (the wheel change, built just before the bench): it
+// takes the bench when the bench is built and sets the bench's mf_wheelBack. The bench knows it
+// only by this, so the wheel change may include the bench and not the other way round.
+class A_WheelBenchOwner {
+public:
+    virtual ~A_WheelBenchOwner() = default;
+    virtual void f_SetBench(C_MG_WheelLatka* _bench) = 0;
+};
 class C_TargetLamp;
 class C_ProblemNoznizu;
 
@@ -103,7 +114,8 @@ public:
 
 class C_MG_WheelLatka : public A_LevelInstrument {
 public:
-    C_MG_WheelChange* c_mg_whellChange = nullptr;
+    // Hands the mended wheel back to the wheel change (which sets it when it joins its bench).
+    std::function<void()> mf_wheelBack;
     C_CarProblem* c_carProblem = nullptr;  // 0 dirt, 1 glue spots, 2 the hand tool's spot
     static C_MG_WheelLatka* mc_latka;
 

@@ -6,7 +6,6 @@
 #include "car/problem_controller.h"
 #include "frame/depth.h"
 #include "frame/target_lamp.h"
-#include "levels/care/wheel_change/wheel_change.h"
 #include "levels/care/wheel_latka/wheel_latka.h"
 #include "levels/garage_road/petrol/petrol_can.h"
 #include "levels/levels_scene.h"
@@ -211,13 +210,11 @@ A_Level* BuildLevelWheelLatka(eng::SceneObject* parent) {
                            Patch(root, tyre, "Patch_0", {0.9f, 0.35f, -1}, kGlueAt[0]),
                            Patch(root, tyre, "Patch_1", {0.9f, -0.25f, -1}, kGlueAt[1])};
 
-    // The wheel change is built just before this level: the two hand the wheel to each other.
+    // The wheel change, built just before this level, takes its bench here; the two hand the
+    // wheel to each other.
     if (eng::SceneObject* change = parent->Find("WheelChange"))
-        if (auto* c = change->Get<C_MG_WheelChange>()) {
-            c->c_mg_wheelLatka = level;
-            level->c_mg_whellChange = c;
-        }
-    if (!level->c_mg_whellChange) eng::LogError("WheelLatka: no WheelChange level to hand the wheel back to");
+        if (auto* c = change->Get<A_WheelBenchOwner>()) c->f_SetBench(level);
+    if (!level->mf_wheelBack) eng::LogError("WheelLatka: no WheelChange level to hand the wheel back to");
 
     level->f_Init();
     return level;
