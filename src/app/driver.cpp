@@ -75,7 +75,7 @@ bool isOneOf(const std::string& s, std::initializer_list<const char*> names) {
 }
 
 const char* kEngineClasses[] = {"SpriteRenderer", "BoxCollider", "TextLabel", "LineRenderer",
-                                "Animator",       "ParticleEmitter", "AudioSource", "Component"};
+                                "Animator",       "ParticleEmitter", "AudioSource", "AspectFit", "ScreenBars", "Component"};
 bool isEngineClass(const char* n) {
     for (const char* e : kEngineClasses)
         if (std::string(e) == n) return true;
@@ -293,13 +293,36 @@ json Driver::State() {
                            {"y", c.y},
                            {"w", b->size.x * std::fabs(sc.x)},
                            {"h", b->size.y * std::fabs(sc.y)},
-                           {"z", o->position().z}};
+                           {"z", o->position().z},
+                           {"kind", "box"}};
         // A tool's working point: where it finds the faults it works on.
         if (auto* tool = dynamic_cast<A_Instrument*>(owner); tool && tool->mt_ray) {
             eng::Vec3 r = tool->mt_ray->position();
             t["work"] = {{"x", r.x}, {"y", r.y}};
         }
         targets.push_back(std::move(t));
+    }
+    // Flat touch areas that levels test points against themselves (the wash's body mud and foam).
+    for (eng::Component* area : s.allComponents()) {
+        eng::Vec2 c, size;
+        if (!area->enabled || !area->object()->activeInHierarchy() || !area->driverArea(c, size)) continue;
+        eng::SceneObject* o = area->object();
+        eng::Component* owner = nullptr;
+        for (eng::Component* k : o->components())
+            if (k != area && !isEngineClass(k->className())) {
+                owner = k;
+                break;
+            }
+        targets.push_back({{"name", o->name},
+                           {"component", owner ? owner->className() : area->className()},
+                           {"detail", owner ? owner->driverDetail() : ""},
+                           {"tag", o->tag},
+                           {"x", c.x},
+                           {"y", c.y},
+                           {"w", size.x},
+                           {"h", size.y},
+                           {"z", o->position().z},
+                           {"kind", "area"}});
     }
     j["targets"] = targets;
     return j;

@@ -13,7 +13,7 @@ namespace {
 constexpr float kSize = 0.36f;      // button face
 constexpr float kButtonX = -0.42f;  // from the right edge
 constexpr float kBarX = -0.17f;     // the bar beside the button
-constexpr float kRows[4] = {0.5f, 0.14f, -0.22f, -0.58f};
+constexpr float kRows[4] = {0.56f, 0.16f, -0.24f, -0.64f};
 const char* const kNames[4] = {"fuel", "repair", "snack", "wash"};
 
 eng::SceneObject* rightEdge(eng::SceneObject* fallback) {
@@ -36,7 +36,7 @@ C_ProblemController* BuildProblems(eng::SceneObject* root) {
         std::string n = kNames[i];
         auto* b = eng::object(column, {.name = "Need_" + n, .pos = {kButtonX, kRows[i], 0}});
         eng::sprite(b, {.picture = "frame/needs/face_" + n + ".svg", .size = {kSize, kSize}});
-        eng::box(b, {.center = {0.06f, 0}, .size = {kSize + 0.2f, kSize + 0.02f}, .tag = "Input"});
+        eng::box(b, {.center = {0.06f, 0}, .size = {kSize + 0.2f, kSize}, .tag = "Input"});
         auto* btn = b->Add<C_ButtonMiniGame>();
         btn->e_enum = E_Problem(i);
         btn->Bind();

@@ -127,7 +127,7 @@ C_CoinShop* BuildCoinShop(eng::SceneObject* root) {
 }
 
 C_CoinMananger* BuildCoinCounter(eng::SceneObject* root, C_CoinShop* shop) {
-    auto* counter = eng::object(root, {.name = "Coins", .pos = {0, 0.8f, layer::kCoins}});
+    auto* counter = eng::object(root, {.name = "Coins", .pos = {0, 0.77f, layer::kCoins}});
     auto* coins = counter->Add<C_CoinMananger>();
     auto* plate = eng::object(counter, {.name = "Counter"});
     eng::sprite(plate, {.picture = "frame/counter_plate.svg", .size = {0.72f, 0.24f}});

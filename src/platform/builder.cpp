@@ -50,4 +50,14 @@ TextLabel* label(SceneObject* o, const LabelDesc& d) {
     return l;
 }
 
+AspectFit* fit(SceneObject* o, const FitDesc& d) {
+    auto* f = o->Add<AspectFit>();
+    f->at43 = d.at43;
+    f->at21 = d.at21;
+    f->scale43 = d.scale43;
+    f->scale21 = d.scale21;
+    f->Apply();
+    return f;
+}
+
 }  // namespace eng

@@ -53,6 +53,13 @@ struct LabelDesc {
 };
 TextLabel* label(SceneObject* o, const LabelDesc& d);
 
+// Lays the object out by the screen's shape (AspectFit) and places it for the screen now.
+struct FitDesc {
+    Vec2 at43{0, 0}, at21{0, 0};
+    float scale43 = 1, scale21 = 1;
+};
+AspectFit* fit(SceneObject* o, const FitDesc& d);
+
 // Full path of an asset below the assets folder ("art/garage/door.svg").
 std::string AssetPath(const std::string& relative);
 void SetAssetRoot(const std::string& dir);

@@ -88,6 +88,29 @@ void Animator::SetSet(const AnimSet* s) {
     apply();
 }
 
+void AspectFit::Apply() {
+    Scene* s = scene();
+    if (!s) return;
+    width_ = s->camera.width;
+    height_ = s->camera.height;
+    float t = std::clamp((s->camera.aspect() - kNarrow) / (kWide - kNarrow), 0.0f, 1.0f);
+    SceneObject* o = object();
+    o->localPosition.x = at43.x + (at21.x - at43.x) * t;
+    o->localPosition.y = at43.y + (at21.y - at43.y) * t;
+    float k = scale43 + (scale21 - scale43) * t;
+    o->localScale.x = k;
+    o->localScale.y = k;
+}
+
+void AspectFit::Update(float) {
+    Scene* s = scene();
+    if (s && (s->camera.width != width_ || s->camera.height != height_)) Apply();
+}
+
+void ScreenBars::OnEnable() {
+    if (Scene* s = scene()) s->camera.bars = colour;
+}
+
 void Animator::SetTrigger(const std::string& st) {
     if (!set) return;
     if (set->clips.find(st) == set->clips.end()) return;

@@ -168,6 +168,34 @@ private:
     bool playing_ = false;
 };
 
+// Lays its object out for the screen's shape: the local position (x, y) and uniform scale go in
+// a straight line from the placement authored for a 4:3 screen to the one for 21:9 as the screen
+// widens, and keep the nearer one beyond that range. Applied when the object becomes active and
+// whenever the screen changes; put it on objects that only hold a layout (behaviour that moves an
+// object itself moves a child of it).
+class AspectFit : public Component {
+public:
+    static constexpr float kNarrow = 4.0f / 3.0f, kWide = 64.0f / 27.0f;  // 4:3 and 21:9
+    Vec2 at43{0, 0}, at21{0, 0};
+    float scale43 = 1, scale21 = 1;
+    void Apply();
+    void OnEnable() override { Apply(); }
+    void Update(float dt) override;
+    const char* className() const override { return "AspectFit"; }
+
+private:
+    int width_ = 0, height_ = 0;
+};
+
+// While its object is active in the scene, the bars beside the world on screens wider than the
+// world reaches take this colour (a level's floor colour, on the level's root).
+class ScreenBars : public Component {
+public:
+    Color colour{0, 0, 0, 1};
+    void OnEnable() override;
+    const char* className() const override { return "ScreenBars"; }
+};
+
 // A generated sound clip: mono 16-bit samples at 44100 Hz (what the sound device plays; half the
 // memory of floats, which matters for some five minutes of music).
 struct AudioClip {

@@ -59,13 +59,13 @@ float Random::Float(float a, float b) {
 
 Vec3 Camera::ScreenToWorld(Vec2 px) const {
     float a = aspect();
-    float x = (px.x / float(width) * 2.0f - 1.0f) * a;
+    float x = ((px.x - viewLeft()) / viewWidth() * 2.0f - 1.0f) * a;
     float y = 1.0f - px.y / float(height) * 2.0f;
     return {x, y, -10.0f};
 }
 Vec2 Camera::WorldToScreen(Vec3 w) const {
     float a = aspect();
-    return {(w.x / a + 1.0f) * 0.5f * float(width), (1.0f - w.y) * 0.5f * float(height)};
+    return {viewLeft() + (w.x / a + 1.0f) * 0.5f * viewWidth(), (1.0f - w.y) * 0.5f * float(height)};
 }
 
 // ---------------------------------------------------------------- placement math

@@ -38,6 +38,9 @@ public:
     virtual const char* className() const { return "Component"; }
     // The E_Button / E_Instrument / E_Problem name, a value or an id, for the driver's targets.
     virtual std::string driverDetail() const { return ""; }
+    // A flat touch area that is not a box collider (found by point tests of the level's own), for
+    // the driver's targets: its world centre and size; false when the component is none.
+    virtual bool driverArea(Vec2& /*centre*/, Vec2& /*size*/) const { return false; }
 
     // Sequences.
     SeqHandle StartSeq(std::string_view name, Seq seq);
@@ -112,10 +115,22 @@ private:
 
 // The screen and the orthographic camera: world y from -1 (bottom) to +1 (top),
 // x from -aspect to +aspect, camera plane at depth -10 looking along +z.
+// Screens wider than kMaxAspect show the world up to x = +-kMaxAspect in the middle, with bars in
+// `bars` (the level's floor colour) at both sides; every scene is drawn to reach that far.
 struct Camera {
+    static constexpr float kMaxAspect = 2.6f;
     int width = 1920, height = 1080;  // pixels
-    float aspect() const { return height > 0 ? float(width) / float(height) : 1.0f; }
+    Color bars{0, 0, 0, 1};
+    // Half the width of the world on view (the screen's shape, up to kMaxAspect).
+    float aspect() const {
+        float a = height > 0 ? float(width) / float(height) : 1.0f;
+        return a < kMaxAspect ? a : kMaxAspect;
+    }
     float pixelsPerUnit() const { return height / 2.0f; }
+    // The part of the screen the world is drawn in, in pixels from the left.
+    float viewLeft() const { return (float(width) - viewWidth()) * 0.5f; }
+    float viewWidth() const { return aspect() * float(height); }
+    bool hasBars() const { return viewWidth() < float(width) - 0.5f; }
     Vec3 ScreenToWorld(Vec2 px) const;  // z = -10
     Vec2 WorldToScreen(Vec3 w) const;
 };

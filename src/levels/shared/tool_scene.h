@@ -10,7 +10,7 @@
 namespace workshop {
 
 inline constexpr float kButtonSize = 0.42f;
-inline constexpr float kButtonRowY = -0.78f;
+inline constexpr float kButtonRowY = -0.7f;
 inline constexpr float kButtonGap = 0.55f;
 inline constexpr float kButtonDepth = -1;
 

@@ -778,9 +778,18 @@ void Renderer::finishFrame() {
 
 void Renderer::Issue() {
     drawn_ = 0;
-    if (first_ == 0) {
-        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    // On a screen wider than the world reaches, bars in the level's floor colour at both sides and
+    // the drawing kept to the middle.
+    const bool bars = cam_.hasBars();
+    SDL_RenderSetClipRect(r_, nullptr);
+    if (first_ == 0 || bars) {
+        auto byte = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        SDL_SetRenderDrawColor(r_, byte(cam_.bars.r), byte(cam_.bars.g), byte(cam_.bars.b), 255);
         SDL_RenderClear(r_);
+    }
+    if (bars) {
+        SDL_Rect view{int(std::lround(cam_.viewLeft())), 0, int(std::lround(cam_.viewWidth())), cam_.height};
+        SDL_RenderSetClipRect(r_, &view);
     }
     for (size_t i = first_; i < cmds_.size(); ++i) {
         const DrawCmd& c = cmds_[i];
@@ -789,6 +798,7 @@ void Renderer::Issue() {
         if (record_) record_->push_back(c);
         ++drawn_;
     }
+    if (bars) SDL_RenderSetClipRect(r_, nullptr);
 }
 
 void Renderer::Draw(Scene& scene, bool draw) {

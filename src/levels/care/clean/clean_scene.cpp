@@ -29,14 +29,14 @@ struct TrashArt {
 
 // The first piece is ordinary rubbish: the opening hint drags it to the rubbish bag (bag 1).
 const TrashArt kTrash[] = {
-    {"paper", {-0.55f, -0.27f, 0}, {0.26f, 0.24f}, false},
-    {"teddy", {-0.58f, -0.64f, -0.01f}, {0.3f, 0.34f}, true},
-    {"banana", {0.12f, -0.28f, -0.02f}, {0.32f, 0.22f}, false},
-    {"ball", {-0.22f, -0.66f, -0.03f}, {0.26f, 0.26f}, true},
-    {"juice", {0.48f, -0.24f, -0.04f}, {0.2f, 0.3f}, false},
+    {"paper", {-0.62f, -0.22f, 0}, {0.26f, 0.24f}, false},
+    {"teddy", {-0.66f, -0.66f, -0.01f}, {0.3f, 0.34f}, true},
+    {"banana", {0.11f, -0.22f, -0.02f}, {0.32f, 0.22f}, false},
+    {"ball", {-0.27f, -0.66f, -0.03f}, {0.26f, 0.26f}, true},
+    {"juice", {0.48f, -0.2f, -0.04f}, {0.2f, 0.3f}, false},
     {"toy_car", {0.14f, -0.66f, -0.05f}, {0.34f, 0.22f}, true},
-    {"apple", {-0.2f, -0.28f, -0.06f}, {0.22f, 0.26f}, false},
-    {"blocks", {0.52f, -0.62f, -0.07f}, {0.3f, 0.26f}, true},
+    {"apple", {-0.27f, -0.22f, -0.06f}, {0.22f, 0.26f}, false},
+    {"blocks", {0.58f, -0.64f, -0.07f}, {0.3f, 0.26f}, true},
 };
 
 const Vec2 kStains[] = {{-1.05f, -0.3f}, {-0.35f, -0.46f}, {0.3f, -0.32f}};

@@ -92,7 +92,7 @@ A_Level* BuildLevelSnack(eng::SceneObject* parent) {
 
     // The three choice buttons in a row at the bottom: button j shows variety j of the item chosen now.
     for (int j = 0; j < 3; ++j) {
-        auto* o = eng::object(root, {.name = "Choice" + std::to_string(j), .pos = {-0.75f + 0.75f * float(j), -0.76f, 0.5f},
+        auto* o = eng::object(root, {.name = "Choice" + std::to_string(j), .pos = {-0.75f + 0.75f * float(j), -0.68f, 0.5f},
                                      .tag = "Input"});
         eng::sprite(o, {.picture = "snack/button.svg", .size = {0.46f, 0.46f}});
         eng::box(o, {.size = {0.5f, 0.5f}});

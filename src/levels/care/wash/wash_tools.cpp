@@ -46,6 +46,13 @@ bool C_TouchShape::Contains(eng::Vec2 world) const {
     return std::abs(local.x) <= size.x / 2 && std::abs(local.y) <= size.y / 2;
 }
 
+bool C_TouchShape::driverArea(eng::Vec2& centre, eng::Vec2& worldSize) const {
+    centre = object()->TransformPoint(center);
+    eng::Vec3 sc = object()->lossyScale();
+    worldSize = {size.x * std::abs(sc.x), size.y * std::abs(sc.y)};
+    return true;
+}
+
 C_TouchShape* PointTest(const eng::Scene* scene, eng::Vec2 world, const std::string& tag) {
     if (!scene) return nullptr;
     for (eng::Component* c : scene->allComponents()) {

@@ -18,6 +18,7 @@ public:
     eng::Vec2 center{0, 0};
     eng::Vec2 size{1, 1};
     bool Contains(eng::Vec2 world) const;
+    bool driverArea(eng::Vec2& centre, eng::Vec2& worldSize) const override;
     const char* className() const override { return "C_TouchShape"; }
 };
 

@@ -44,7 +44,7 @@ A_Level* BuildLevelChoiseCar(eng::SceneObject* parent) {
             eng::label(eng::object(lock, {.name = "Price", .pos = {0, -0.42f, 0}}), {.text = "0"});
     }
 
-    auto* kid = BuildFigure(root, "Character", KidLook(), {-1.02f, -0.99f, -0.5f});
+    auto* kid = BuildFigure(root, "Character", KidLook(), {-1.02f, -0.94f, -0.5f});
     auto* ch = kid->Add<C_CharacterStart>();
     WireFigure(ch);
     ch->m_startPos = {-1.02f, -0.99f, -0.5f};

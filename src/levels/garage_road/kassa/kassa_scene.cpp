@@ -17,14 +17,16 @@ struct Piece {
 // Notes on the upper row, coins below; the fourth piece (the 1 coin) is the one a refused payment
 // points at. The 50 note is never needed: every bill is smaller.
 const Piece kPieces[] = {
-    {"Note50", "kassa/note_50.svg", 50, {-0.55f, 0.14f}, {0.5f, 0.26f}},
-    {"Note20", "kassa/note_20.svg", 20, {0.0f, 0.14f}, {0.5f, 0.26f}},
-    {"Note10", "kassa/note_10.svg", 10, {0.55f, 0.14f}, {0.5f, 0.26f}},
-    {"Coin1", "kassa/coin_1.svg", 1, {-0.5f, -0.16f}, {0.3f, 0.3f}},
-    {"Coin2", "kassa/coin_2.svg", 2, {0.0f, -0.16f}, {0.3f, 0.3f}},
-    {"Coin5", "kassa/coin_5.svg", 5, {0.5f, -0.16f}, {0.3f, 0.3f}},
+    {"Note50", "kassa/note_50.svg", 50, {-0.55f, 0.16f}, {0.5f, 0.26f}},
+    {"Note20", "kassa/note_20.svg", 20, {0.0f, 0.16f}, {0.5f, 0.26f}},
+    {"Note10", "kassa/note_10.svg", 10, {0.55f, 0.16f}, {0.5f, 0.26f}},
+    {"Coin1", "kassa/coin_1.svg", 1, {-0.5f, -0.18f}, {0.3f, 0.3f}},
+    {"Coin2", "kassa/coin_2.svg", 2, {0.0f, -0.18f}, {0.3f, 0.3f}},
+    {"Coin5", "kassa/coin_5.svg", 5, {0.5f, -0.18f}, {0.3f, 0.3f}},
 };
 const char* kKeyLooks[] = {"red", "blue", "yellow", "green"};
+constexpr float kTillZ = 1;
+constexpr float kHeldZ = -2;  // where C_Money holds a piece under the finger
 
 // The dog's two moods: a calm sway, and a happy bounce with a wave that falls back to the sway.
 const eng::AnimSet& DogAnimations() {
@@ -66,8 +68,9 @@ A_Level* BuildLevelKassa(eng::SceneObject* parent) {
     auto* customerHome = eng::object(root, {.name = "CustomerHome", .pos = {0, -0.45f, 3.5f}});
     level->c_charcter = BuildCharacterRoad(customerHome, 2, "Customer");
 
-    // The dog behind the counter, beside the till.
-    auto* dogObj = eng::object(root, {.name = "Dog", .pos = {1.5f, -0.25f, 2.5f}});
+    // The dog behind the counter, left of the customer (beside the till there is no room on a 4:3
+    // screen).
+    auto* dogObj = eng::object(root, {.name = "Dog", .pos = {-0.95f, -0.25f, 2.5f}});
     auto* dogBody = eng::object(dogObj, {.name = "Body", .pos = {0, 0, 0}});
     eng::sprite(dogBody, {.picture = "kassa/dog_body.svg", .size = {0.5f, 0.45f}, .pivot = eng::kBottom});
     auto* paw = eng::object(dogObj, {.name = "Paw", .pos = {-0.15f, 0.27f, -0.02f}});
@@ -84,13 +87,12 @@ A_Level* BuildLevelKassa(eng::SceneObject* parent) {
     auto* counter = eng::object(root, {.name = "Counter", .pos = {0, -0.6f, 2}});
     eng::sprite(counter, {.picture = "kassa/counter.svg", .size = {4.8f, 0.8f}});
 
-    // The till takes money on its drawer (and the counter in front of it) and on its top; the
-    // band of keys between stays free for tapping.
-    auto* tillObj = eng::object(root, {.name = "Till", .pos = {0.85f, -0.28f, 1}});
+    // The till takes money anywhere on it and on the counter just in front. Its keys lie on it, in
+    // front of its box, so taps reach them; a piece's ray starts behind the keys (kRayBehindKeys).
+    auto* tillObj = eng::object(root, {.name = "Till", .pos = {0.85f, -0.28f, kTillZ}});
     eng::sprite(tillObj, {.picture = "kassa/till.svg", .size = {0.9f, 0.8f}, .pivot = eng::kBottom});
     auto* till = tillObj->Add<C_Kassa>();
-    eng::box(tillObj, {.center = {0, 0}, .size = {0.95f, 0.34f}, .tag = "Problem"})->owner = till;
-    eng::box(tillObj, {.center = {0, 0.66f}, .size = {0.95f, 0.4f}, .tag = "Problem"})->owner = till;
+    eng::box(tillObj, {.center = {0, 0.285f}, .size = {0.9f, 0.91f}, .tag = "Problem"})->owner = till;
     auto* receipt = eng::object(tillObj, {.name = "Receipt", .pos = {-0.18f, 0.48f, 0.05f}});
     till->ms_check = eng::sprite(
         receipt,
@@ -111,7 +113,7 @@ A_Level* BuildLevelKassa(eng::SceneObject* parent) {
             auto* key = keyObj->Add<C_KassaButton>();
             key->ms_spriteRenderer =
                 eng::sprite(keyObj, {.picture = looks[0].ms_sprite[0], .size = {0.18f, 0.126f}});
-            eng::box(keyObj, {.size = {0.19f, 0.135f}, .tag = "Input"});
+            eng::box(keyObj, {.size = {0.16f, 0.1f}, .tag = "Input"});
             key->Bind();
             key->ms_sprite = looks;
             till->c_kassaButton.push_back(key);
@@ -126,18 +128,20 @@ A_Level* BuildLevelKassa(eng::SceneObject* parent) {
     eng::sprite(target, {.picture = "kassa/target.svg", .size = {0.36f, 0.36f}});
 
     // The tray of money.
-    auto* trayObj = eng::object(root, {.name = "Tray", .pos = {-0.35f, -0.64f, -1}});
+    auto* trayObj = eng::object(root, {.name = "Tray", .pos = {-0.45f, -0.62f, -1}});
     auto* panel = trayObj->Add<C_PanelKassa>();
     panel->mt_trans = trayObj;
     auto* trayPicture = eng::object(trayObj, {.name = "Wood", .pos = {0, 0, 0.05f}});
-    eng::sprite(trayPicture, {.picture = "kassa/tray.svg", .size = {1.7f, 0.66f}});
+    eng::sprite(trayPicture, {.picture = "kassa/tray.svg", .size = {1.6f, 0.7f}});
     for (const Piece& p : kPieces) {
         auto* o = eng::object(trayObj, {.name = p.name, .pos = {p.pos, -0.05f}, .active = false});
         eng::sprite(o, {.picture = p.picture, .size = p.size});
         eng::box(o, {.size = {std::max(p.size.x, 0.34f), std::max(p.size.y, 0.3f)}, .tag = "Input"});
         auto* money = o->Add<C_Money>();
         money->Bind();
-        money->mt_ray = o;
+        // A held piece lies at depth kHeldZ; its ray starts between the keys and the till.
+        auto* ray = eng::object(o, {.name = "Ray", .pos = {0, 0, kTillZ - 0.02f - kHeldZ}});
+        money->mt_ray = ray;
         money->m_startPos = {p.pos, -0.05f};
         money->c_mg_kassa = level;
         money->mg_target = target;

@@ -36,10 +36,10 @@ const Destination kDestinations[] = {
      {-2.1f, 1.86f},
      {kTaxiStand, {-1.2f, -0.2f}, {-1.2f, 1.2f}, {-2.1f, 1.2f}, {-2.1f, 1.36f}}},
     {"playground", {-1.68f, -1.05f}, {-1.52f, -0.5f}, {kTaxiStand, {-1.68f, -0.2f}, {-1.68f, -0.98f}}},
-    {"toyshop", {-0.3f, 0.3f}, {-0.3f, 0.86f}, {kTaxiStand, {-1.2f, -0.2f}, {-1.2f, 0.45f}, {-0.66f, 0.45f}}},
+    {"toyshop", {-0.3f, 0.3f}, {-0.3f, 0.7f}, {kTaxiStand, {-1.2f, -0.2f}, {-1.2f, 0.45f}, {-0.66f, 0.45f}}},
     {"cafe",
      {-0.55f, -1.32f},
-     {-0.55f, -0.76f},
+     {-0.55f, -0.68f},
      {kTaxiStand, {0.6f, -0.2f}, {0.6f, -1.5f}, {-0.55f, -1.5f}, {-0.55f, -1.38f}}},
     {"grandma",
      {2.47f, 1.3f},
@@ -47,7 +47,7 @@ const Destination kDestinations[] = {
      {kTaxiStand, {2.9f, -0.2f}, {2.9f, 1.0f}, {2.47f, 1.0f}, {2.47f, 1.24f}}},
     {"zoo",
      {2.35f, -1.32f},
-     {2.35f, -0.76f},
+     {2.35f, -0.68f},
      {kTaxiStand, {0.6f, -0.2f}, {0.6f, -1.5f}, {2.35f, -1.5f}, {2.35f, -1.38f}}},
 };
 

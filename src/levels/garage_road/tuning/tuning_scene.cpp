@@ -118,7 +118,7 @@ C_ButtonFrame* choice(eng::SceneObject* panel, C_MG_Tuning* level, S_FarmeInfo i
     auto* b = o->Add<C_ButtonFrame>();
     b->c_tuning = level;
     b->s_info = info;
-    eng::box(o, {.size = {face + 0.04f, face + 0.04f}, .tag = "Input"});
+    eng::box(o, {.size = {face + 0.01f, face + 0.01f}, .tag = "Input"});
     b->Bind();
     return b;
 }
@@ -129,7 +129,10 @@ C_FrameTuning* frame(eng::SceneObject* root, C_MG_Tuning* level) {
     f->ms_spriteBG =
         eng::sprite(eng::object(o, {.name = "Backdrop", .pos = {0, 0, 0.05f}}),
                     {.picture = "tuning/backdrop.svg", .size = {4.8f, 2.0f}, .tint = {0, 0, 0, 0}});
-    auto* panel = eng::object(o, {.name = "Panel", .pos = {0, 0.04f, 0}});
+    // Narrow screens get the panel a little smaller, clear of the close button.
+    auto* fitted = eng::object(o, {.name = "Fit"});
+    eng::fit(fitted, {.scale43 = 0.88f});
+    auto* panel = eng::object(fitted, {.name = "Panel", .pos = {0, 0.04f, 0}});
     eng::sprite(panel, {.picture = "tuning/frame.svg", .size = {2.9f, 1.6f}});
     f->mt_trans = panel;
 
@@ -171,7 +174,7 @@ A_Level* BuildLevelTuning(eng::SceneObject* parent) {
     eng::sprite(plant, {.picture = "scenery/plant.svg", .size = {0.3f, 0.38f}, .pivot = eng::kBottom});
     plant->Add<C_PlayAnim>()->mt_trans = plant;
 
-    auto* mech = BuildFigure(root, "Mechanic", MechanicLook(), {-1.05f, -0.96f, -0.5f});
+    auto* mech = BuildFigure(root, "Mechanic", MechanicLook(), {-1.05f, -0.93f, -0.5f});
     auto* ch = mech->Add<C_CharacterStart>();
     WireFigure(ch);
     ch->m_startPos = {-1.05f, -0.96f, -0.5f};
@@ -180,11 +183,11 @@ A_Level* BuildLevelTuning(eng::SceneObject* parent) {
 
     level->c_buttonInstruments = {
         toolButton(root, "ToolTaxiHead", E_Instrument::taxiHead, "tuning/tool_face_taxi.svg",
-                   "tuning/icon_taxi.svg", {-0.5f, -0.76f}),
+                   "tuning/icon_taxi.svg", {-0.55f, -0.72f}),
         toolButton(root, "ToolColor", E_Instrument::color, "tuning/tool_face_paint.svg",
-                   "tuning/icon_paint.svg", {0, -0.76f}),
+                   "tuning/icon_paint.svg", {-0.05f, -0.72f}),
         toolButton(root, "ToolNakleyka", E_Instrument::nakleyka, "tuning/tool_face_sticker.svg",
-                   "tuning/icon_sticker.svg", {0.5f, -0.76f}),
+                   "tuning/icon_sticker.svg", {0.45f, -0.72f}),
     };
     level->a_instrument = {sprayGun(root, level)};
 
