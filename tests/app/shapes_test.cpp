@@ -79,7 +79,9 @@ public:
         std::ostringstream out;
         RunDrive(rt, in, out);
         json a = json::parse(out.str());
-        if (mustWork) EXPECT_TRUE(a["ok"].get<bool>()) << line << ": " << a.dump();
+        if (mustWork) {
+            EXPECT_TRUE(a["ok"].get<bool>()) << line << ": " << a.dump();
+        }
         return a;
     }
     // The centre of the first target of `component` (and `detail` when given); false when none.
