@@ -4,6 +4,7 @@
 // painted in the paint shop looks the same everywhere.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/components.h"
@@ -20,6 +21,7 @@ struct S_CarLook {
         eng::Vec2 pivot{0.5f, 0.5f};
         float z = 0;  // in front of the body when negative
     };
+    std::string name{};  // the model's name ("bubble", "van", ...), for pictures drawn per model
     eng::Vec2 size{1, 1};
     eng::Picture glass{}, body{}, paint{}, trim{};
     std::vector<Part> extras{};       // antenna, balloon, propeller: drawn still

@@ -276,7 +276,8 @@ C_Car* BuildCar(eng::SceneObject* parent, const Model& m, int id) {
     car->ms_paintLayer->pivot = eng::kBottom;
     car->ms_paintLayer->sortingOrder = 1;
     car->ms_paintLayer->enabled = false;
-    car->s_look = {.size = {W, Hh},
+    car->s_look = {.name = m.name,
+                   .size = {W, Hh},
                    .glass = pic(m, "glass"),
                    .body = pic(m, "body"),
                    .paint = pic(m, "paint"),

@@ -12,6 +12,7 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "frame/help.h"
+#include "frame/particle.h"
 #include "frame/ui.h"
 #include "levels/garage_road/road/road.h"
 #include "support/harness.h"
@@ -180,6 +181,12 @@ TEST_F(StoKapotTest, BonnetClosesAfterTheFourthThenTheKeyAndTheRoadTwoSecondsAft
     g.Seconds(1.6f);
     EXPECT_EQ(g.gm->a_usedLevel, C_MG_Road::mc_this);
     EXPECT_FALSE(level->object()->activeSelf());
+    // The repair's salute stays behind: no star of it, not even a later burst, on the road.
+    for (int i = 0; i < 300; ++i) {
+        for (const eng::SceneObject* star : C_Particle::mc_this->mt_transStar)
+            ASSERT_FALSE(star->activeInHierarchy()) << "a salute star on the road, frame " << i;
+        g.Step();
+    }
 }
 
 TEST_F(StoKapotTest, TakingTheNextPartBeforeThePawIsBackCountsThePreviousAtOnce) {
@@ -240,11 +247,14 @@ TEST_F(StoKapotTest, BackToRoadLeavesAtOnceAndTheNextVisitStartsAfresh) {
 }
 
 // The car front's and the bonnet's body layers take the chosen car's colour every time the level
-// opens (a teal when no car is chosen), open or closed; the trims keep their own colours.
-TEST_F(StoKapotTest, TheCarFrontWearsTheChosenCarsColour) {
+// opens (a teal when no car is chosen), open or closed, and its cabin is that car's (the first
+// car's when none is chosen); the trims keep their own colours.
+TEST_F(StoKapotTest, TheCarFrontWearsTheChosenCarsColourAndCabin) {
     C_CarController* cars = C_CarController::mc_this;
     C_CarKapot* car = level->c_car;
-    ASSERT_EQ(car->ms_paint.size(), 2u);
+    ASSERT_EQ(car->ms_paint.size(), 3u);
+    ASSERT_NE(car->ms_cabin, nullptr);
+    ASSERT_NE(car->ms_cabinTrim, nullptr);
     ASSERT_NE(car->ms_trimRenderer, nullptr);
     const eng::SceneObject* frontTrim = car->object()->Find("Body/Trim");
     ASSERT_NE(frontTrim, nullptr);
@@ -252,10 +262,12 @@ TEST_F(StoKapotTest, TheCarFrontWearsTheChosenCarsColour) {
     const struct {
         int id;  // -1: no car chosen
         eng::Color want;
+        const char* cabin;
     } cases[] = {
-        {1, cars->c_car[1]->c_drawinfo.mc_colorCar},
-        {3, cars->c_car[3]->c_drawinfo.mc_colorCar},
-        {-1, eng::Color::hex("#2ec4b6")},
+        {1, cars->c_car[1]->c_drawinfo.mc_colorCar, "van"},
+        {3, cars->c_car[3]->c_drawinfo.mc_colorCar, "bus"},
+        {4, cars->c_car[4]->c_drawinfo.mc_colorCar, "hover"},
+        {-1, eng::Color::hex("#2ec4b6"), "bubble"},
     };
     const eng::Color white{1, 1, 1, 1};
     for (const auto& c : cases) {
@@ -265,6 +277,9 @@ TEST_F(StoKapotTest, TheCarFrontWearsTheChosenCarsColour) {
         cars->c_choiseCar = c.id < 0 ? nullptr : cars->c_car[size_t(c.id)];
         ASSERT_TRUE(g.Goto(E_Level::STOKapot));
         for (const eng::SpriteRenderer* paint : car->ms_paint) EXPECT_EQ(paint->tint, c.want);
+        EXPECT_EQ(car->ms_cabin->picture, std::string("sto_kapot/cabin_") + c.cabin + "_body.svg");
+        EXPECT_EQ(car->ms_cabinTrim->picture, std::string("sto_kapot/cabin_") + c.cabin + "_trim.svg");
+        EXPECT_EQ(car->ms_cabinTrim->tint, white);
         EXPECT_EQ(car->ms_spriteRenderer->picture, car->ms_sprite[0]);
         EXPECT_EQ(car->ms_trimRenderer->picture, car->ms_trimSprite[0]);
         OpenBonnet();

@@ -324,6 +324,8 @@ void C_MG_Road::f_DoneFader() {
 void C_MG_Road::f_ReturnWheelChange() {
     if (c_mg_chengeWheel) c_mg_chengeWheel->f_Init();
     if (c_mg_stoCapot) c_mg_stoCapot->f_Init();
+    // NOTE: the detour's salute (its later bursts too) stays behind in the detour.
+    if (C_Particle::mc_this) C_Particle::mc_this->f_InitParticle();
     townMusic();
     screenButton(13, true);
     C_GameMananger::mc_this->f_SetUsedLevel(this);

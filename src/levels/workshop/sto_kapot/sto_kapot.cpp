@@ -160,6 +160,11 @@ eng::Seq C_MG_STOKapot::IEDiactiv() {
 eng::Color C_CarKapot::f_ChosenColor() { return ChosenCarColor(eng::Color::hex("#2ec4b6")); }
 
 void C_CarKapot::f_Paint() {
+    const C_CarController* cars = C_CarController::mc_this;
+    const C_Car* chosen = cars ? cars->c_choiseCar : nullptr;
+    const std::string model = chosen && !chosen->s_look.name.empty() ? chosen->s_look.name : "bubble";
+    if (ms_cabin) ms_cabin->picture = m_cabinPrefix + model + "_body.svg";
+    if (ms_cabinTrim) ms_cabinTrim->picture = m_cabinPrefix + model + "_trim.svg";
     const eng::Color c = f_ChosenColor();
     for (eng::SpriteRenderer* s : ms_paint)
         if (s) s->tint = c;

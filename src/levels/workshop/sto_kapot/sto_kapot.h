@@ -23,10 +23,15 @@ public:
     eng::SpriteRenderer* ms_trimRenderer = nullptr;    // the bonnet's trim layer
     std::vector<eng::Picture> ms_trimSprite;           // 0 closed, 1 open
     std::vector<eng::SpriteRenderer*> ms_paint;        // every body layer: the front's, the bonnet's
+    // The cabin over the front: the chosen car's own, so the front has that car's shape.
+    eng::SpriteRenderer* ms_cabin = nullptr;      // its body layer (also in ms_paint)
+    eng::SpriteRenderer* ms_cabinTrim = nullptr;  // its trim layer
+    // The cabin's pictures for a car model: "<prefix><model>_body.svg" and "..._trim.svg".
+    std::string m_cabinPrefix = "sto_kapot/cabin_";
 
     // The colour of the chosen car (C_CarController's c_choiseCar), or a teal when none is chosen.
     static eng::Color f_ChosenColor();
-    // Tints the body layers with the chosen car's colour.
+    // Dresses the front as the chosen car: its cabin, and its colour on every body layer.
     void f_Paint();
     void f_Init() override;
     void f_Down(eng::Vec2 _pos) override;

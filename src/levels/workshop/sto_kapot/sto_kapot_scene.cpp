@@ -3,6 +3,8 @@
 // the panel of new parts above the screen and the ignition key on the right edge.
 #include <algorithm>
 
+#include "car/car.h"
+#include "car/car_controller.h"
 #include "frame/depth.h"
 #include "levels/levels_scene.h"
 #include "levels/shared/tool_scene.h"
@@ -68,6 +70,21 @@ eng::SceneObject* EffectObject(eng::SceneObject* part, Effect e) {
     return o;
 }
 
+// The bag's arrow bobs down into the bag and back.
+const eng::AnimSet& ArrowBob() {
+    static const eng::AnimSet set = [] {
+        eng::AnimSet s;
+        s.defaultState = "Idle";
+        eng::AnimClip bob;
+        bob.length = 0.6f;
+        bob.loop = true;
+        bob.tracks = {{"", eng::AnimProp::PosY, {{0, 0.38f}, {0.3f, 0.33f}, {0.6f, 0.38f}}}};
+        s.clips["Idle"] = bob;
+        return s;
+    }();
+    return set;
+}
+
 }  // namespace
 
 A_Level* BuildLevelSTOKapot(eng::SceneObject* parent) {
@@ -92,6 +109,19 @@ A_Level* BuildLevelSTOKapot(eng::SceneObject* parent) {
         eng::sprite(body, {.picture = "sto_kapot/car_front_body.svg", .size = kFrontSize, .tint = paint}));
     auto* bodyTrim = eng::object(body, {.name = "Trim", .pos = {0, 0, -0.01f}});
     eng::sprite(bodyTrim, {.picture = "sto_kapot/car_front_trim.svg", .size = kFrontSize});
+    // The chosen car's cabin stands on the front (set as the level opens).
+    auto* cabin = eng::object(body, {.name = "Cabin", .pos = {0, 0, -0.005f}});
+    car->ms_cabin =
+        eng::sprite(cabin, {.picture = "sto_kapot/cabin_bubble_body.svg", .size = kFrontSize, .tint = paint});
+    car->ms_paint.push_back(car->ms_cabin);
+    auto* cabinTrim = eng::object(cabin, {.name = "Trim", .pos = {0, 0, -0.01f}});
+    car->ms_cabinTrim =
+        eng::sprite(cabinTrim, {.picture = "sto_kapot/cabin_bubble_trim.svg", .size = kFrontSize});
+    if (const C_CarController* cars = FindCarController())
+        for (const C_Car* c : cars->c_car) {
+            eng::CheckPicture(car->m_cabinPrefix + c->s_look.name + "_body.svg", "Cabin");
+            eng::CheckPicture(car->m_cabinPrefix + c->s_look.name + "_trim.svg", "Cabin");
+        }
     // The bonnet hinges at the top of the compartment: closed it hangs below the hinge, open it
     // stands above it; squashing it about the hinge folds it.
     car->mt_kapot = eng::object(carObj, {.name = "Bonnet", .pos = {0.03f, 0.26f, -0.6f}});
@@ -113,6 +143,10 @@ A_Level* BuildLevelSTOKapot(eng::SceneObject* parent) {
     eng::sprite(pawObj, {.picture = "sto_kapot/paw_bag.svg", .size = {1.2f, 0.8f}, .pivot = {0.7f, 0.5f}});
     auto* bag = eng::object(pawObj, {.name = "Bag", .pos = {0, -0.04f, -0.05f}, .tag = "TrashBag"});
     eng::box(bag, {.size = {0.5f, 0.6f}, .tag = "TrashBag"});
+    // A bobbing arrow over the bag shows where a grabbed part goes.
+    auto* arrow = eng::object(pawObj, {.name = "BagArrow", .pos = {0, 0.38f, -0.06f}});
+    eng::sprite(arrow, {.picture = "sto_kapot/bag_arrow.svg", .size = {0.2f, 0.24f}});
+    arrow->Add<eng::Animator>()->SetSet(&ArrowBob());
     auto* paw = pawObj->Add<C_LapaKapot>();
     paw->mt_trans = pawObj;
 
