@@ -3,18 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "car/car.h"
 #include "levels/garage_road/tuning/draw.h"
 #include "platform/java_bridge.h"
 #include "platform/sdl/raster.h"
+#include "platform/texture_handles.h"
 
 namespace canvas {
 namespace {
 
 State g_state;
-std::map<int, eng::SpriteRenderer*> g_textures;
 bool g_hasLast = false;
 eng::Vec2 g_last;
 
@@ -155,7 +154,7 @@ private:
     void addBitmap(int x, int y, const eng::java::Value& bytes, int handle) {
         g_state.placeX = x;
         g_state.placeY = y;
-        g_state.target = TextureFromHandle(handle);
+        g_state.target = eng::TextureFromHandle(handle);
         g_hasLast = false;
         int w = 0, h = 0;
         const auto* png = std::get_if<std::vector<std::uint8_t>>(&bytes);
@@ -200,25 +199,11 @@ void RegisterStandin() {
         kCanvasClass, [](const eng::java::Args&) { return std::make_shared<TextureCanvas>(); });
 }
 
-int TextureHandle(eng::SpriteRenderer* sr) {
-    if (!sr) return 0;
-    for (auto& [h, s] : g_textures)
-        if (s == sr) return h;
-    int h = int(g_textures.size()) + 1;
-    g_textures[h] = sr;
-    return h;
-}
-
-eng::SpriteRenderer* TextureFromHandle(int handle) {
-    auto it = g_textures.find(handle);
-    return it == g_textures.end() ? nullptr : it->second;
-}
-
 const State& Current() { return g_state; }
 
 void Reset() {
     g_state = State{};
-    g_textures.clear();
+    eng::ResetTextureHandles();
     g_hasLast = false;
     g_paintedCar = nullptr;
     eng::RemoveDynamicPicture(kDynamicName);

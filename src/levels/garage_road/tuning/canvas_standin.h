@@ -15,14 +15,6 @@ namespace canvas {
 // Registers the stand-in class with the Java bridge (idempotent).
 void RegisterStandin();
 
-// Native texture handles on the desktop: a small registry of the sprites whose pictures the
-// canvas paints on. Handles start at 1; 0 is no texture.
-int TextureHandle(eng::SpriteRenderer* sr);
-eng::SpriteRenderer* TextureFromHandle(int handle);
-// Texture resolution: pixels per world unit of a sprite's drawn size (the canvas' 1280-high
-// virtual screen shows 2 units).
-inline constexpr float kPixelsPerUnit = 640;
-
 // What the stand-in holds now (tests read it).
 struct State {
     int width = 0, height = 0;

@@ -11,9 +11,9 @@
 #include "frame/instrument.h"
 #include "frame/sound.h"
 #include "frame/touch.h"
-#include "levels/garage_road/tuning/canvas_standin.h"
 #include "platform/app_services.h"
 #include "platform/sdl/raster.h"
+#include "platform/texture_handles.h"
 
 using eng::java::Args;
 
@@ -157,8 +157,8 @@ std::vector<std::uint8_t> makeBodyPng(const eng::Picture& picture, int w, int h)
 
 eng::SpriteRenderer* chosenBody(C_Car* car, int& w, int& h) {
     eng::SpriteRenderer* body = car ? findBodySprite(car->object(), car->c_drawinfo.ms_sprite) : nullptr;
-    w = body ? int(std::lround(body->size.x * canvas::kPixelsPerUnit)) : 0;
-    h = body ? int(std::lround(body->size.y * canvas::kPixelsPerUnit)) : 0;
+    w = body ? int(std::lround(body->size.x * kCanvasPixelsPerUnit)) : 0;
+    h = body ? int(std::lround(body->size.y * kCanvasPixelsPerUnit)) : 0;
     return w > 0 && h > 0 ? body : nullptr;
 }
 
@@ -204,7 +204,7 @@ void C_Draw::f_ActivDraw(eng::SceneObject* _carTransform) {
 
     int x = int((W + c.x) / (2 * W) * SW * 1280 / SH - w / 2.0f);
     int y = int((H + c.y) / (2 * H) * 1280);
-    drawPlagin->f_AddBitmap(x, y, png, canvas::TextureHandle(body));
+    drawPlagin->f_AddBitmap(x, y, png, eng::TextureHandle(body));
     drawPlagin->f_SetStrokeWidth(float(m_diametr));
     f_DoneDraw(true);
 }

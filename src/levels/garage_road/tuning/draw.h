@@ -12,6 +12,9 @@
 
 // The canvas plug-in's Java class.
 inline constexpr const char* kCanvasClass = "com.plugin.draw.mylibrary.TextureCanvasY";
+// Texture resolution handed to the canvas: pixels per world unit of a sprite's drawn size (the
+// canvas' 1280-high virtual screen shows 2 units).
+inline constexpr float kCanvasPixelsPerUnit = 640;
 
 // One plug-in object per opening of the canvas; every call is made for its effect only.
 class DrawPlagin {
