@@ -3,6 +3,7 @@
 #include "frame/coins.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "frame/curve.h"
 #include "frame/frame_hooks.h"
@@ -11,6 +12,7 @@
 #include "frame/prefs.h"
 #include "frame/sound.h"
 #include "frame/ui.h"
+#include "services_bridge/tarvix.h"
 
 C_CoinMananger* C_CoinMananger::mc_this = nullptr;
 
@@ -247,5 +249,78 @@ eng::Seq C_BuyCoinButton::IEClick() {
 }
 
 void C_BuyCoinButton::f_DoneClik() {
+    if (m_wait > 0) {
+        // Not yet: the clock shakes, and the panel stays as it is.
+        StartSeq("IEShakeClock", IEShakeClock());
+        TouchOn(true);
+        return;
+    }
     if (C_UI::mc_this) C_UI::mc_this->f_Clik(e_enum);
+}
+
+void C_BuyCoinButton::f_ActivButton(bool _activ) {
+    C_Button::f_ActivButton(_activ);
+    if (_activ) f_ReadWait();
+}
+
+void C_BuyCoinButton::f_ReadWait() {
+    m_wait = TarvixSupport::RewardWait();
+    m_period = std::max(m_wait, TarvixSupport::RewardPeriod());
+    m_poll = 0;
+    if (mt_clock) {
+        mt_clock->SetActive(m_wait > 0);
+        mt_clock->localScale = {1, 1, 1};
+    }
+    showWait();
+}
+
+void C_BuyCoinButton::showWait() {
+    const bool w = m_wait > 0;
+    if (ms_face) ms_face->tint = w ? eng::Color{0.72f, 0.72f, 0.78f, 1} : eng::Color{1, 1, 1, 1};
+    const int n = int(ms_clockDots.size());
+    const int lit = w && m_period > 0 ? int(std::ceil(m_wait / m_period * float(n) - 1e-3f)) : 0;
+    for (int i = 0; i < n; ++i) ms_clockDots[size_t(i)]->enabled = i >= n - lit;
+}
+
+void C_BuyCoinButton::Update(float dt) {
+    if (m_wait <= 0) return;
+    m_handAngle -= 180 * dt;  // half a turn a second: the clock is running
+    if (mt_clockHand) mt_clockHand->localRotation = m_handAngle;
+    m_poll += dt;
+    if (m_poll < 0.5f) return;
+    m_poll = 0;
+    m_wait = TarvixSupport::RewardWait();
+    showWait();
+    if (m_wait <= 0) StartSeq("IEReady", IEReady());
+}
+
+eng::Seq C_BuyCoinButton::IEReady() {
+    // Ready again: the clock pops away, the offer bounces and sparkles.
+    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(6);
+    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(object()->position().xy());
+    eng::Curve away = C_Curve::f_GetCurve(1, 1.25f, 0, 0.3f);
+    eng::Curve bounce = C_Curve::f_GetCurve(1, 1.15f, 1, 0.5f);
+    float step = 0;
+    while (step < 1) {
+        step += eng::Dt() * 3;
+        float a = std::max(0.0f, away.Evaluate(step)), b = bounce.Evaluate(step);
+        if (mt_clock) mt_clock->localScale = {a, a, 1};
+        if (mt_boutton) mt_boutton->localScale = {b, b, 1};
+        co_await eng::NextFrame{};
+    }
+    if (mt_clock) {
+        mt_clock->SetActive(false);
+        mt_clock->localScale = {1, 1, 1};
+    }
+    if (mt_boutton) mt_boutton->localScale = {1, 1, 1};
+}
+
+eng::Seq C_BuyCoinButton::IEShakeClock() {
+    float t = 0;
+    while (t < 0.4f && mt_clock) {
+        t += eng::Dt();
+        mt_clock->localRotation = 14 * std::sin(t * 40) * (1 - t / 0.4f);
+        co_await eng::NextFrame{};
+    }
+    if (mt_clock) mt_clock->localRotation = 0;
 }

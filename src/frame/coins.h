@@ -74,13 +74,31 @@ public:
     const char* className() const override { return "C_CoinShop"; }
 };
 
-// The panel's rewarded offer: squashes its inner picture instead of the whole button.
+// The panel's rewarded offer: squashes its inner picture instead of the whole button. While no
+// advertisement is to be had, a clock covers the offer's screen, its dots going out as the wait
+// runs down; a press then only shakes the clock. When the wait is over the clock pops away and
+// the offer bounces with a sparkle.
 class C_BuyCoinButton : public C_Button {
 public:
     eng::SceneObject* mt_boutton = nullptr;
+    eng::SceneObject* mt_clock = nullptr;      // shown while waiting
+    eng::SceneObject* mt_clockHand = nullptr;  // turns while waiting
+    std::vector<eng::SpriteRenderer*> ms_clockDots;  // the wait left: lit dots, clockwise from the top
+    eng::SpriteRenderer* ms_face = nullptr;          // the offer's picture, dimmed while waiting
 
     void f_Down(eng::Vec2 _pos) override;
+    void f_ActivButton(bool _activ) override;
     eng::Seq IEClick() override;
     void f_DoneClik() override;
+    void Update(float dt) override;
+    // Asks the services how long the wait is and shows it.
+    void f_ReadWait();
+    bool waiting() const { return m_wait > 0; }
     const char* className() const override { return "C_BuyCoinButton"; }
+
+private:
+    eng::Seq IEReady();
+    eng::Seq IEShakeClock();
+    void showWait();
+    float m_wait = 0, m_period = 0, m_poll = 0, m_handAngle = 0;
 };

@@ -1,6 +1,7 @@
 // The frame services' scene: saved progress, the screen buttons on their edge anchors, the
 // coin counter and coin panel, the hint finger and arrows, the star emitters, the balloons and
 // the flying coins.
+#include <cmath>
 #include "frame/coins.h"
 #include "frame/depth.h"
 #include "frame/frame_scene.h"
@@ -115,12 +116,25 @@ C_CoinShop* BuildCoinShop(eng::SceneObject* root) {
     buy->e_enum = E_Button::buyCoin_2;
     buy->Bind();
     auto* face = eng::object(offer, {.name = "Face"});
-    eng::sprite(face, {.picture = "frame/reward_button.svg", .size = {0.96f, 0.64f}});
+    buy->ms_face = eng::sprite(face, {.picture = "frame/reward_button.svg", .size = {0.96f, 0.64f}});
     auto* amount = eng::object(face, {.name = "Amount", .pos = {0.2f, 0.04f, 0}});
     eng::label(amount, {.text = "+200", .height = 0.15f, .order = 2});
     auto* amountCoin = eng::object(face, {.name = "AmountCoin", .pos = {0.2f, -0.14f, 0}});
     eng::sprite(amountCoin, {.picture = "frame/coin.svg", .size = {0.15f, 0.15f}, .order = 2});
     buy->mt_boutton = face;
+    // The clock over the offer's screen while no advertisement is to be had.
+    auto* clock = eng::object(face, {.name = "Clock", .pos = {-0.23f, 0.04f, -0.02f}, .active = false});
+    eng::sprite(clock, {.picture = "frame/reward_clock.svg", .size = {0.4f, 0.4f}, .order = 3});
+    buy->mt_clock = clock;
+    buy->mt_clockHand = eng::object(clock, {.name = "Hand", .pos = {0, 0, -0.01f}});
+    eng::sprite(buy->mt_clockHand, {.picture = "frame/reward_clock_hand.svg", .size = {0.03f, 0.1f},
+                                    .pivot = {0.5f, 0.1f}, .order = 5});
+    for (int i = 0; i < 12; ++i) {
+        float a = eng::kPi / 2 - 2 * eng::kPi * float(i) / 12;  // clockwise from the top
+        auto* d = eng::object(clock, {.name = "Dot", .pos = {0.108f * std::cos(a), 0.108f * std::sin(a), -0.01f}});
+        buy->ms_clockDots.push_back(
+            eng::sprite(d, {.picture = "frame/reward_clock_dot.svg", .size = {0.034f, 0.034f}, .order = 4}));
+    }
 
     shop->c_button = {buy};
     return shop;

@@ -3,6 +3,9 @@
 // through the game's proxies from a thread of their own, as the real library does.
 #include "services_bridge/desktop_standins.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -100,6 +103,39 @@ namespace {
 
 const int kReward = int(EAdUnitType::_REWARD);
 
+long long NowMinutes() {
+    using namespace std::chrono;
+    return duration_cast<minutes>(system_clock::now().time_since_epoch()).count();
+}
+
+// The kept rating; "later" while it was answered less than kRateLaterDays ago; else 0.
+int RateValue() {
+    eng::Settings& st = eng::Settings::Get();
+    int rated = st.GetInt(kRateKey, 0);
+    if (rated != 0 || !st.HasKey(kRateLaterKey)) return rated;
+    const long long days = kRateLaterDays * 24LL * 60, age = NowMinutes() - st.GetInt(kRateLaterKey);
+    // NOTE: a "later" from the future (the clock was set back) counts from now, at most.
+    return age < days && age > -days ? kRateLater : 0;
+}
+
+// The wait left, read from the store once per run (and again after ResetForTests).
+float& Wait() {
+    detail::State& s = S();
+    if (!s.rewardWaitRead) {
+        s.rewardWaitRead = true;
+        float w = eng::Settings::Get().GetFloat(kRewardWaitKey, 0);
+        s.rewardWait = std::isfinite(w) ? std::max(w, 0.0f) : 0.0f;
+    }
+    // A period made shorter meanwhile shortens the wait.
+    s.rewardWait = std::min(s.rewardWait, RewardPeriod());
+    return s.rewardWait;
+}
+
+void StoreWait(float w) {
+    float stored = std::ceil(w / kRewardWaitStep) * kRewardWaitStep;
+    eng::Settings::Get().SetFloat(kRewardWaitKey, stored);
+}
+
 void Notify(int unitType, const std::string& method, const java::Args& args) {
     for (auto& p : S().notifiers[unitType]) SendLater(p, method, args);
 }
@@ -135,12 +171,16 @@ public:
         } else if (method == "RewardShow") {
             std::string key = args.size() > 1 ? java::AsString(args[1]) : "";
             std::string value = args.size() > 2 ? java::AsString(args[2]) : "";
-            if (!S().dialog.empty()) {
-                // Something else is up: this advertisement never shows.
-                Notify(kReward, "OnFailedToLoad", {0, 0, std::string("busy")});
+            if (!S().dialog.empty() || Wait() > 0) {
+                // Something else is up, or the supply is used up for now: no advertisement shows,
+                // and the game hears at once that none was watched.
+                Notify(kReward, "OnFailedToLoad", {0, 0, std::string(S().dialog.empty() ? "no fill" : "busy")});
                 Notify(kReward, "OnClosed", {0, 0});
                 return {};
             }
+            // This one is had: the next can be had after the period.
+            Wait() = RewardPeriod();
+            StoreWait(Wait());
             S().rewardKey = key;
             S().rewardValue = value;
             S().rewardElapsed = 0;
@@ -149,6 +189,10 @@ public:
             Open("reward");
             Notify(kReward, "OnLoaded", {0, 0});
             Notify(kReward, "OnShowing", {0, 0});
+        } else if (method == "RewardWaitSeconds") {
+            return java::Value{RewardWait()};
+        } else if (method == "RewardPeriodSeconds") {
+            return java::Value{RewardPeriod()};
         } else if (method == "ApplicationPause") {
             S().paused = !args.empty() && java::AsBool(args[0]);
         }
@@ -191,7 +235,7 @@ public:
     std::string className() const override { return tarvix::kExtraClass; }
     java::Value Call(const std::string& method, const java::Args& args) override {
         java::Bridge::Get().Record(className(), method, args);
-        if (method == "GetRateValue") return java::Value{eng::Settings::Get().GetInt(kRateKey, 0)};
+        if (method == "GetRateValue") return java::Value{RateValue()};
         if (method == "ShowRateDialog") {
             if (!S().dialog.empty()) {
                 SendLater(S().extraProxy, "OnRateDialogResult", {kRateLater});
@@ -256,7 +300,10 @@ bool Answer(const std::string& kind, const std::string& value) {
     if (kind == "rate") {
         int n = 0;
         if (!ParseInt(value, n) || n < 1) return false;
-        if (n < kRateLater) eng::Settings::Get().SetInt(kRateKey, n);
+        if (n < kRateLater)
+            eng::Settings::Get().SetInt(kRateKey, n);
+        else if (n == kRateLater)
+            eng::Settings::Get().SetInt(kRateLaterKey, int(NowMinutes()));
         Close();
         SendLater(S().extraProxy, "OnRateDialogResult", {n});
         return true;
@@ -278,6 +325,21 @@ bool Back() {
     if (d == "quit") return Answer("quit", "no");
     if (d == "gate") return Answer("gate", "fail");
     return false;
+}
+
+float RewardPeriod() {
+    int p = eng::Settings::Get().GetInt(kRewardPeriodKey, kRewardPeriodSeconds);
+    return float(std::clamp(p, 0, 24 * 3600));
+}
+
+float RewardWait() { return Wait(); }
+
+void TickPlay(float dt) {
+    // Play time: frames run only while the game runs; the advertisement itself does not count.
+    if (S().paused || S().dialog == "reward" || Wait() <= 0 || !(dt > 0)) return;
+    float before = Wait();
+    Wait() = std::max(0.0f, before - dt);
+    if (std::ceil(before / kRewardWaitStep) != std::ceil(Wait() / kRewardWaitStep)) StoreWait(Wait());
 }
 
 float RewardElapsed() { return S().dialog == "reward" ? S().rewardElapsed : 0.0f; }
@@ -310,6 +372,8 @@ void ResetForTests() {
     s.rewardPaid = false;
     s.rewardDoneTime = 0;
     s.paused = false;
+    s.rewardWait = 0;
+    s.rewardWaitRead = false;
     s.adsProxy.reset();
     s.extraProxy.reset();
     for (auto& v : s.notifiers) v.clear();

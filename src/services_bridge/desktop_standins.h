@@ -29,8 +29,32 @@ void Refresh();
 inline constexpr float kRewardSeconds = 5.0f;
 // The settings key under which the stand-in keeps the rate answer between runs.
 inline constexpr const char* kRateKey = "TarvixRateValue";
-// Rate answer of the "later" choice: not a rating, so nothing is kept.
+// Rate answer of the "later" choice: not a rating. The stand-in remembers it for kRateLaterDays
+// (stored, so a restart keeps it) and answers it as the rate value meanwhile, so the game does not
+// ask again at every visit; after that it answers 0 again.
 inline constexpr int kRateLater = 99;
+inline constexpr int kRateLaterDays = 3;
+// The settings key of when "later" was answered, in minutes since 1970 (UTC).
+inline constexpr const char* kRateLaterKey = "TarvixRateLaterMinute";
+
+// A rewarded advertisement is to be had at most once per this many seconds of play, like a real
+// advertising service's limited supply; meanwhile a request is answered at once with none watched.
+inline constexpr int kRewardPeriodSeconds = 600;
+// Settings keys: the period in seconds (a setting; 0 for no limit) and the wait left, in seconds
+// of play (stored in steps of kRewardWaitStep, rounded up, so a restart keeps it).
+inline constexpr const char* kRewardPeriodKey = "TarvixRewardPeriod";
+inline constexpr const char* kRewardWaitKey = "TarvixRewardWait";
+inline constexpr float kRewardWaitStep = 10.0f;
+
+// The two numbers the grown-up gate asks to add, while it shows (tests and tools).
+bool GateTask(int& a, int& b);
+
+// Seconds of play until the next rewarded advertisement can be had (0: one is ready), and the
+// whole period (what the ads object answers to "RewardWaitSeconds" and "RewardPeriodSeconds").
+float RewardWait();
+float RewardPeriod();
+// Runs the stand-in's clock of play by a frame (the overlay calls it every frame).
+void TickPlay(float dt);
 
 // Seconds the advertisement has run (0 when none shows).
 float RewardElapsed();

@@ -8,6 +8,7 @@
 #include "platform/app_services.h"
 #include "platform/builder.h"
 #include "services_bridge/desktop_standins.h"
+#include "services_bridge/grown_up_gate.h"
 #include "services_bridge/overlay_hooks.h"
 #include "services_bridge/standins_internal.h"
 #include "services_bridge/tarvix.h"
@@ -21,6 +22,9 @@ using eng::Vec3;
 constexpr float kPop = 0.18f;  // seconds of the card's pop-in
 constexpr int kRingDots = 20;
 constexpr float kRateDelay = 0.45f;  // the chosen stars show before the dialog closes
+constexpr float kShake = 0.35f;      // seconds the gate's slot shakes after a wrong answer
+
+void Pop();
 
 struct Button {
     SceneObject* obj = nullptr;
@@ -41,6 +45,15 @@ struct LeftHalf {
 };
 std::vector<LeftHalf>* g_leftHalves = nullptr;  // of the overlay being built
 
+// A key of the grown-up gate's pad, listed among the touch targets ("GateKey", detail "0".."9",
+// "erase", "ok" or "close") so the driver and the monkey find it like any other touchable thing.
+class GateKey : public eng::Component {
+public:
+    std::string what;
+    const char* className() const override { return "GateKey"; }
+    std::string driverDetail() const override { return what; }
+};
+
 class TarvixDialogs;
 TarvixDialogs* g_overlay = nullptr;
 eng::Scene* g_overlayScene = nullptr;
@@ -59,7 +72,15 @@ private:
     Button button(SceneObject* parent, const char* name, Vec2 pos, Vec2 size, const char* picture);
     void tap(Vec2 w);
     void newGate();
+    void gateKey(Button& b, const std::string& what);
+    void gateShowEntry();
+    void gatePress(services::GrownUpGate::Key key, int digit);
     void show(SceneObject* g, bool on);
+
+public:
+    const services::GrownUpGate& gate() const { return gate_state_; }
+
+private:
 
     SceneObject* root_ = nullptr;
     SceneObject* dim_ = nullptr;
@@ -78,14 +99,16 @@ private:
     float rateDelay_ = 0;
     // Quit confirmation.
     Button quitYes_, quitNo_;
-    // Grown-up gate: tap the numbers in the order the top row shows.
-    Button gateClose_, tiles_[4];
-    eng::TextLabel* guide_[3] = {};
-    eng::SpriteRenderer* guideTile_[3] = {};
-    eng::TextLabel* tileLabel_[4] = {};
-    eng::SpriteRenderer* tileSprite_[4] = {};
-    int tileNum_[4] = {}, order_[3] = {};
-    int progress_ = 0;
+    // Grown-up gate: the sum of two numbers, answered on a number pad.
+    services::GrownUpGate gate_state_;
+    Button gateClose_, digitKeys_[10], eraseKey_, okKey_;
+    eng::TextLabel* task_ = nullptr;
+    eng::TextLabel* entry_ = nullptr;
+    SceneObject* slot_ = nullptr;
+    eng::SpriteRenderer* slotSprite_ = nullptr;
+    eng::SpriteRenderer* tries_[services::GrownUpGate::kTries] = {};
+    float shakeT_ = 0;  // seconds left of the slot's shake after a wrong answer
+    unsigned openings_ = 0;
     std::string gateFor_;
     // Which card shows.
     std::string shown_;
@@ -163,28 +186,41 @@ void TarvixDialogs::Build() {
     quitYes_ = button(quit_, "Leave", {-0.46f, -0.02f}, {0.66f, 0.66f}, "services/quit_yes.svg");
     quitNo_ = button(quit_, "Stay", {0.46f, -0.02f}, {0.66f, 0.66f}, "services/quit_no.svg");
 
-    // The grown-up gate.
+    // The grown-up gate: "47+68" and the answer's slot under the header, three tries in the
+    // header, and a pad of two rows: 1-5 and erase, 6-9, 0 and OK.
     gate_ = group("Gate", {2.2f, 1.5f}, "services/gate_card");
     eng::sprite(eng::object(gate_, {.name = "Lock", .pos = {-0.86f, 0.5f, -0.02f}}),
                 {.picture = "services/gate_lock.svg", .size = {0.3f, 0.34f}});
-    for (int i = 0; i < 3; ++i) {
-        SceneObject* g = eng::object(gate_, {.name = "Guide", .pos = {-0.44f + 0.44f * i, 0.42f, -0.02f}});
-        guideTile_[i] =
-            eng::sprite(g, {.picture = "services/tile_small.svg", .size = {0.3f, 0.3f}, .order = 1});
-        SceneObject* l = eng::object(g, {.name = "Digit", .pos = {0, 0, -0.01f}});
-        guide_[i] =
-            eng::label(l, {.text = "1", .height = 0.17f, .color = eng::Color::hex("#3b2f4a"), .order = 2});
-        if (i < 2)
-            eng::sprite(eng::object(gate_, {.name = "Arrow", .pos = {-0.22f + 0.44f * i, 0.42f, -0.02f}}),
-                        {.picture = "services/gate_arrow.svg", .size = {0.14f, 0.12f}, .order = 1});
-    }
-    for (int i = 0; i < 4; ++i) {
-        tiles_[i] = button(gate_, "Tile", {-0.75f + 0.5f * i, -0.2f}, {0.44f, 0.44f}, "services/tile.svg");
-        tileSprite_[i] = tiles_[i].obj->Get<eng::SpriteRenderer>();
-        SceneObject* l = eng::object(tiles_[i].obj, {.name = "Digit", .pos = {0, 0, -0.01f}});
-        tileLabel_[i] = eng::label(l, {.text = "1", .height = 0.24f, .order = 3});
+    for (int i = 0; i < services::GrownUpGate::kTries; ++i)
+        tries_[i] = eng::sprite(eng::object(gate_, {.name = "Try", .pos = {-0.14f + 0.14f * i, 0.62f, -0.02f}}),
+                                {.picture = "services/gate_try.svg", .size = {0.11f, 0.1f}, .order = 1});
+    task_ = eng::label(eng::object(gate_, {.name = "Task", .pos = {-0.36f, 0.3f, -0.02f}}),
+                       {.text = "12+89", .height = 0.22f, .color = eng::Color::hex("#3b2f4a"), .order = 2});
+    eng::sprite(eng::object(gate_, {.name = "Equals", .pos = {0.13f, 0.3f, -0.02f}}),
+                {.picture = "services/gate_equals.svg", .size = {0.14f, 0.12f}, .order = 1});
+    slot_ = eng::object(gate_, {.name = "Slot", .pos = {0.52f, 0.3f, -0.02f}});
+    slotSprite_ = eng::sprite(slot_, {.picture = "services/gate_slot.svg", .size = {0.56f, 0.3f}, .order = 1});
+    entry_ = eng::label(eng::object(slot_, {.name = "Entry", .pos = {0, 0, -0.01f}}),
+                        {.text = "", .height = 0.19f, .color = eng::Color::hex("#3b2f4a"), .order = 2});
+    const int pad[12] = {1, 2, 3, 4, 5, -1, 6, 7, 8, 9, 0, -2};  // -1 erase, -2 OK
+    for (int i = 0; i < 12; ++i) {
+        Vec2 p{-0.85f + 0.34f * float(i % 6), i < 6 ? -0.1f : -0.46f};
+        if (pad[i] >= 0) {
+            Button& k = digitKeys_[pad[i]];
+            k = button(gate_, "Key", p, {0.3f, 0.3f}, "services/tile.svg");
+            eng::label(eng::object(k.obj, {.name = "Digit", .pos = {0, 0.01f, -0.01f}}),
+                       {.text = std::to_string(pad[i]), .height = 0.17f, .order = 3});
+            gateKey(k, std::to_string(pad[i]));
+        } else if (pad[i] == -1) {
+            eraseKey_ = button(gate_, "Erase", p, {0.3f, 0.3f}, "services/gate_erase.svg");
+            gateKey(eraseKey_, "erase");
+        } else {
+            okKey_ = button(gate_, "Ok", p, {0.3f, 0.3f}, "services/gate_ok.svg");
+            gateKey(okKey_, "ok");
+        }
     }
     gateClose_ = button(gate_, "Close", {0.97f, 0.6f}, {0.34f, 0.34f}, "services/btn_close.svg");
+    gateKey(gateClose_, "close");
     g_leftHalves = nullptr;
     FitSeams();
 }
@@ -207,24 +243,47 @@ void TarvixDialogs::show(SceneObject* g, bool on) {
     if (g->activeSelf() != on) g->SetActive(on);
 }
 
+void TarvixDialogs::gateKey(Button& b, const std::string& what) {
+    // Tagged so the game's own touch never takes it; the overlay reads its touches itself.
+    b.obj->tag = "Dialog";
+    auto* k = b.obj->Add<GateKey>();
+    k->what = what;
+    eng::BoxCollider* c = eng::box(b.obj, {.size = b.size});
+    c->owner = k;
+}
+
 void TarvixDialogs::newGate() {
-    // Seeded from the clock of the scene, not the game's generator, so the game's draws stay as they are.
-    std::mt19937 rng(std::uint32_t(scene()->frame() * 2654435761u) ^ std::uint32_t(scene()->time() * 1000));
-    int pool[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    std::shuffle(pool, pool + 9, rng);
-    for (int i = 0; i < 4; ++i) tileNum_[i] = pool[i];
-    int pick[4] = {0, 1, 2, 3};
-    std::shuffle(pick, pick + 4, rng);
-    for (int i = 0; i < 3; ++i) order_[i] = pick[i];
-    for (int i = 0; i < 4; ++i) {
-        tileLabel_[i]->text = std::to_string(tileNum_[i]);
-        tileSprite_[i]->tint = {1, 1, 1, 1};
+    // Seeded from the clock of the scene and the number of openings, not the game's generator, so
+    // the game's draws stay as they are and headless runs repeat exactly.
+    const std::uint32_t seed = std::uint32_t(scene()->frame() * 2654435761u) ^
+                               std::uint32_t(scene()->time() * 1000) ^ (++openings_ * 40503u);
+    gate_state_.Open(seed);
+    task_->text = std::to_string(gate_state_.a()) + "+" + std::to_string(gate_state_.b());
+    shakeT_ = 0;
+    gateShowEntry();
+}
+
+void TarvixDialogs::gateShowEntry() {
+    entry_->text = gate_state_.entry();
+    for (int i = 0; i < services::GrownUpGate::kTries; ++i)
+        tries_[i]->tint = i < gate_state_.triesLeft() ? eng::Color{1, 1, 1, 1} : eng::Color{1, 1, 1, 0.2f};
+}
+
+void TarvixDialogs::gatePress(services::GrownUpGate::Key key, int digit) {
+    using R = services::GrownUpGate::Result;
+    Pop();
+    R r = gate_state_.Press(key, digit);
+    if (r == R::Passed) {
+        standins::Answer("gate", "pass");
+        return;
     }
-    for (int i = 0; i < 3; ++i) {
-        guide_[i]->text = std::to_string(tileNum_[order_[i]]);
-        guideTile_[i]->tint = {1, 1, 1, 1};
+    if (r == R::Failed) {
+        // Wrong too often: the gate closes, and opens with a new task next time.
+        standins::Answer("gate", "fail");
+        return;
     }
-    progress_ = 0;
+    if (r == R::Wrong) shakeT_ = kShake;
+    gateShowEntry();
 }
 
 void TarvixDialogs::Sync() {
@@ -291,24 +350,16 @@ void TarvixDialogs::tap(Vec2 w) {
             standins::Answer("gate", "fail");
             return;
         }
-        for (int i = 0; i < 4; ++i) {
-            if (!tiles_[i].Hit(w)) continue;
-            if (i != order_[progress_]) {
-                // A wrong picture closes the gate: tapping at random never gets through.
-                standins::Answer("gate", "fail");
-                return;
-            }
-            Pop();
-            tileSprite_[i]->tint = eng::Color::hex("#7ed957");
-            guideTile_[progress_]->tint = eng::Color::hex("#7ed957");
-            if (++progress_ == 3) standins::Answer("gate", "pass");
-            return;
-        }
+        for (int d = 0; d < 10; ++d)
+            if (digitKeys_[d].Hit(w)) return gatePress(services::GrownUpGate::Key::Digit, d);
+        if (eraseKey_.Hit(w)) return gatePress(services::GrownUpGate::Key::Erase, 0);
+        if (okKey_.Hit(w)) return gatePress(services::GrownUpGate::Key::Ok, 0);
     }
 }
 
 void TarvixDialogs::Update(float dt) {
     FitSeams();
+    standins::TickPlay(dt);
     Sync();
     if (shown_.empty()) return;
 
@@ -334,6 +385,12 @@ void TarvixDialogs::Update(float dt) {
         count_->text = st.rewardPaid ? "" : std::to_string(std::max(1, int(std::ceil(left - 1e-3f))));
         if (done_->activeSelf() != st.rewardPaid) done_->SetActive(st.rewardPaid);
         Sync();
+    } else if (shown_ == "gate") {
+        // A wrong answer: the slot shakes and flushes red, and the entry is empty again.
+        shakeT_ = std::max(0.0f, shakeT_ - dt);
+        float k = shakeT_ / kShake;
+        slot_->localPosition.x = 0.52f + 0.05f * k * std::sin(k * 6 * eng::kPi);
+        slotSprite_->tint = eng::Color{1, 1 - 0.45f * k, 1 - 0.45f * k, 1};
     } else if (shown_ == "rate" && rateChosen_) {
         rateDelay_ += dt;
         if (rateDelay_ >= kRateDelay) standins::Answer("rate", std::to_string(rateChosen_));
@@ -362,6 +419,13 @@ void EnsureOverlay() {
 }
 
 void Refresh() { detail::OverlaySync(); }
+
+bool GateTask(int& a, int& b) {
+    if (!g_overlay || g_overlayScene != eng::Scene::current() || !eng::App().gateShowing()) return false;
+    a = g_overlay->gate().a();
+    b = g_overlay->gate().b();
+    return true;
+}
 
 void detail::OverlaySync() {
     if (g_overlay && g_overlayScene == eng::Scene::current()) g_overlay->Sync();

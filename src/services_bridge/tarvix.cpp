@@ -458,6 +458,18 @@ void Ads::RewardShow(bool _ignore, const std::string& _key, const std::string& _
     }
 }
 
+float Ads::RewardWait() {
+    java::Value v;
+    if (!mi_platform || !mi_platform->m_client || !mi_platform->f_Call("RewardWaitSeconds", {}, &v)) return 0;
+    return std::max(0.0f, java::AsFloat(v));
+}
+
+float Ads::RewardPeriod() {
+    java::Value v;
+    if (!mi_platform || !mi_platform->m_client || !mi_platform->f_Call("RewardPeriodSeconds", {}, &v)) return 0;
+    return std::max(0.0f, java::AsFloat(v));
+}
+
 void Ads::ApplicationPause(bool _paused) { mi_platform->f_Call("ApplicationPause", {_paused}); }
 
 void Ads::AppQuit() { mi_platform->f_Call("AppQuit", {}); }
@@ -570,6 +582,11 @@ void TarvixSupport::RewardShowIgnore(RewardCallback _callback, const std::string
     n->m_key = _key;
     n->m_value = _value;
     TarvixAds::mi_tarvixAds->RewardShow(true, _key, _value);
+}
+
+float TarvixSupport::RewardWait() { return TarvixAds::mi_tarvixAds ? TarvixAds::mi_tarvixAds->RewardWait() : 0.0f; }
+float TarvixSupport::RewardPeriod() {
+    return TarvixAds::mi_tarvixAds ? TarvixAds::mi_tarvixAds->RewardPeriod() : 0.0f;
 }
 
 void OnBackKey() {

@@ -200,6 +200,8 @@ public:
     void Starting(dg_OnStarting _continuation);
     void BannerSetBackground(bool _shown);
     void RewardShow(bool _ignore, const std::string& _key, const std::string& _value);
+    float RewardWait();
+    float RewardPeriod();
     void ApplicationPause(bool _paused);
     void AppQuit();
 };
@@ -250,6 +252,10 @@ class TarvixSupport {
 public:
     using RewardCallback = dg_OnRewardedNotifier;
     static void RewardShowIgnore(RewardCallback _callback, const std::string& _key, const std::string& _value);
+    // Seconds until a rewarded advertisement can be had again (0: one is to be had, or the library
+    // does not say), and the whole wait after one; for the coin panel's clock.
+    static float RewardWait();
+    static float RewardPeriod();
     // The same extra operations, for callers that reach everything through TarvixSupport.
     static int GetRateValue() { return TarvixExtra::GetRateValue(); }
     static void ShowRate(dg_onRateDialog _callback) { TarvixExtra::ShowRate(std::move(_callback)); }

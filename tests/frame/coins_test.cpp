@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "frame_fixture.h"
+#include "services_bridge/desktop_standins.h"
+#include "services_bridge/tarvix.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -215,3 +218,43 @@ TEST_F(CoinsTest, TheOfferSquashesItsFaceNotItself) {
 }
 
 }  // namespace
+
+// While no rewarded advertisement is to be had, the offer shows a clock whose dots go out as the
+// wait runs down; a press then only shakes the clock; when the wait is over the clock goes away.
+TEST(CoinPanelInGame, TheOfferShowsAClockUntilAnAdvertisementIsToBeHad) {
+    tarvix::ResetForTests();
+    standins::ResetForTests();
+    test::Game g;
+    ASSERT_TRUE(g.ok());
+    eng::Settings::Get().SetInt(standins::kRewardPeriodKey, 10);
+    eng::Settings::Get().SetFloat(standins::kRewardWaitKey, 10);  // as after an advertisement
+    g.Seconds(2);
+    C_CoinShop* shop = C_CoinMananger::mc_this->c_shop;
+    shop->f_Activ(true);
+    g.Seconds(1);
+    auto* buy = dynamic_cast<C_BuyCoinButton*>(shop->c_button.at(0));
+    ASSERT_NE(buy, nullptr);
+    EXPECT_TRUE(buy->waiting());
+    ASSERT_NE(buy->mt_clock, nullptr);
+    EXPECT_TRUE(buy->mt_clock->activeSelf());
+    auto lit = [&] {
+        int n = 0;
+        for (auto* d : buy->ms_clockDots) n += d->enabled;
+        return n;
+    };
+    const int litAtFirst = lit();
+    EXPECT_GT(litAtFirst, 0);
+    g.Tap(buy->object()->position().xy());
+    g.Seconds(1);
+    EXPECT_EQ(standins::CurrentDialog(), "") << "no advertisement while the clock shows";
+    EXPECT_TRUE(C_TouchController::mc_this->m_clik);
+    EXPECT_LT(lit(), litAtFirst);
+    g.Seconds(7.5f);
+    EXPECT_FALSE(buy->waiting());
+    EXPECT_FALSE(buy->mt_clock->activeSelf());
+    g.Tap(buy->object()->position().xy());
+    g.Seconds(1.5f);
+    EXPECT_EQ(standins::CurrentDialog(), "reward");
+    standins::ResetForTests();
+    tarvix::ResetForTests();
+}

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "app/driver.h"
@@ -11,6 +13,7 @@
 #include "platform/app_services.h"
 #include "platform/settings.h"
 #include "services_bridge/desktop_standins.h"
+#include "services_bridge/grown_up_gate.h"
 #include "services_bridge/tarvix.h"
 #include "support/harness.h"
 
@@ -45,6 +48,11 @@ protected:
         tarvix::ResetForTests();
         eng::SetApp(nullptr);
     }
+public:
+    SceneObject* GroupForTests(const std::string& name) { return Group(name); }
+    void TapForTests(SceneObject* o) { Tap(o); }
+
+protected:
     SceneObject* Group(const std::string& name) {
         return Child(Child(Child(mini.scene->root(), "_TarvixDialogs"), "Dialogs"), name);
     }
@@ -78,11 +86,62 @@ TEST_F(Standins, RewardAnsweredByTheDriverPaysOnlyWhenFinished) {
     mini.Step();
     EXPECT_EQ(paid, std::vector<bool>{true});
 
+    eng::Settings::Get().SetInt(standins::kRewardPeriodKey, 0);  // no limit: the next one shows
     Reward();
     EXPECT_TRUE(standins::Answer("reward", "closed"));
     mini.Step();
     EXPECT_EQ(paid, (std::vector<bool>{true, false}));
     EXPECT_FALSE(standins::Answer("reward", "closed"));  // nothing shows any more
+}
+
+// Like a real advertising service, the stand-in has one advertisement per ten minutes of play:
+// asked for again before that, it answers at once that none was watched.
+TEST_F(Standins, TwoRewardsInARowPayOnceAndTheNextAfterTheWait) {
+    test::TempDir dir;
+    eng::Settings::Get().Open(dir.str());
+    EXPECT_EQ(standins::RewardWait(), 0.0f);
+    EXPECT_EQ(TarvixSupport::RewardPeriod(), float(standins::kRewardPeriodSeconds));
+    Reward();
+    ASSERT_TRUE(standins::Answer("reward", "finished"));
+    mini.Step();
+    Reward();
+    EXPECT_EQ(standins::CurrentDialog(), "") << "no second advertisement right away";
+    mini.Step();
+    EXPECT_EQ(paid, (std::vector<bool>{true, false}));
+    EXPECT_NEAR(TarvixSupport::RewardWait(), 600.0f, 0.1f);
+
+    // Play goes on for a while; the wait is stored to the next ten seconds up.
+    mini.Seconds(95);
+    EXPECT_NEAR(standins::RewardWait(), 505.0f, 0.1f);
+    EXPECT_FLOAT_EQ(eng::Settings::Get().GetFloat(standins::kRewardWaitKey), 510.0f);
+    mini.Seconds(500);
+    Reward();
+    mini.Step();
+    EXPECT_EQ(paid, (std::vector<bool>{true, false, false})) << "still waiting";
+    mini.Seconds(5.5f);
+    EXPECT_EQ(standins::RewardWait(), 0.0f);
+    Reward();
+    EXPECT_EQ(standins::CurrentDialog(), "reward");
+    ASSERT_TRUE(standins::Answer("reward", "finished"));
+    mini.Step();
+    EXPECT_EQ(paid, (std::vector<bool>{true, false, false, true}));
+
+    eng::Settings::Get().OpenInMemory();
+}
+
+TEST_F(Standins, TheRewardWaitSurvivesARestartAndThePeriodIsASetting) {
+    auto restart = [] {
+        standins::ResetForTests();
+        standins::Register();
+    };
+    eng::Settings::Get().SetFloat(standins::kRewardWaitKey, 120);
+    restart();
+    EXPECT_EQ(standins::RewardWait(), 120.0f);
+    eng::Settings::Get().SetInt(standins::kRewardPeriodKey, 30);
+    EXPECT_EQ(standins::RewardWait(), 30.0f) << "never longer than the period";
+    eng::Settings::Get().SetFloat(standins::kRewardWaitKey, -5);  // a hand-edited save
+    restart();
+    EXPECT_EQ(standins::RewardWait(), 0.0f);
 }
 
 TEST_F(Standins, RewardAskedForWhileAnotherDialogShowsPaysNothingAndLeavesIt) {
@@ -122,13 +181,24 @@ TEST_F(Standins, RatingWithStarsIsKeptBetweenRuns) {
     eng::Settings::Get().Open(dir.str());
     EXPECT_EQ(TarvixExtra::GetRateValue(), 0);
 
-    // "Later" is not a rating: nothing is kept, nothing is opened.
+    // "Later" is not a rating and opens nothing; it is remembered for three days, also across
+    // a restart, so the game does not ask again meanwhile.
     int heard = 0;
     TarvixExtra::ShowRate([&](int v) { heard = v; });
     Tap(Child(Group("Rate"), "Later"));
     EXPECT_EQ(heard, standins::kRateLater);
-    EXPECT_EQ(TarvixExtra::GetRateValue(), 0);
+    EXPECT_EQ(TarvixExtra::GetRateValue(), standins::kRateLater);
     EXPECT_FALSE(app.gateShowing());
+    eng::Settings::Get().Open(dir.str());
+    EXPECT_EQ(TarvixExtra::GetRateValue(), standins::kRateLater);
+    auto& st = eng::Settings::Get();
+    const int answered = st.GetInt(standins::kRateLaterKey);
+    st.SetInt(standins::kRateLaterKey, answered - 3 * 24 * 60 + 2);  // three days less two minutes ago
+    EXPECT_EQ(TarvixExtra::GetRateValue(), standins::kRateLater);
+    st.SetInt(standins::kRateLaterKey, answered - 3 * 24 * 60 - 1);  // over three days ago
+    EXPECT_EQ(TarvixExtra::GetRateValue(), 0);
+    st.SetInt(standins::kRateLaterKey, answered + 30 * 24 * 60);  // the clock was far off then
+    EXPECT_EQ(TarvixExtra::GetRateValue(), 0);
 
     TarvixExtra::ShowRate([&](int v) { heard = v; });
     Tap(Child(Group("Rate"), "Star", 3));  // the fourth star
@@ -160,44 +230,132 @@ TEST_F(Standins, QuitButtonsAndTheBackKey) {
     EXPECT_EQ(app.quitCode, 0);
 }
 
-TEST_F(Standins, GateOpensTheAddressOnlyForTheNumbersInOrder) {
-    auto solve = [&](bool wrongFirst) {
-        SceneObject* gate = Group("Gate");
-        std::vector<std::string> want;
-        for (int i = 0; i < 3; ++i)
-            want.push_back(Child(Child(gate, "Guide", i), "Digit")->Get<eng::TextLabel>()->text);
-        auto tile = [&](const std::string& digit, bool same) -> SceneObject* {
-            for (int i = 0; i < 4; ++i) {
-                SceneObject* t = Child(gate, "Tile", i);
-                if ((Child(t, "Digit")->Get<eng::TextLabel>()->text == digit) == same) return t;
-            }
-            return nullptr;
-        };
-        if (wrongFirst) {
-            Tap(tile(want[0], false));
-            return;
-        }
-        for (auto& d : want) Tap(tile(d, true));
+// Presses the gate's keys as a grown-up would: each by its place on the card.
+struct GatePad {
+    Standins* t;
+    SceneObject* key(const std::string& what) {
+        SceneObject* gate = t->GroupForTests("Gate");
+        for (SceneObject* c : gate ? gate->children() : std::vector<SceneObject*>{})
+            for (eng::Component* k : c->components())
+                if (std::string(k->className()) == "GateKey" && k->driverDetail() == what) return c;
+        return nullptr;
+    }
+    void type(const std::string& keys) {
+        for (char ch : keys) t->TapForTests(key(std::string(1, ch)));
+    }
+    std::string answer() {
+        int a = 0, b = 0;
+        EXPECT_TRUE(standins::GateTask(a, b));
+        return std::to_string(a + b);
+    }
+};
+
+TEST_F(Standins, TheGateOpensTheAddressOnlyForTheRightSum) {
+    std::vector<std::string> handed;
+    app.openHandler = [&](const std::string& url) {
+        handed.push_back(url);
+        return true;
     };
+    GatePad pad{this};
+    const std::string site = TarvixExtra::mi_tarvixExtra->m_urlYourSite + "/game/town.carcare.game";
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+        bool opens;
+    } cases[] = {
+        {"the right sum and OK", [&] { pad.type(pad.answer()); TapForTests(pad.key("ok")); }, true},
+        {"a slip put right with erase",
+         [&] {
+             pad.type("9");
+             TapForTests(pad.key("erase"));
+             pad.type(pad.answer());
+             TapForTests(pad.key("ok"));
+         },
+         true},
+        {"the right digits without OK", [&] { pad.type(pad.answer()); }, false},
+        {"the sum with a digit too many", [&] { pad.type(pad.answer() + "1"); TapForTests(pad.key("ok")); }, false},
+        {"the close button", [&] { TapForTests(pad.key("close")); }, false},
+        {"the back key", [&] { OnBackKey(); mini.Step(); }, false},
+        {"three wrong answers",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 EXPECT_TRUE(app.gateShowing()) << "closed after " << i << " wrong answers";
+                 pad.type("999");
+                 TapForTests(pad.key("ok"));
+             }
+         },
+         false},
+    };
+    for (auto& c : cases) {
+        handed.clear();
+        app.openedURLs.clear();
+        TarvixExtra::ShowSite();
+        mini.Step();
+        ASSERT_EQ(standins::CurrentDialog(), "gate") << c.name;
+        EXPECT_TRUE(handed.empty()) << c.name << ": nothing leaves the game before the gate is passed";
+        c.play();
+        if (c.opens) {
+            EXPECT_FALSE(app.gateShowing()) << c.name;
+            EXPECT_EQ(handed, std::vector<std::string>{site}) << c.name;
+        } else {
+            EXPECT_TRUE(handed.empty()) << c.name;
+            if (app.gateShowing()) standins::Answer("gate", "fail");
+        }
+    }
+}
 
-    TarvixExtra::ShowSite();
-    mini.Step();
-    EXPECT_EQ(standins::CurrentDialog(), "gate");
-    solve(true);
-    EXPECT_FALSE(app.gateShowing());
-    EXPECT_TRUE(app.openedURLs.empty());
+TEST_F(Standins, EachOpeningOfTheGateAsksANewSum) {
+    std::set<std::pair<int, int>> seen;
+    for (int i = 0; i < 20; ++i) {
+        TarvixExtra::ShowSite();
+        mini.Step();
+        int a = 0, b = 0;
+        ASSERT_TRUE(standins::GateTask(a, b));
+        seen.insert({a, b});
+        // The task is shown in digits on the card.
+        SceneObject* task = Child(GroupForTests("Gate"), "Task");
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(task->Get<eng::TextLabel>()->text, std::to_string(a) + "+" + std::to_string(b));
+        standins::Answer("gate", "fail");
+        mini.Step();
+    }
+    EXPECT_GE(seen.size(), 18u);
+}
 
-    TarvixExtra::ShowSite();
-    mini.Step();
-    Tap(Child(Group("Gate"), "Close"));
-    EXPECT_TRUE(app.openedURLs.empty());
+TEST(GrownUpGate, SumsAreOfTwoDigitNumbersWithThreeDigitAnswers) {
+    services::GrownUpGate g;
+    for (std::uint32_t seed = 0; seed < 2000; ++seed) {
+        g.Open(seed);
+        EXPECT_GE(g.a(), 12);
+        EXPECT_LE(g.a(), 89);
+        EXPECT_GE(g.b(), 12);
+        EXPECT_LE(g.b(), 89);
+        EXPECT_NE(g.a() % 10, 0);
+        EXPECT_NE(g.b() % 10, 0);
+        EXPECT_NE(g.a(), g.b());
+        EXPECT_EQ(std::to_string(g.answer()).size(), 3u) << g.a() << "+" << g.b();
+    }
+}
 
-    TarvixExtra::ShowSite();
-    mini.Step();
-    solve(false);
-    EXPECT_FALSE(app.gateShowing());
-    ASSERT_EQ(app.openedURLs.size(), 1u);
-    EXPECT_EQ(app.openedURLs[0], TarvixExtra::mi_tarvixExtra->m_urlYourSite + "/game/town.carcare.game");
+TEST(GrownUpGate, TheEntryHoldsFourDigitsAndThreeWrongAnswersFail) {
+    using K = services::GrownUpGate::Key;
+    using R = services::GrownUpGate::Result;
+    services::GrownUpGate g;
+    g.Open(7);
+    for (int d : {1, 2, 3, 4, 5, 6}) EXPECT_EQ(g.Press(K::Digit, d), R::Open);
+    EXPECT_EQ(g.entry(), "1234");
+    EXPECT_EQ(g.Press(K::Erase), R::Open);
+    EXPECT_EQ(g.entry(), "123");
+    EXPECT_EQ(g.Press(K::Ok), g.answer() == 123 ? R::Passed : R::Wrong);
+    EXPECT_EQ(g.entry(), "");
+    EXPECT_EQ(g.Press(K::Ok), R::Open) << "OK on an empty entry costs nothing";
+    EXPECT_EQ(g.triesLeft(), 2);
+    g.Press(K::Digit, 0);
+    EXPECT_EQ(g.Press(K::Ok), R::Wrong);
+    g.Press(K::Digit, 0);
+    EXPECT_EQ(g.Press(K::Ok), R::Failed);
+    for (char c : std::to_string(g.answer())) g.Press(K::Digit, c - '0');
+    EXPECT_EQ(g.Press(K::Ok), R::Failed) << "a failed gate stays failed";
 }
 
 // In the real game: the game's touch gate is held off while a dialog shows and comes back as
