@@ -388,9 +388,9 @@ void TarvixDialogs::Update(float dt) {
     } else if (shown_ == "gate") {
         // A wrong answer: the slot shakes and flushes red, and the entry is empty again.
         shakeT_ = std::max(0.0f, shakeT_ - dt);
-        float k = shakeT_ / kShake;
-        slot_->localPosition.x = 0.52f + 0.05f * k * std::sin(k * 6 * eng::kPi);
-        slotSprite_->tint = eng::Color{1, 1 - 0.45f * k, 1 - 0.45f * k, 1};
+        float shake = shakeT_ / kShake;
+        slot_->localPosition.x = 0.52f + 0.05f * shake * std::sin(shake * 6 * eng::kPi);
+        slotSprite_->tint = eng::Color{1, 1 - 0.45f * shake, 1 - 0.45f * shake, 1};
     } else if (shown_ == "rate" && rateChosen_) {
         rateDelay_ += dt;
         if (rateDelay_ >= kRateDelay) standins::Answer("rate", std::to_string(rateChosen_));
