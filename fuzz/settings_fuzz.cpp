@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         s.Open(std::make_unique<Files>(&files));
         // Only a backup that could not be read may still be reported.
         const int backupWarning = files["settings.json.bak"].status == eng::SettingsFiles::Status::Unreadable;
-        if (s.warnings() != backupWarning) Fail("the file the store wrote is reported damaged at the next opening");
+        if (s.warnings() != backupWarning)
+            Fail("the file the store wrote is reported damaged at the next opening");
         if (s.ints() != ints || s.floats() != floats) Fail("the next opening reads other values");
     }
     s.OpenInMemory();

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     unsigned long long gestureSeed = seed * 1000003ull;
     for (; opened < openings; ++opened) {
         // Whatever else the monkey opened beneath closes first, so the gate is what shows.
-        for (int i = 0; i < 10 && !standins::CurrentDialog().empty() && standins::CurrentDialog() != "gate"; ++i) {
+        for (int i = 0; i < 10 && !standins::CurrentDialog().empty() && standins::CurrentDialog() != "gate";
+             ++i) {
             standins::Back();
             Drive(rt, "frames 3");
         }
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
         }
         passes += eng::App().openedURLs.size() > before;
     }
-    std::printf("{\"openings\":%lld,\"passes\":%lld,\"chance\":%.6g,\"gestures\":%lld,\"seed\":%llu,\"dt\":%g}\n",
-                opened, passes, opened ? double(passes) / double(opened) : 0.0, gestures, seed, double(dt));
+    std::printf(
+        "{\"openings\":%lld,\"passes\":%lld,\"chance\":%.6g,\"gestures\":%lld,\"seed\":%llu,\"dt\":%g}\n",
+        opened, passes, opened ? double(passes) / double(opened) : 0.0, gestures, seed, double(dt));
     return 0;
 }

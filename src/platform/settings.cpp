@@ -196,7 +196,8 @@ SettingsText ReadSettingsText(const std::string& text) {
     return out;
 }
 
-std::string WriteSettingsText(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats) {
+std::string WriteSettingsText(const std::map<std::string, int>& ints,
+                              const std::map<std::string, float>& floats) {
     json j;
     j["ints"] = json::object();
     j["floats"] = json::object();
@@ -297,7 +298,8 @@ void Settings::Open(std::unique_ptr<SettingsFiles> files) {
         warn("settings file " + path_ + " is damaged; kept its " + kept + " readable values and took " +
              std::to_string(filled) + " from its backup");
     else
-        warn("settings file " + path_ + " is damaged and has no usable backup; kept " + kept + " readable values");
+        warn("settings file " + path_ + " is damaged and has no usable backup; kept " + kept +
+             " readable values");
 }
 
 void Settings::save() {

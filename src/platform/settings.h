@@ -48,7 +48,8 @@ struct SettingsText {
 // Reads a store's text; a text that does not parse is salvaged pair by pair.
 SettingsText ReadSettingsText(const std::string& text);
 // The file's text for these values; it reads back to the same values.
-std::string WriteSettingsText(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats);
+std::string WriteSettingsText(const std::map<std::string, int>& ints,
+                              const std::map<std::string, float>& floats);
 // A key the file can hold: non-empty UTF-8.
 bool IsValidSettingsKey(const std::string& key);
 
@@ -85,12 +86,12 @@ private:
     std::map<std::string, float> floats_;
     int warnings_ = 0;
     bool memory_ = true;
-    bool damaged_ = false;         // the main file on disk could not be read whole
-    bool writable_ = true;         // the main file may be written over
-    bool backupWritable_ = true;   // the backup may be written over
-    std::string mainText_;         // what the main file holds, when known and whole
+    bool damaged_ = false;        // the main file on disk could not be read whole
+    bool writable_ = true;        // the main file may be written over
+    bool backupWritable_ = true;  // the backup may be written over
+    std::string mainText_;        // what the main file holds, when known and whole
     bool haveMainText_ = false;
-    bool writeWarned_ = false;     // a failed write was reported; reported again after a success
+    bool writeWarned_ = false;  // a failed write was reported; reported again after a success
 };
 
 }  // namespace eng

@@ -172,6 +172,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SettingsFiles> DiskSettingsFiles(const std::string& dir) { return std::make_unique<DiskFiles>(dir); }
+std::unique_ptr<SettingsFiles> DiskSettingsFiles(const std::string& dir) {
+    return std::make_unique<DiskFiles>(dir);
+}
 
 }  // namespace eng

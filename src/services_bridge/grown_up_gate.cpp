@@ -20,17 +20,17 @@ void GrownUpGate::Open(std::uint32_t seed) {
 GrownUpGate::Result GrownUpGate::Press(Key key, int digit) {
     if (tries_ <= 0) return Result::Failed;
     switch (key) {
-    case Key::Digit:
-        if (digit >= 0 && digit <= 9 && int(entry_.size()) < kMaxDigits) entry_ += char('0' + digit);
-        return Result::Open;
-    case Key::Erase:
-        if (!entry_.empty()) entry_.pop_back();
-        return Result::Open;
-    case Key::Ok:
-        if (entry_.empty()) return Result::Open;
-        if (entry_ == std::to_string(answer())) return Result::Passed;
-        entry_.clear();
-        return --tries_ > 0 ? Result::Wrong : Result::Failed;
+        case Key::Digit:
+            if (digit >= 0 && digit <= 9 && int(entry_.size()) < kMaxDigits) entry_ += char('0' + digit);
+            return Result::Open;
+        case Key::Erase:
+            if (!entry_.empty()) entry_.pop_back();
+            return Result::Open;
+        case Key::Ok:
+            if (entry_.empty()) return Result::Open;
+            if (entry_ == std::to_string(answer())) return Result::Passed;
+            entry_.clear();
+            return --tries_ > 0 ? Result::Wrong : Result::Failed;
     }
     return Result::Open;
 }
