@@ -22,6 +22,7 @@ int Mixer::OpenChannel() {
         if (!used_[i]) {
             used_[i] = true;
             voices_[i] = Voice{};
+            tails_[i] = Voice{};
             return i;
         }
     return -1;
@@ -32,6 +33,7 @@ void Mixer::CloseChannel(int ch) {
     std::lock_guard lock(mu_);
     used_[ch] = false;
     voices_[ch] = Voice{};
+    tails_[ch] = Voice{};
 }
 
 void Mixer::SetTarget(Voice& v, float target, float seconds) {
@@ -44,22 +46,22 @@ void Mixer::Play(int ch, const AudioClip& clip, bool loop, float volume) {
     if (ch < 0 || ch >= kChannels || clip.samples.empty()) return;
     std::lock_guard lock(mu_);
     Voice& v = voices_[ch];
-    // A channel that still sounds is restarted from a quick fade rather than cut mid-wave.
-    bool wasSounding = v.active && v.gain > 0.001f;
+    // What the channel still sounds (a sound cut off by the new one, or one still fading after
+    // a stop) fades out beside the new one instead of being cut mid-wave.
+    if (v.active && v.gain > 0) {
+        Voice& t = tails_[ch];
+        t = v;
+        if (!t.stopping) {
+            t.stopping = true;
+            SetTarget(t, 0, kStopFadeSeconds);
+        }
+    }
+    v = Voice{};
     v.clip = &clip;
-    v.pos = 0;
     v.loop = loop;
     v.active = true;
-    v.stopping = false;
-    volume = std::clamp(volume, 0.0f, 1.0f);
-    if (wasSounding) {
-        // The new clip starts at its own 5 ms fade-in, so only the level needs to move.
-        SetTarget(v, volume, kVolumeGlideSeconds);
-    } else {
-        v.gain = volume;
-        v.target = volume;
-        v.step = 0;
-    }
+    // The clip starts at its own fade-in; the level is the one asked for.
+    v.gain = v.target = std::clamp(volume, 0.0f, 1.0f);
 }
 
 void Mixer::Stop(int ch) {
@@ -123,35 +125,40 @@ float Mixer::Limit(float x) {
     return std::clamp(y, -kCeiling, kCeiling);
 }
 
+void Mixer::MixVoice(Voice& v, float* out, int n) {
+    if (!v.active || !v.clip) return;
+    const std::vector<std::int16_t>& s = v.clip->samples;
+    const size_t len = s.size();
+    for (int i = 0; i < n; ++i) {
+        if (v.pos >= len) {
+            if (!v.loop || len == 0) {
+                v.active = false;
+                return;
+            }
+            v.pos = 0;
+        }
+        if (v.step != 0) {
+            v.gain += v.step;
+            if ((v.step > 0 && v.gain >= v.target) || (v.step < 0 && v.gain <= v.target)) {
+                v.gain = v.target;
+                v.step = 0;
+                if (v.stopping && v.target <= 0) {
+                    v.active = false;
+                    return;
+                }
+            }
+        }
+        out[i] += v.gain * float(s[v.pos++]) * (1.0f / 32767.0f);
+    }
+}
+
 void Mixer::MixFloat(float* out, int n) {
     std::lock_guard lock(mu_);
     std::fill(out, out + n, 0.0f);
     if (paused_) return;
-    for (Voice& v : voices_) {
-        if (!v.active || !v.clip) continue;
-        const std::vector<std::int16_t>& s = v.clip->samples;
-        const size_t len = s.size();
-        for (int i = 0; i < n; ++i) {
-            if (v.pos >= len) {
-                if (!v.loop || len == 0) {
-                    v.active = false;
-                    break;
-                }
-                v.pos = 0;
-            }
-            if (v.step != 0) {
-                v.gain += v.step;
-                if ((v.step > 0 && v.gain >= v.target) || (v.step < 0 && v.gain <= v.target)) {
-                    v.gain = v.target;
-                    v.step = 0;
-                    if (v.stopping && v.target <= 0) {
-                        v.active = false;
-                        break;
-                    }
-                }
-            }
-            out[i] += v.gain * float(s[v.pos++]) * (1.0f / 32767.0f);
-        }
+    for (int c = 0; c < kChannels; ++c) {
+        MixVoice(voices_[c], out, n);
+        MixVoice(tails_[c], out, n);
     }
     for (int i = 0; i < n; ++i) out[i] = Limit(out[i] * master_);
 }

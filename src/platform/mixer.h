@@ -62,10 +62,12 @@ private:
         float step = 0;    // per-sample change towards target
     };
     void SetTarget(Voice& v, float target, float seconds);
+    static void MixVoice(Voice& v, float* out, int n);
     float Limit(float x);
 
     mutable std::mutex mu_;
     Voice voices_[kChannels];
+    Voice tails_[kChannels];  // what a channel was sounding when it was started again, fading out
     bool used_[kChannels] = {};
     bool paused_ = false;
     float master_;

@@ -121,6 +121,25 @@ TEST(Mixer, AStopFadesOutInTenToTwentyMilliseconds) {
     EXPECT_LT(late, early * 0.5f);
 }
 
+// A source started again while it sounds (the voice's reaction cutting off the one before, a
+// new tune right after a stop) lets the old sound fade out beside the new one: no step.
+TEST(Mixer, StartingAChannelAgainFadesWhatItWasSounding) {
+    eng::AudioClip sq = Square(1);
+    eng::AudioClip quiet;
+    quiet.samples.assign(size_t(kSr), 0);
+    eng::Mixer m;
+    int ch = m.OpenChannel();
+    m.Play(ch, sq, true, 0.8f);
+    std::vector<float> before = Pull(m, kSr / 10);
+    m.Stop(ch);
+    m.Play(ch, quiet, false, 1.0f);
+    std::vector<float> after = Pull(m, kSr / 20);
+    EXPECT_GT(Peak(after, 0, size_t(0.005 * kSr)), 0.2f) << "the old sound is still fading";
+    EXPECT_LT(Peak(after, size_t(0.020 * kSr)), 1e-4f);
+    EXPECT_LE(MaxStep(after), MaxStep(before) + 1e-3f);
+    EXPECT_TRUE(m.Sounding(ch)) << "the new clip plays";
+}
+
 TEST(Mixer, VolumeGlidesAndAClosedChannelIsSilentAtOnce) {
     eng::AudioClip sq = Square(1);
     eng::Mixer m;
