@@ -359,3 +359,7 @@ eng::Picture C_Car::f_GetPaint() const {
     if (!ms_paintLayer || !ms_paintLayer->enabled || !mg_colorBody || !mg_colorBody->activeSelf()) return {};
     return ms_paintLayer->picture;
 }
+
+eng::Color C_Car::f_GetColor() const {
+    return !f_GetPaint().empty() && m_paintCover >= 0.5f ? m_paintColor : c_drawinfo.mc_colorCar;
+}

@@ -140,6 +140,10 @@ public:
     // hides the overlay. No picture until the canvas opens on this car.
     eng::SpriteRenderer* ms_paintLayer = nullptr;
     S_CarLook s_look;  // the car's pictures, for views that stand for it (C_CarLookView)
+    // The paint job at a glance, kept by the painting canvas: the mean colour of what was painted
+    // and the share of the body it covers (0 to 1).
+    eng::Color m_paintColor{1, 1, 1, 1};
+    float m_paintCover = 0;
 
     virtual void f_Init();
     virtual void f_StopCar();
@@ -168,6 +172,9 @@ public:
     void f_ActivCharacter(bool _activ);
     // The picture of the paint job while the car shows it, else empty.
     eng::Picture f_GetPaint() const;
+    // The colour the car shows from afar: its paint job's where that covers most of the body,
+    // else its own (for pictures that cannot carry the paint job itself, such as a front view).
+    eng::Color f_GetColor() const;
 
     const char* className() const override { return "C_Car"; }
 };

@@ -27,6 +27,11 @@ eng::Color ChosenCarColor(eng::Color whenNone) {
     return cars && cars->c_choiseCar ? cars->c_choiseCar->c_drawinfo.mc_colorCar : whenNone;
 }
 
+eng::Color ChosenCarLookColor(eng::Color whenNone) {
+    const C_CarController* cars = C_CarController::mc_this;
+    return cars && cars->c_choiseCar ? cars->c_choiseCar->f_GetColor() : whenNone;
+}
+
 C_CarController::~C_CarController() {
     if (mc_this == this) mc_this = nullptr;
 }

@@ -13,6 +13,8 @@ class A_Animation;
 // The body colour of the chosen car, or `whenNone` while no car is chosen (levels built on
 // their own, in tests). Pictures that stand for the child's car elsewhere are tinted with it.
 eng::Color ChosenCarColor(eng::Color whenNone);
+// The colour the chosen car shows from afar, its paint job included (C_Car::f_GetColor).
+eng::Color ChosenCarLookColor(eng::Color whenNone);
 
 class C_CarController : public A_GameService {
 public:

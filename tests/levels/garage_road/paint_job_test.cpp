@@ -1,11 +1,12 @@
 // The paint job stays on the chosen car wherever it is drawn, read from the drawn pixels: a red
-// car painted yellow in the paint shop is yellow at the map's taxi stand, on the road and on the
-// jack at the wheel change, and red again once the garage has cleared it.
+// car painted yellow in the paint shop is yellow at the map's taxi stand, on the road, on the jack
+// at the wheel change and under the bonnet, and red again once the garage has cleared it.
 #include <SDL_image.h>
 
 #include "car/car_look.h"
 #include "garage_fixture.h"
 #include "levels/care/wheel_change/wheel_change.h"
+#include "levels/workshop/sto_kapot/sto_kapot.h"
 #include "platform/sdl/backend.h"
 
 namespace {
@@ -95,6 +96,12 @@ TEST_F(PaintJob, APaintedCarKeepsItsPaintEverywhereUntilTheGarage) {
         level<C_MG_WheelChange>(E_Level::WheelChange)->c_domkrat->c_car->c_look->object();
     EXPECT_TRUE(yellow(pixel(jackCar->TransformPoint({-kDoor.x, kDoor.y})))) << "at the wheel change";
 
+    // Under the bonnet the car is seen from the front: it shows its paint job's colour.
+    ASSERT_TRUE(g->Goto(E_Level::STOKapot));
+    EXPECT_GT(car()->m_paintCover, 0.5f);
+    for (const eng::SpriteRenderer* layer : level<C_MG_STOKapot>(E_Level::STOKapot)->c_car->ms_paint)
+        EXPECT_TRUE(yellow(layer->tint)) << "under the bonnet";
+
     // The garage clears the paint job.
     ASSERT_TRUE(g->Goto(E_Level::ChoiseCar));
     ASSERT_TRUE(g->Goto(E_Level::Map));
@@ -103,6 +110,8 @@ TEST_F(PaintJob, APaintedCarKeepsItsPaintEverywhereUntilTheGarage) {
     ASSERT_TRUE(g->Goto(E_Level::Road));
     g->Seconds(3);
     EXPECT_TRUE(red(pixel(body->TransformPoint(kDoor)))) << "on the road after the garage";
+    ASSERT_TRUE(g->Goto(E_Level::STOKapot));
+    EXPECT_TRUE(red(level<C_MG_STOKapot>(E_Level::STOKapot)->c_car->ms_paint[0]->tint)) << "under the bonnet";
 }
 
 }  // namespace

@@ -42,6 +42,26 @@ void showOn(C_Car* car) {
     }
     car->ms_paintLayer->picture = "dynamic:" + kDynamicName;
     car->ms_paintLayer->enabled = true;
+    car->m_paintCover = 0;
+}
+
+// The paint job at a glance, for the car: the mean painted colour and the share of the body
+// covered (weighted by cover).
+void summarise() {
+    if (!g_paintedCar || g_state.width <= 0) return;
+    double r = 0, g = 0, b = 0, a = 0, body = 0;
+    for (size_t i = 0; i < g_state.mask.size(); ++i) {
+        if (g_state.mask[i] < 128) continue;
+        body += 1;
+        const unsigned char* p = &g_state.paint[i * 4];
+        double w = p[3] / 255.0;
+        r += p[0] * w;
+        g += p[1] * w;
+        b += p[2] * w;
+        a += w;
+    }
+    g_paintedCar->m_paintCover = body > 0 ? float(a / body) : 0;
+    if (a > 0) g_paintedCar->m_paintColor = {float(r / a / 255), float(g / a / 255), float(b / a / 255), 1};
 }
 
 void publish() {
@@ -189,6 +209,7 @@ private:
         g_last = p;
         g_hasLast = method != "touchUp";
         publish();
+        if (method == "touchUp") summarise();
     }
 };
 

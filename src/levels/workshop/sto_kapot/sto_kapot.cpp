@@ -157,7 +157,7 @@ eng::Seq C_MG_STOKapot::IEDiactiv() {
 // ---------------------------------------------------------------------------------------------
 // C_CarKapot
 
-eng::Color C_CarKapot::f_ChosenColor() { return ChosenCarColor(eng::Color::hex("#2ec4b6")); }
+eng::Color C_CarKapot::f_ChosenColor() { return ChosenCarLookColor(eng::Color::hex("#2ec4b6")); }
 
 void C_CarKapot::f_Paint() {
     const C_CarController* cars = C_CarController::mc_this;

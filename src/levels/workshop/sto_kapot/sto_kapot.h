@@ -29,7 +29,8 @@ public:
     // The cabin's pictures for a car model: "<prefix><model>_body.svg" and "..._trim.svg".
     std::string m_cabinPrefix = "sto_kapot/cabin_";
 
-    // The colour of the chosen car (C_CarController's c_choiseCar), or a teal when none is chosen.
+    // The colour the chosen car shows (its paint job's where that covers most of it), or a teal
+    // when none is chosen.
     static eng::Color f_ChosenColor();
     // Dresses the front as the chosen car: its cabin, and its colour on every body layer.
     void f_Paint();
