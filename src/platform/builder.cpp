@@ -50,6 +50,12 @@ TextLabel* label(SceneObject* o, const LabelDesc& d) {
     return l;
 }
 
+ScreenBars* bars(SceneObject* o, Color colour) {
+    auto* b = o->Add<ScreenBars>();
+    b->colour = colour;
+    return b;
+}
+
 AspectFit* fit(SceneObject* o, const FitDesc& d) {
     auto* f = o->Add<AspectFit>();
     f->at43 = d.at43;

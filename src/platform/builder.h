@@ -60,6 +60,9 @@ struct FitDesc {
 };
 AspectFit* fit(SceneObject* o, const FitDesc& d);
 
+// The colour of the bars beside the world on very wide screens while `o` is shown (ScreenBars).
+ScreenBars* bars(SceneObject* o, Color colour);
+
 // Full path of an asset below the assets folder ("art/garage/door.svg").
 std::string AssetPath(const std::string& relative);
 void SetAssetRoot(const std::string& dir);

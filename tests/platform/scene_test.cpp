@@ -75,3 +75,58 @@ TEST(RandomTest, RangesHoldTheirBoundsAndEmptyRangesGiveTheirStart) {
     for (int i = 0; i < 100; ++i) EXPECT_LT(eng::Random::Below((1ull << 63) + 1, next), (1ull << 63) + 1);
     EXPECT_LT(calls, 400u);
 }
+
+namespace {
+
+// The camera shows at most x = +-2.6: a wider screen keeps the world in the middle, with bars
+// beside it, and touches map through the same middle.
+TEST(CameraTest, AScreenWiderThanTheWorldKeepsItInTheMiddleWithBarsBeside) {
+    struct Case {
+        int w, h;
+        float half;
+        bool bars;
+    };
+    for (Case c : {Case{1440, 1080, 4.0f / 3.0f, false}, Case{2532, 1170, 2532.0f / 1170.0f, false},
+                   Case{2600, 1000, 2.6f, false}, Case{3200, 1000, 2.6f, true}}) {
+        eng::Camera cam;
+        cam.width = c.w;
+        cam.height = c.h;
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_NEAR(cam.aspect(), c.half, 1e-4f);
+        EXPECT_EQ(cam.hasBars(), c.bars);
+        eng::Vec2 left = cam.WorldToScreen({-c.half, 1, 0}), right = cam.WorldToScreen({c.half, -1, 0});
+        EXPECT_NEAR(left.x, (float(c.w) - c.half * float(c.h)) / 2, 0.01f);
+        EXPECT_NEAR(right.x, (float(c.w) + c.half * float(c.h)) / 2, 0.01f);
+        EXPECT_NEAR(left.y, 0, 0.01f);
+        EXPECT_NEAR(right.y, float(c.h), 0.01f);
+        eng::Vec3 back = cam.ScreenToWorld(right);
+        EXPECT_NEAR(back.x, c.half, 1e-4f);
+        EXPECT_NEAR(back.y, -1, 1e-4f);
+    }
+}
+
+// AspectFit goes from its 4:3 placement to its 21:9 one as the screen widens, keeps the ends
+// beyond, and follows the screen when it changes.
+TEST(AspectFitTest, PlacesByTheScreensShapeAndFollowsAResize) {
+    test::MiniScene m;
+    auto* o = eng::object(m.scene->root(), {.name = "Held"});
+    auto place = [&](int w, int h) {
+        m.scene->camera.width = w;
+        m.scene->camera.height = h;
+        m.Step();
+        return o->localPosition;
+    };
+    place(1440, 1080);
+    auto* f = eng::fit(o, {.at43 = {-1, 0.2f}, .at21 = {-2, 0.4f}, .scale43 = 0.8f});
+    ASSERT_NE(f, nullptr);
+    EXPECT_NEAR(o->localPosition.x, -1, 1e-5f) << "placed when made";
+    EXPECT_NEAR(o->localScale.x, 0.8f, 1e-5f);
+    EXPECT_NEAR(place(2560, 1080).x, -2, 1e-4f);
+    EXPECT_NEAR(o->localScale.y, 1, 1e-5f);
+    float mid = (4.0f / 3.0f + 64.0f / 27.0f) / 2;
+    EXPECT_NEAR(place(int(mid * 1000), 1000).y, 0.3f, 1e-3f);
+    EXPECT_NEAR(place(1000, 1000).x, -1, 1e-5f) << "narrower than 4:3 keeps the 4:3 placement";
+    EXPECT_NEAR(place(4000, 1000).x, -2, 1e-5f) << "wider than 21:9 keeps the 21:9 placement";
+}
+
+}  // namespace

@@ -196,3 +196,27 @@ TEST_F(KassaTest, TheCustomerAtTheDeskIsNotSentOffToACar) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece let go anywhere over the till is taken: on each of its keys, between them, on the
+// drawer, on the amount display and on the counter just in front of it.
+TEST_F(KassaTest, APieceDroppedAnywhereOnTheTillIsTakenKeysIncluded) {
+    Open(40);
+    std::vector<eng::Vec2> points;
+    for (C_KassaButton* key : till->c_kassaButton) points.push_back(key->object()->position().xy());
+    eng::Vec2 t = till->object()->position().xy();
+    for (eng::Vec2 d : {eng::Vec2{0.1f, 0.31f}, eng::Vec2{0, 0.03f}, eng::Vec2{0.3f, 0.15f}, eng::Vec2{0, 0.66f},
+                        eng::Vec2{-0.4f, -0.12f}})
+        points.push_back(t + d);
+    int due = 40;
+    for (eng::Vec2 at : points) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        Drop(k1, at);
+        EXPECT_EQ(level->m_coin, --due);
+        g.Seconds(1.0f);
+        ASSERT_TRUE(atRest(k1)) << "the paid piece is back on the tray";
+    }
+}
+
+}  // namespace

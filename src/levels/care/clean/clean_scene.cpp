@@ -118,6 +118,7 @@ C_CleanOBJ* Reacting(eng::SceneObject* root, const std::string& name, const eng:
 
 A_Level* BuildLevelClean(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "Clean"});
+    eng::bars(root, eng::Color::hex("#7C6E96"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_Clean>();
 
     auto* street = eng::object(root, {.name = "Street", .pos = {0, 0, layer::kFar}});

@@ -39,6 +39,7 @@ std::string art(const ItemArt& a, int variety) {
 
 A_Level* BuildLevelSnack(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "Snack"});
+    eng::bars(root, eng::Color::hex("#DCB887"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_Snack>();
 
     auto* room = eng::object(root, {.name = "Room", .pos = {0, 0, layer::kFar}});

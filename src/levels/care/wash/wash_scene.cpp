@@ -170,6 +170,7 @@ C_SchetkaWash* WheelBrush(eng::SceneObject* root) {
 
 A_Level* BuildLevelWash(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "Wash"});
+    eng::bars(root, eng::Color::hex("#8593A8"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_Wash>();
 
     auto* bay = eng::object(root, {.name = "Bay", .pos = {0, 0, layer::kFar}});

@@ -117,6 +117,7 @@ C_BoltWheel* Bolt(eng::SceneObject* wheel, int i) {
 
 A_Level* BuildLevelWheelChange(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "WheelChange"});
+    eng::bars(root, eng::Color::hex("#4D515C"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_WheelChange>();
 
     auto* bg = eng::object(root, {.name = "Roadside", .pos = {0, 0, layer::kFar}});

@@ -175,6 +175,7 @@ C_Latka* Patch(eng::SceneObject* root, eng::SceneObject* tyre, const std::string
 
 A_Level* BuildLevelWheelLatka(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "WheelLatka"});
+    eng::bars(root, eng::Color::hex("#C9B6A0"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_WheelLatka>();
 
     auto* bg = eng::object(root, {.name = "TyreBench", .pos = {0, 0, layer::kFar}});

@@ -21,6 +21,7 @@ eng::TextLabel* priceLabel() {
 
 A_Level* BuildLevelChoiseCar(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "ChoiseCar"});
+    eng::bars(root, eng::Color::hex("#B09A80"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_ChoiseCar>();
 
     eng::sprite(eng::object(root, {.name = "Background", .pos = {0, 0, 8}}),

@@ -59,6 +59,7 @@ const eng::AnimSet& DogAnimations() {
 
 A_Level* BuildLevelKassa(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "Kassa"});
+    eng::bars(root, eng::Color::hex("#E8484F"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_Kassa>();
 
     auto* shop = eng::object(root, {.name = "Shop", .pos = {0, 0, layer::kFar}});

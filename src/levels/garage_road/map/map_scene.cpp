@@ -137,6 +137,7 @@ bool checkMap(const C_MG_Map* m) {
 
 A_Level* BuildLevelMap(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "Map"});
+    eng::bars(root, eng::Color::hex("#8CCB5E"));  // the floor colour, beside very wide screens
     auto* map = root->Add<C_MG_Map>();
 
     // The panel that the finger drags; its box is the whole map.

@@ -40,6 +40,7 @@ eng::Vec2 FillerOffset(const C_Car* car) {
 
 A_Level* BuildLevelPetrol(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "Petrol"});
+    eng::bars(root, eng::Color::hex("#D6CEE2"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_Petrol>();
 
     auto* bg = eng::object(root, {.name = "Forecourt", .pos = {0, 0, layer::kFar}});

@@ -83,6 +83,7 @@ bool checkRoad(const C_MG_Road* r) {
 
 A_Level* BuildLevelRoad(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "Road"});
+    eng::bars(root, eng::Color::hex("#C99A6B"));  // the floor colour, beside very wide screens
     auto* road = root->Add<C_MG_Road>();
     road->mt_trans = root;
     road->m_speedMax = 1.2f;

@@ -83,6 +83,7 @@ void wobble(eng::SceneObject* root, const std::string& name, const char* picture
 
 A_Level* BuildLevelStart(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "Start"});
+    eng::bars(root, eng::Color::hex("#5B5F6B"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_Start>();
 
     eng::sprite(eng::object(root, {.name = "SkyBack", .pos = {0, 0, 9}}),

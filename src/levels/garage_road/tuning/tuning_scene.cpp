@@ -159,6 +159,7 @@ C_FrameTuning* frame(eng::SceneObject* root, C_MG_Tuning* level) {
 
 A_Level* BuildLevelTuning(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "Tuning"});
+    eng::bars(root, eng::Color::hex("#9D94B0"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_Tuning>();
 
     buildSky(root);

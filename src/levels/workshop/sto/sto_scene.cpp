@@ -102,6 +102,7 @@ C_Trapka* Rag(eng::SceneObject* root) {
 
 A_Level* BuildLevelSTO(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "STO"});
+    eng::bars(root, eng::Color::hex("#A69DBB"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_STO>();
 
     auto* bg = eng::object(root, {.name = "Workshop", .pos = {0, 0, layer::kFar}});

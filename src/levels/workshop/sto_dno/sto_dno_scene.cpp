@@ -233,6 +233,7 @@ C_Oil* OilCan(eng::SceneObject* root) {
 
 A_Level* BuildLevelSTODno(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "STODno"});
+    eng::bars(root, eng::Color::hex("#8A86AD"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_STODno>();
 
     auto* bg = eng::object(root, {.name = "Ceiling", .pos = {0, 0, layer::kFar}});

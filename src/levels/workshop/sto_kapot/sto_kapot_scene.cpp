@@ -89,6 +89,7 @@ const eng::AnimSet& ArrowBob() {
 
 A_Level* BuildLevelSTOKapot(eng::SceneObject* parent) {
     auto* root = eng::object(parent, {.name = "STOKapot"});
+    eng::bars(root, eng::Color::hex("#5B5F6B"));  // the floor colour, beside very wide screens
     auto* level = root->Add<C_MG_STOKapot>();
 
     auto* bg = eng::object(root, {.name = "Roadside", .pos = {0, 0, layer::kFar}});
