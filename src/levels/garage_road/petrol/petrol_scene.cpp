@@ -9,7 +9,7 @@
 
 namespace {
 // Where every car stops: its filler at this world x, in front of the pump.
-constexpr float kFillerX = -0.05f;
+constexpr float kFillerX = -0.45f;
 // The car's placement at the station (the roster's f_ActivPetrol).
 constexpr float kCarY = -0.5f, kCarScale = 1.3f;
 // A filler where most cars have it, for a car without one.
@@ -25,7 +25,7 @@ constexpr eng::Vec2 kOutlet{0.28f, 0.85f};
 constexpr eng::Vec2 kTip{-0.03f, -0.19f}, kCollar{0.145f, 0.15f};
 // The nozzle in its holder, and the offset from the filler to the grip when plugged in
 // (the tip turned by the held angle of 45 degrees).
-constexpr eng::Vec3 kNozzleRest{kPump.x + 0.444f, 0.19f, 1};
+constexpr eng::Vec3 kNozzleRest{kPump.x + 0.444f, 0.19f, -1};
 constexpr eng::Vec2 kPlugOffset{-0.113f, 0.156f};
 
 // The filler of a car, in its root's unscaled coordinates.
