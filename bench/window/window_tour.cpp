@@ -38,6 +38,10 @@ struct Sample {
     int calls = 0;
     bool presented = false;
     bool unchanged = false;
+    bool held = false;
+    int uploads = 0;
+    double uploadMs = 0;
+    double sinceLast = 0;  // since the last presented frame (ms)
 };
 
 struct LevelFigures {
@@ -100,6 +104,12 @@ public:
         s.calls = st.calls;
         s.presented = st.presented;
         s.unchanged = st.unchanged;
+        s.held = st.held;
+        s.uploads = st.uploads;
+        s.uploadMs = st.uploadMs;
+        auto now = Clock::now();
+        s.sinceLast = std::chrono::duration<double, std::milli>(now - lastPresent_).count();
+        if (s.presented) lastPresent_ = now;
         rt_.backend.Throttle();
         return s;
     }
@@ -134,6 +144,10 @@ public:
         // The old level's leaving, the fader, the new level's first frames behind the cover.
         while ((level() != lvl || fading()) && Clock::now() - t0 < std::chrono::seconds(10)) {
             Sample s = frame();
+            if (verbose)
+                std::printf("  switch frame %.1f ms, %.2f screens, %d calls, %s, %d uploads (%.1f ms), %.1f ms since the last shown\n",
+                            s.ms, s.screens, s.calls, s.presented ? "shown" : s.held ? "held" : "same", s.uploads,
+                            s.uploadMs, s.sinceLast);
             if (s.presented) f.change.push_back(s);
         }
         run(settle, &f.change);
@@ -145,8 +159,11 @@ public:
         return f;
     }
 
+    bool verbose = false;
+
 private:
     Runtime& rt_;
+    Clock::time_point lastPresent_ = Clock::now();
 };
 
 int usage() {
@@ -160,6 +177,7 @@ int usage() {
 int main(int argc, char** argv) {
     int w = 1920, h = 1080;
     double seconds = 4, idle = 0;
+    bool verbose = false;
     std::vector<std::string> levels;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -172,6 +190,8 @@ int main(int argc, char** argv) {
         } else if (a == "--idle") {
             idle = std::atof(next().c_str());
             if (idle <= 0) return usage();
+        } else if (a == "--verbose") {
+            verbose = true;
         } else if (a == "--levels") {
             std::stringstream ss(next());
             std::string l;
@@ -202,6 +222,7 @@ int main(int argc, char** argv) {
     if (!rt.Boot(o)) return 1;
     rt.backend.SetRedrawAlways(idle <= 0);
     Tour tour(rt);
+    tour.verbose = verbose;
     int code = 0;
     std::printf("# window %dx%d (drawn %dx%d), %d cores, load average %s\n", w, h, rt.backend.width(),
                 rt.backend.height(), cores(), loadAverage().c_str());

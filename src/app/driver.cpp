@@ -269,6 +269,8 @@ json Driver::State() {
     j["frame"] = s.frame();
     j["time"] = s.time();
     j["hint"] = C_Help::mc_this ? C_Help::mc_this->hintKind() : "none";
+    // Frames a window presented with a picture in view that was not ready yet (should stay 0).
+    j["frames_missing_pictures"] = rt_.backend.stats().missingShownFrames;
     std::string d = eng::App().gateShowing() ? "gate" : standins::CurrentDialog();
     j["dialog"] = d.empty() ? json(nullptr) : json(d);
     float a = s.camera.aspect();

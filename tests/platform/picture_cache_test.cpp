@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/sdl/backend.h"
@@ -37,21 +38,109 @@ TEST_F(PictureCacheTest, APictureThatWaitsForItsUploadIsNotRasterisedAgain) {
     {
         eng::sdl::TextureCache cache(renderer);
         cache.SetAsync(true);
+        cache.SetUploadBudget(0);  // one upload a frame
         const eng::Picture big = "start/bg.svg", small = "frame/arrow_icon.svg";
         // Frame 1: both are asked for; the workers rasterise them.
+        cache.BeginFrame();
         EXPECT_EQ(cache.Get(big, 900, 1), nullptr);
         EXPECT_EQ(cache.Get(small, 100, 1), nullptr);
         Settle(cache);
         ASSERT_GT(cache.waitingBytes(), size_t(6) << 20);
-        // Frame 2: the big one (some 12 MB) takes this frame's uploads; the small one waits.
+        // Frame 2: the big one (some 12 MB) takes this frame's upload; the small one waits.
+        cache.BeginFrame();
         EXPECT_NE(cache.Get(big, 900, 2), nullptr);
         EXPECT_EQ(cache.Get(small, 100, 2), nullptr);
         Settle(cache);
         // Frame 3: the small one comes in, and nothing is left waiting.
+        cache.BeginFrame();
         EXPECT_NE(cache.Get(small, 100, 3), nullptr);
         EXPECT_EQ(cache.waitingBytes(), 0u);
         EXPECT_EQ(cache.count(), 2);
     }
+}
+
+// A surface w x h of one colour (RGBA bytes), with a w2 x h2 block of another at (x, y).
+SDL_Surface* Painted(int w, int h, Uint32 fill, int x, int y, int w2, int h2, Uint32 block) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, fill);
+    SDL_Rect r{x, y, w2, h2};
+    SDL_FillRect(s, &r, block);
+    return s;
+}
+Uint32 Rgba(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+    unsigned char px[4] = {r, g, b, a};
+    Uint32 v;
+    std::memcpy(&v, px, 4);
+    return v;
+}
+
+TEST(TrimToVisible, KeepsTheVisiblePartWithOneTransparentPixelAroundIt) {
+    // 100 x 50, transparent but for a block at x 20..39, y 10..19.
+    eng::sdl::Trimmed t = eng::sdl::TrimToVisible(Painted(100, 50, 0, 20, 10, 20, 10, Rgba(200, 0, 0, 255)));
+    ASSERT_NE(t.surf, nullptr);
+    EXPECT_EQ(t.surf->w, 22);
+    EXPECT_EQ(t.surf->h, 12);
+    EXPECT_FLOAT_EQ(t.crop.x, 19 / 100.0f);
+    EXPECT_FLOAT_EQ(t.crop.y, 9 / 50.0f);
+    EXPECT_FLOAT_EQ(t.crop.w, 22 / 100.0f);
+    EXPECT_FLOAT_EQ(t.crop.h, 12 / 50.0f);
+    EXPECT_FALSE(t.opaque);
+    // The block is where it was, within the margin.
+    const auto* px = static_cast<const unsigned char*>(t.surf->pixels);
+    EXPECT_EQ(px[3], 0);
+    EXPECT_EQ(px[t.surf->pitch + 4 + 3], 255);
+    SDL_FreeSurface(t.surf);
+}
+
+TEST(TrimToVisible, APictureVisibleToItsEdgesIsKeptWhole) {
+    SDL_Surface* s = Painted(40, 30, Rgba(0, 0, 0, 0), 0, 0, 40, 30, Rgba(10, 20, 30, 128));
+    s = Painted(40, 30, Rgba(10, 20, 30, 128), 0, 0, 1, 30, Rgba(90, 20, 30, 255));
+    eng::sdl::Trimmed t = eng::sdl::TrimToVisible(s);
+    EXPECT_EQ(t.surf, s);
+    EXPECT_FLOAT_EQ(t.crop.w, 1);
+    EXPECT_FALSE(t.opaque);
+    SDL_FreeSurface(t.surf);
+}
+
+TEST(TrimToVisible, OpaqueAndOneColourPicturesAreToldApart) {
+    // Opaque, two colours: kept whole and opaque (drawn without blending).
+    eng::sdl::Trimmed two = eng::sdl::TrimToVisible(Painted(30, 20, Rgba(255, 255, 255, 255), 5, 5, 4, 4, Rgba(0, 0, 255, 255)));
+    EXPECT_TRUE(two.opaque);
+    EXPECT_EQ(two.surf->w, 30);
+    SDL_FreeSurface(two.surf);
+    // One colour with a smoothed outer ring (as a full-picture rectangle rasterises): a few pixels.
+    SDL_Surface* s = Painted(300, 200, Rgba(255, 255, 255, 255), 0, 199, 300, 1, Rgba(242, 242, 242, 253));
+    eng::sdl::Trimmed one = eng::sdl::TrimToVisible(s);
+    EXPECT_TRUE(one.opaque);
+    EXPECT_EQ(one.surf->w, 4);
+    EXPECT_EQ(one.surf->h, 4);
+    EXPECT_EQ(static_cast<const unsigned char*>(one.surf->pixels)[0], 255);
+    SDL_FreeSurface(one.surf);
+    // Not trimming (the software renderer) still tells whether it is opaque.
+    eng::sdl::Trimmed kept = eng::sdl::TrimToVisible(Painted(300, 200, Rgba(255, 255, 255, 255), 0, 0, 1, 1, Rgba(0, 0, 0, 0)), false);
+    EXPECT_EQ(kept.surf->w, 300);
+    EXPECT_FALSE(kept.opaque);  // a see-through corner pixel: blended as before
+    SDL_FreeSurface(kept.surf);
+    // A plain cover whose last column is half covered (its width is not a whole number of pixels).
+    eng::sdl::Trimmed cover = eng::sdl::TrimToVisible(Painted(301, 200, Rgba(255, 255, 255, 255), 300, 0, 1, 200, Rgba(255, 255, 255, 115)));
+    EXPECT_EQ(cover.surf->w, 4);
+    EXPECT_TRUE(cover.opaque);
+    SDL_FreeSurface(cover.surf);
+    // A one-pixel frame of another colour is a picture of its own.
+    eng::sdl::Trimmed framed = eng::sdl::TrimToVisible(Painted(301, 200, Rgba(0, 0, 0, 255), 1, 1, 299, 198, Rgba(255, 255, 255, 255)));
+    EXPECT_EQ(framed.surf->w, 301);
+    SDL_FreeSurface(framed.surf);
+}
+
+TEST_F(PictureCacheTest, TheFadersPictureIsAPlainOpaqueCover) {
+    eng::sdl::TextureCache cache(renderer);
+    cache.SetTrim(true);
+    eng::sdl::Pic p = cache.GetPic("frame/fader.svg", 889, 1);
+    ASSERT_NE(p.tex, nullptr);
+    EXPECT_TRUE(p.opaque);
+    int w = 0, h = 0;
+    SDL_QueryTexture(p.tex, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 4);  // one colour: kept as a few pixels, whatever its size on screen
 }
 
 }  // namespace

@@ -381,6 +381,8 @@ void Backend::Render(Scene& scene) {
     App().picturesMissing = st.missing;
     st.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     st.drawn = ren.drawn();
+    st.uploads = ren.cache().uploads();
+    st.uploadMs = ren.cache().uploadMs();
     st.textures = ren.cache().count();
     st.rasterMs = ren.cache().rasterMs();
 }

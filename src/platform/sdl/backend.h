@@ -29,6 +29,8 @@ struct FrameStats {
     bool held = false;   // not presented: a picture in view was not ready yet
     bool unchanged = false;  // it would have shown exactly what the last presented frame showed
     int missing = 0;     // pictures in the draw list not ready yet (under a cover or not)
+    int uploads = 0;     // new pictures it uploaded, and the milliseconds that took
+    double uploadMs = 0;
     // Since the start (a window).
     long long presentedFrames = 0;
     long long heldFrames = 0;       // not presented while pictures in view were not ready

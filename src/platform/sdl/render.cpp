@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <condition_variable>
@@ -107,16 +108,30 @@ Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
     SDL_LockSurface(s);
     const auto* px = static_cast<const unsigned char*>(s->pixels);
     int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
-    bool opaque = true, uniform = true;
+    // Opaque: every pixel fully opaque, but for the outermost ring of pixels, where the edge of a
+    // shape that fills the whole picture is smoothed a shade (alpha 250 and up counts there).
+    // Uniform: one opaque colour inside the ring; the ring is that colour's smoothed edge (a
+    // partly covered last column, of no other colour where it shows much).
+    bool opaque = true, uniform = true, inside = true;
+    const unsigned char* inner = px + size_t(s->h > 2) * size_t(s->pitch) + size_t(s->w > 2) * 4;
     Uint32 px0;
-    std::memcpy(&px0, px, 4);
+    std::memcpy(&px0, inner, 4);
     for (int y = 0; y < s->h; ++y) {
         const unsigned char* row = px + size_t(y) * size_t(s->pitch);
         int first = -1, last = -1;
+        bool edgeRow = y == 0 || y == s->h - 1;
         for (int x = 0; x < s->w; ++x) {
-            unsigned char a = row[x * 4 + 3];
-            if (a != 255) opaque = false;
-            if (uniform && std::memcmp(row + x * 4, &px0, 4) != 0) uniform = false;
+            const unsigned char* q = row + x * 4;
+            unsigned char a = q[3];
+            if (edgeRow || x == 0 || x == s->w - 1) {
+                if (a < 250) opaque = false;
+                if (uniform && a >= 128)
+                    for (int k = 0; k < 3; ++k)
+                        if (std::abs(int(q[k]) - int(inner[k])) > 40) uniform = false;
+            } else {
+                if (a != 255) opaque = inside = false;
+                if (uniform && std::memcmp(q, &px0, 4) != 0) uniform = false;
+            }
             if (a != 0) {
                 if (first < 0) first = x;
                 last = x;
@@ -129,8 +144,10 @@ Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
         y1 = y;
     }
     SDL_UnlockSurface(s);
+    uniform = uniform && inside && s->w > 2 && s->h > 2;
     t.opaque = opaque;
     if (trim && uniform && (s->w > 4 || s->h > 4)) {
+        t.opaque = true;
         // One colour all over (a plain cover): a few pixels of it draw the same at any size.
         SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
         if (!c) return t;
@@ -200,6 +217,23 @@ TextureCache::~TextureCache() {
     for (auto& [k, d] : jobs_->done)
         if (d.pic.surf) SDL_FreeSurface(d.pic.surf);
     Clear();
+}
+
+void TextureCache::BeginFrame() {
+    ++renders_;
+    uploadMs_ = 0;
+    uploads_ = 0;
+    std::lock_guard<std::mutex> lock(jobs_->mu);
+    jobs_->frameNow = renders_;
+    // Finished pictures nobody came back for (their level has gone) are dropped.
+    for (auto d = jobs_->done.begin(); d != jobs_->done.end();) {
+        if (d->second.frame < renders_ - 120) {
+            jobs_->take(d->second.pic.surf, true);
+            d = jobs_->done.erase(d);
+        } else {
+            ++d;
+        }
+    }
 }
 
 void TextureCache::SetAsync(bool on) {
@@ -364,20 +398,6 @@ Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
         bool ready = false, failed = false;
         {
             std::lock_guard<std::mutex> lock(jobs_->mu);
-            if (frame != uploadFrame_) {
-                uploadFrame_ = frame;
-                uploadMs_ = 0;
-                jobs_->frameNow = frame;
-                // Finished pictures nobody came back for (their level has gone) are dropped.
-                for (auto d = jobs_->done.begin(); d != jobs_->done.end();) {
-                    if (d->second.frame < frame - 120) {
-                        jobs_->take(d->second.pic.surf, true);
-                        d = jobs_->done.erase(d);
-                    } else {
-                        ++d;
-                    }
-                }
-            }
             auto r = jobs_->done.find(key);
             if (r != jobs_->done.end()) {
                 // Uploads within the frame's budget (from what they have cost so far); the first
@@ -431,6 +451,7 @@ Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
     if (async_) {
         double ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
         uploadMs_ += ms;
+        ++uploads_;
         double mb = std::max(0.05, double(bytes) / double(1 << 20));
         uploadMsPerMB_ = 0.7 * uploadMsPerMB_ + 0.3 * (ms / mb);
     }
@@ -700,8 +721,8 @@ void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, C
         c.u0 = u0;
         c.u1 = u1;
     }
+    if (c.missing && name && missingNames_.size() < 16) missingNames_.push_back({cmds_.size(), *name});
     cmds_.push_back(c);
-    names_.push_back(name);
 }
 
 void Renderer::issue(const DrawCmd& c) {
@@ -746,6 +767,25 @@ void Renderer::finishFrame() {
             break;
         }
     }
+    // A see-through black cover over the whole screen (the fader on its way) darkens what is beneath
+    // it by its alpha: the same as drawing everything beneath darker, which costs no extra screen
+    // of blended pixels. (Not for the software renderer, so that screenshots stay as they were.)
+    if (!software_)
+        for (size_t i = cmds_.size(); i-- > first_;) {
+            DrawCmd& c = cmds_[i];
+            if (!c.tex || !c.opaque || c.color.a == 255 || c.color.r || c.color.g || c.color.b ||
+                !coversScreen(c.sp, w, h))
+                continue;
+            int keep = 255 - c.color.a;
+            for (size_t j = first_; j < i; ++j) {
+                SDL_Color& d = cmds_[j].color;
+                d.r = Uint8((d.r * keep + 127) / 255);
+                d.g = Uint8((d.g * keep + 127) / 255);
+                d.b = Uint8((d.b * keep + 127) / 255);
+            }
+            c.tex = nullptr;  // drawn by darkening what is beneath
+            break;
+        }
     frame_ = {};
     frame_.hidden = int(first_);
     unsigned long long sig = 14695981039346656037ull;
@@ -754,10 +794,7 @@ void Renderer::finishFrame() {
         const DrawCmd& c = cmds_[i];
         if (c.missing) {
             ++frame_.missing;
-            if (i >= first_) {
-                ++frame_.missingShown;
-                if (names_[i] && frame_.missingNames.size() < 8) frame_.missingNames.push_back(*names_[i]);
-            }
+            if (i >= first_) ++frame_.missingShown;
         }
         if (i < first_ || !c.tex) continue;
         ++frame_.commands;
@@ -768,6 +805,8 @@ void Renderer::finishFrame() {
         mix(sig, &c.u0, sizeof c.u0);
         mix(sig, &c.u1, sizeof c.u1);
     }
+    for (auto& [i, name] : missingNames_)
+        if (i >= first_) frame_.missingNames.push_back(name);
     unsigned long long gen = cache_.generation();
     mix(sig, &gen, sizeof gen);
     mix(sig, &w, sizeof w);
@@ -808,8 +847,9 @@ void Renderer::Draw(Scene& scene, bool draw) {
 
 void Renderer::Prepare(Scene& scene) {
     cam_ = scene.camera;
+    cache_.BeginFrame();
     cmds_.clear();
-    names_.clear();
+    missingNames_.clear();
     std::vector<Item> items;
     items.reserve(1024);
     collect(scene, items);

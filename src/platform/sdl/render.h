@@ -67,6 +67,12 @@ public:
     // destination rectangle to whole pixels, so a trimmed picture could land a pixel away from
     // where the whole one did: off there, screenshots stay exactly as they were.
     void SetTrim(bool on) { trim_ = on; }
+    // A new frame is being prepared: a fresh upload budget; finished pictures nobody asked for
+    // in the last 120 frames are dropped.
+    void BeginFrame();
+    // This frame's uploads so far: how many, and the milliseconds they took.
+    int uploads() const { return uploads_; }
+    double uploadMs() const { return uploadMs_; }
     // Uploads of new pictures per frame: at most this many milliseconds' worth (one always goes).
     void SetUploadBudget(double ms) { uploadBudgetMs_ = ms; }
 
@@ -92,8 +98,9 @@ private:
     double rasterMs_ = 0;
     bool async_ = false;
     bool trim_ = true;
-    long long uploadFrame_ = -1;
+    long long renders_ = 0;        // frames drawn (or prepared): the upload budget is per frame
     double uploadMs_ = 0;          // spent on uploads in this frame
+    int uploads_ = 0;
     double uploadBudgetMs_ = 4;
     double uploadMsPerMB_ = 1;     // measured cost of uploads, to tell whether the next one fits
     unsigned long long generation_ = 0;
@@ -110,7 +117,7 @@ private:
         std::set<std::string> pending;
         struct Done {
             Trimmed pic;          // surf null: the picture could not be read
-            long long frame = 0;  // the frame it was finished in
+            long long frame = 0;  // the frame (BeginFrame count) it was finished in
         };
         std::map<std::string, Done> done;
         size_t doneBytes = 0;   // pixels waiting in `done`; workers pause while it is high
@@ -178,7 +185,7 @@ private:
     void finishFrame();
     std::vector<DrawCmd>* record_ = nullptr;
     std::vector<DrawCmd> cmds_;
-    std::vector<const Picture*> names_;  // the picture of each command (null: none)
+    std::vector<std::pair<size_t, Picture>> missingNames_;  // command index, picture
     size_t first_ = 0;  // the first command not hidden by a cover
     FrameDraw frame_;
     SDL_Renderer* r_;
