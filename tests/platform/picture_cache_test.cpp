@@ -46,14 +46,24 @@ TEST_F(PictureCacheTest, APictureThatWaitsForItsUploadIsNotRasterisedAgain) {
         EXPECT_EQ(cache.Get(small, 100, 1), nullptr);
         Settle(cache);
         ASSERT_GT(cache.waitingBytes(), size_t(6) << 20);
-        // Frame 2: the big one (some 12 MB) takes this frame's upload; the small one waits.
-        cache.BeginFrame();
-        EXPECT_NE(cache.Get(big, 900, 2), nullptr);
-        EXPECT_EQ(cache.Get(small, 100, 2), nullptr);
-        Settle(cache);
-        // Frame 3: the small one comes in, and nothing is left waiting.
-        cache.BeginFrame();
-        EXPECT_NE(cache.Get(small, 100, 3), nullptr);
+        // Frame 2 on: the big one (some 12 MB) goes up a strip a frame; the small one waits its
+        // turn, finished, and is not rasterised again meanwhile.
+        long long frame = 2;
+        for (; frame < 400; ++frame) {
+            cache.BeginFrame();
+            bool bigUp = cache.Get(big, 900, frame) != nullptr;
+            EXPECT_EQ(cache.Get(small, 100, frame), nullptr);
+            EXPECT_EQ(cache.jobsInFlight(), 0u);
+            if (bigUp) break;
+        }
+        EXPECT_GT(frame, 3);  // more than one frame's strip
+        // Then the small one comes in (a strip or few), and nothing is left waiting.
+        SDL_Texture* got = nullptr;
+        for (int i = 0; i < 8 && !got; ++i) {
+            cache.BeginFrame();
+            got = cache.Get(small, 100, ++frame);
+        }
+        EXPECT_NE(got, nullptr);
         EXPECT_EQ(cache.waitingBytes(), 0u);
         EXPECT_EQ(cache.count(), 2);
     }

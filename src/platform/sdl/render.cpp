@@ -223,6 +223,16 @@ void TextureCache::BeginFrame() {
     ++renders_;
     uploadMs_ = 0;
     uploads_ = 0;
+    for (auto u = uploading_.begin(); u != uploading_.end();) {
+        if (u->second.lastAsked < renders_ - 120) {
+            SDL_DestroyTexture(u->second.tex);
+            SDL_FreeSurface(u->second.pic.surf);
+            ++generation_;
+            u = uploading_.erase(u);
+        } else {
+            ++u;
+        }
+    }
     std::lock_guard<std::mutex> lock(jobs_->mu);
     jobs_->frameNow = renders_;
     // Finished pictures nobody came back for (their level has gone) are dropped.
@@ -287,6 +297,11 @@ size_t TextureCache::jobsInFlight() const {
 }
 
 void TextureCache::Clear() {
+    for (auto& [k, u] : uploading_) {
+        SDL_DestroyTexture(u.tex);
+        SDL_FreeSurface(u.pic.surf);
+    }
+    uploading_.clear();
     for (auto& [k, v] : entries_)
         for (auto& e : v)
             if (e.tex) SDL_DestroyTexture(e.tex);
@@ -390,72 +405,114 @@ Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
         return pic(*best);
     }
     if (failed_.count(p)) return {};
-    auto t0 = std::chrono::steady_clock::now();
-    Trimmed s;
     if (async_) {
-        // Rasterised on a worker: until it is ready the largest smaller size (if any) stands in.
+        // Rasterised on a worker, then uploaded a few rows at a time within each frame's budget;
+        // until it is up, the largest smaller size (if any) stands in.
         std::string key = p + "@" + std::to_string(want);
-        bool ready = false, failed = false;
-        {
-            std::lock_guard<std::mutex> lock(jobs_->mu);
-            auto r = jobs_->done.find(key);
-            if (r != jobs_->done.end()) {
-                // Uploads within the frame's budget (from what they have cost so far); the first
-                // of a frame always goes, so a big picture never waits for good.
-                SDL_Surface* surf = r->second.pic.surf;
-                double mb = surf ? double(surfaceBytes(surf)) / double(1 << 20) : 0;
-                if (uploadMs_ == 0 || uploadMs_ + mb * uploadMsPerMB_ <= uploadBudgetMs_) {
-                    s = r->second.pic;
-                    jobs_->take(surf, false);
-                    failed = !surf;
-                    ready = true;
-                    jobs_->done.erase(r);
+        auto up = uploading_.find(key);
+        if (up == uploading_.end()) {
+            bool claimed = false, failed = false;
+            Trimmed got;
+            {
+                std::lock_guard<std::mutex> lock(jobs_->mu);
+                auto r = jobs_->done.find(key);
+                if (r != jobs_->done.end()) {
+                    if (uploadMs_ < uploadBudgetMs_ || uploadMs_ == 0) {
+                        got = r->second.pic;
+                        jobs_->take(got.surf, false);
+                        failed = !got.surf;
+                        claimed = true;
+                        jobs_->done.erase(r);
+                    }
+                } else if (!jobs_->pending.count(key)) {
+                    // NOTE: a finished picture that waits for room is not asked for again: a second
+                    // copy would be rasterised for nothing and overwrite (and leak) the first.
+                    jobs_->pending.insert(key);
+                    jobs_->queue.push_back({key, AssetPath("art/" + p), want, trim_,
+                                            size_t(float(want) * aspect + 1) * size_t(want) * 4});
+                    jobs_->cv.notify_one();
                 }
-            } else if (!jobs_->pending.count(key)) {
-                // NOTE: a finished picture that waits for room is not asked for again: a second
-                // copy would be rasterised for nothing and overwrite (and leak) the first.
-                jobs_->pending.insert(key);
-                jobs_->queue.push_back(
-                    {key, AssetPath("art/" + p), want, trim_, size_t(float(want) * aspect + 1) * size_t(want) * 4});
-                jobs_->cv.notify_one();
+            }
+            if (failed) {
+                failed_.insert(p);
+                LogError("picture art/" + p + " cannot be drawn");
+                return {};
+            }
+            if (claimed) {
+                // Making the texture counts towards the frame's budget too.
+                auto t0 = std::chrono::steady_clock::now();
+                SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, got.surf->w,
+                                                   got.surf->h);
+                uploadMs_ += std::max(1e-3, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                if (!t) {
+                    SDL_FreeSurface(got.surf);
+                    return {};
+                }
+                ++generation_;
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+                up = uploading_.emplace(key, Upload{got, t, 0, renders_}).first;
             }
         }
-        if (!ready) {
-            Entry* stand = nullptr;
-            for (auto& e : list)
-                if (!stand || e.h > stand->h) stand = &e;
-            if (!stand) return Pic{nullptr, {0, 0, 1, 1}, false, true};
-            stand->lastUse = frame;
-            return pic(*stand);
+        if (up != uploading_.end()) {
+            up->second.lastAsked = renders_;
+            if (advance(up->second)) {
+                Upload u = up->second;
+                uploading_.erase(up);
+                size_t bytes = surfaceBytes(u.pic.surf);
+                SDL_FreeSurface(u.pic.surf);
+                return adopt(list, want, u.tex, u.pic, bytes, frame);
+            }
         }
-        if (failed) {
-            failed_.insert(p);
-            LogError("picture art/" + p + " cannot be drawn");
-            return {};
-        }
-    } else {
-        SDL_Surface* raw = loadSvg(AssetPath("art/" + p), 0, want);
-        s = TrimToVisible(raw, trim_);
-        if (!s.surf) {
-            failed_.insert(p);
-            LogError("picture art/" + p + " cannot be drawn: " + std::string(IMG_GetError()));
-            return {};
-        }
+        Entry* stand = nullptr;
+        for (auto& e : list)
+            if (!stand || e.h > stand->h) stand = &e;
+        if (!stand) return Pic{nullptr, {0, 0, 1, 1}, false, true};
+        stand->lastUse = frame;
+        return pic(*stand);
     }
-    auto t1 = std::chrono::steady_clock::now();
+    auto t0 = std::chrono::steady_clock::now();
+    SDL_Surface* raw = loadSvg(AssetPath("art/" + p), 0, want);
+    Trimmed s = TrimToVisible(raw, trim_);
+    if (!s.surf) {
+        failed_.insert(p);
+        LogError("picture art/" + p + " cannot be drawn: " + std::string(IMG_GetError()));
+        return {};
+    }
     SDL_Texture* t = upload(s);
     size_t bytes = surfaceBytes(s.surf);
     SDL_FreeSurface(s.surf);
-    auto t2 = std::chrono::steady_clock::now();
-    rasterMs_ += std::chrono::duration<double, std::milli>(t2 - t0).count();
-    if (async_) {
-        double ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
-        uploadMs_ += ms;
-        ++uploads_;
-        double mb = std::max(0.05, double(bytes) / double(1 << 20));
-        uploadMsPerMB_ = 0.7 * uploadMsPerMB_ + 0.3 * (ms / mb);
-    }
+    rasterMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!t) return {};
+    return adopt(list, want, t, s, bytes, frame);
+}
+
+bool TextureCache::advance(Upload& u) {
+    SDL_Surface* surf = u.pic.surf;
+    int left = surf->h - u.rows;
+    if (left <= 0) return true;
+    double rowMB = double(surf->w) * 4.0 / double(1 << 20);
+    double room = uploadBudgetMs_ - uploadMs_;
+    int n = room > 0 ? int(room / std::max(1e-6, uploadMsPerMB_ * rowMB)) : 0;
+    if (uploadMs_ == 0) n = std::max(n, 32);  // every frame moves at least a strip along
+    n = std::min(n, left);
+    if (n <= 0) return false;
+    auto t0 = std::chrono::steady_clock::now();
+    SDL_Rect rect{0, u.rows, surf->w, n};
+    SDL_UpdateTexture(u.tex, &rect, static_cast<const unsigned char*>(surf->pixels) + size_t(u.rows) * size_t(surf->pitch),
+                      surf->pitch);
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    uploadMs_ += std::max(ms, 1e-3);
+    ++uploads_;
+    double mb = double(n) * rowMB;
+    if (mb > 0.05) uploadMsPerMB_ = 0.7 * uploadMsPerMB_ + 0.3 * (ms / mb);
+    u.rows += n;
+    ++generation_;
+    return u.rows >= surf->h;
+}
+
+Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, const Trimmed& s, size_t bytes,
+                        long long frame) {
     // Drop smaller sizes of the same picture: the new one serves them too.
     for (auto it = list.begin(); it != list.end();) {
         if (it->h < want) {
@@ -468,10 +525,12 @@ Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
     }
     list.push_back(Entry{t, s.crop, s.opaque, want, bytes, frame});
     bytes_ += bytes;
+    ++generation_;
     count_ = 0;
     for (auto& [k, v] : entries_) count_ += int(v.size());
+    Pic out{t, s.crop, s.opaque, false};
     evict(frame);
-    return pic(list.back());
+    return out;
 }
 
 SDL_Texture* TextureCache::upload(const Trimmed& s) {

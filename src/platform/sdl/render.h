@@ -78,7 +78,17 @@ public:
 
 private:
     struct Entry;
+    // A picture on its way to the renderer, a strip of rows a frame.
+    struct Upload {
+        Trimmed pic;
+        SDL_Texture* tex = nullptr;
+        int rows = 0;             // rows uploaded so far
+        long long lastAsked = 0;  // BeginFrame count
+    };
     SDL_Texture* upload(const Trimmed& t);
+    bool advance(Upload& u);  // uploads what fits this frame; true when the picture is all up
+    Pic adopt(std::vector<Entry>& list, int want, SDL_Texture* t, const Trimmed& s, size_t bytes, long long frame);
+    std::map<std::string, Upload> uploading_;
     struct DynTex {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
