@@ -167,7 +167,8 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: cct_window_bench [--size WxH] [--seconds S] [--levels A,B,...] [--idle SECONDS]\n"
+    std::cerr << "usage: cct_window_bench [--size WxH] [--seconds S] [--levels A,B,...] [--idle SECONDS "
+                 "[--redraw-always]] [--verbose]\n"
                  "  a window is needed (for example under xvfb-run)\n";
     return 2;
 }
@@ -177,7 +178,7 @@ int usage() {
 int main(int argc, char** argv) {
     int w = 1920, h = 1080;
     double seconds = 4, idle = 0;
-    bool verbose = false;
+    bool verbose = false, redrawAlways = false;
     std::vector<std::string> levels;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -190,6 +191,8 @@ int main(int argc, char** argv) {
         } else if (a == "--idle") {
             idle = std::atof(next().c_str());
             if (idle <= 0) return usage();
+        } else if (a == "--redraw-always") {
+            redrawAlways = true;
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a == "--levels") {
@@ -220,7 +223,8 @@ int main(int argc, char** argv) {
     o.seed = 1;
     Runtime rt;
     if (!rt.Boot(o)) return 1;
-    rt.backend.SetRedrawAlways(idle <= 0);
+    // The tour draws every frame; idle levels redraw only what changed unless asked otherwise.
+    rt.backend.SetRedrawAlways(idle <= 0 || redrawAlways);
     Tour tour(rt);
     tour.verbose = verbose;
     int code = 0;
@@ -232,7 +236,8 @@ int main(int argc, char** argv) {
     } else if (idle > 0) {
         // Each level left alone once its opening has played: the CPU time of the whole process
         // (game, picture workers, the GL driver's threads) over the wall time.
-        std::printf("| level | CPU, nothing redrawn that did not change (%%) | frames presented | frames unchanged |\n");
+        std::printf("| level | CPU (%%), %s | frames presented | frames unchanged |\n",
+                    redrawAlways ? "every frame drawn" : "unchanged frames not drawn");
         std::printf("|---|---|---|---|\n");
         for (auto& l : levels) {
             tour.visit(LevelFromName(l), 2.0, 1.0);
