@@ -7,6 +7,9 @@
 // events, the frame's game work, drawing and presenting. The floor is the same frame's draw
 // commands issued again straight to the renderer and presented (no game work, no scene graph).
 #include <sched.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -176,6 +179,9 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // as the game's own main does (big pictures in their own mappings)
+#endif
     int w = 1920, h = 1080;
     double seconds = 4, idle = 0;
     bool verbose = false, redrawAlways = false;
@@ -258,7 +264,8 @@ int main(int argc, char** argv) {
         std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         double worstRatio = 0;
         for (auto& l : levels) {
-            LevelFigures f = tour.visit(LevelFromName(l), seconds, 1.5);
+            // The start screen opens behind its white cover for 2.5 s: its own frames come after.
+            LevelFigures f = tour.visit(LevelFromName(l), seconds, l == "Start" ? 3.0 : 1.5);
             std::vector<double> ms, scr, calls;
             double worst = 0, worstChange = 0;
             int unchanged = 0;
