@@ -858,7 +858,7 @@ void Renderer::finishFrame() {
         if (i < first_ || !c.tex) continue;
         ++frame_.commands;
         px += clippedArea(c.sp, w, h);
-        mix(sig, &c.tex, sizeof c.tex);
+        mix(sig, &c.tex, sizeof c.tex);  // NOLINT(bugprone-sizeof-expression): hashes the address
         mix(sig, c.sp, sizeof c.sp);
         mix(sig, &c.color, sizeof c.color);
         mix(sig, &c.u0, sizeof c.u0);
@@ -881,6 +881,7 @@ void Renderer::Issue() {
     const bool bars = cam_.hasBars();
     SDL_RenderSetClipRect(r_, nullptr);
     if (first_ == 0 || bars) {
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): clamped first, so never negative
         auto byte = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
         SDL_SetRenderDrawColor(r_, byte(cam_.bars.r), byte(cam_.bars.g), byte(cam_.bars.b), 255);
         SDL_RenderClear(r_);
