@@ -1,12 +1,12 @@
 // Prints a measurement table of every clip the game plays: its loudness class, length, peak,
 // integrated loudness, DC, the level of its last 10 ms below its peak, and the shares of its
 // energy above 8 kHz and between 300 Hz and 4 kHz. Usage: clip_report [SOUND_DIR] [--markdown]
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include "platform/synth/loudness.h"
 #include "platform/synth/synth.h"
@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
             std::vector<double> b;
             std::printf("%s", name);
             for (double f : lo) {
-                double db = 10 * std::log10(std::max(1e-9, synth::BandShare(s, synth::kSampleRate, f, 2 * f)));
+                double db =
+                    10 * std::log10(std::max(1e-9, synth::BandShare(s, synth::kSampleRate, f, 2 * f)));
                 b.push_back(db);
                 std::printf(" %6.1f", db);
             }
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
         for (int a = 5; a < 12; ++a)
             for (int b = a + 1; b < 12; ++b) {
                 double d = 0;
-                for (size_t k = 0; k < spec[size_t(a)].size(); ++k) d += std::fabs(spec[size_t(a)][k] - spec[size_t(b)][k]);
+                for (size_t k = 0; k < spec[size_t(a)].size(); ++k)
+                    d += std::fabs(spec[size_t(a)][k] - spec[size_t(b)][k]);
                 d /= double(spec[size_t(a)].size());
                 std::printf("music_%02d ~ music_%02d: %.1f dB\n", a, b, d);
                 least = std::min(least, d);
@@ -59,8 +61,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (md)
-        std::printf("| clip | class | seconds | peak dBFS | LUFS | target | DC | tail dB | >8 kHz %% | 0.3-4 kHz %% |\n"
-                    "|---|---|---|---|---|---|---|---|---|---|\n");
+        std::printf(
+            "| clip | class | seconds | peak dBFS | LUFS | target | DC | tail dB | >8 kHz %% | 0.3-4 kHz %% "
+            "|\n"
+            "|---|---|---|---|---|---|---|---|---|---|\n");
     else
         std::printf("%-10s %-6s %7s %7s %7s %7s %8s %8s %7s %7s\n", "clip", "class", "seconds", "peak",
                     "LUFS", "target", "DC", "tail", ">8k%", "body%");
@@ -81,13 +85,14 @@ int main(int argc, char** argv) {
         double tailDb = loop ? 0 : 20 * std::log10(std::max(tail, 1e-9) / peak);
         std::string cls = synth::LoudnessClass(n, loop);
         if (md)
-            std::printf("| %s | %s | %.2f | %.1f | %.1f | %.0f | %.4f | %s | %.1f | %.0f |\n", n.c_str(), cls.c_str(),
-                        c->seconds(), 20 * std::log10(peak), lufs, synth::TargetLoudness(n), sum / double(s.size()),
+            std::printf("| %s | %s | %.2f | %.1f | %.1f | %.0f | %.4f | %s | %.1f | %.0f |\n", n.c_str(),
+                        cls.c_str(), c->seconds(), 20 * std::log10(peak), lufs, synth::TargetLoudness(n),
+                        sum / double(s.size()),
                         loop ? "loop" : std::to_string(int(std::lround(tailDb))).c_str(), hf, body);
         else
-            std::printf("%-10s %-6s %7.2f %7.1f %7.1f %7.1f %8.4f %8.1f %7.2f %7.1f\n", n.c_str(), cls.c_str(),
-                        c->seconds(), 20 * std::log10(peak), lufs, synth::TargetLoudness(n), sum / double(s.size()),
-                        tailDb, hf, body);
+            std::printf("%-10s %-6s %7.2f %7.1f %7.1f %7.1f %8.4f %8.1f %7.2f %7.1f\n", n.c_str(),
+                        cls.c_str(), c->seconds(), 20 * std::log10(peak), lufs, synth::TargetLoudness(n),
+                        sum / double(s.size()), tailDb, hf, body);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/synth/loudness.h"
 #include "platform/synth/synth.h"
 
 namespace {
@@ -63,17 +64,28 @@ TEST(Mixer, TheGamesLoudestOverlapsStayUnderMinusOneDbfs) {
     // the voice; each starting where their peaks line up worst.
     const Case cases[] = {
         {"a door thunk, a click and a sparkle on one frame over a tune",
-         {{"music_05", 0.5f, true, 0}, {"effect_6", 1, false, 0.5f}, {"click_6", 1, false, 0.5f},
-          {"effect_0", 1, false, 0.5f}, {"click_0", 1, false, 0.5f}}},
+         {{"music_05", 0.5f, true, 0},
+          {"effect_6", 1, false, 0.5f},
+          {"click_6", 1, false, 0.5f},
+          {"effect_0", 1, false, 0.5f},
+          {"click_0", 1, false, 0.5f}}},
         {"a coin over the driving loop and a tune",
-         {{"music_09", 0.5f, true, 0}, {"effect_7", 1, true, 0}, {"effect_10", 1, false, 0.5f},
+         {{"music_09", 0.5f, true, 0},
+          {"effect_7", 1, true, 0},
+          {"effect_10", 1, false, 0.5f},
           {"click_0", 1, false, 0.5f}}},
         {"the wash bay's two brush loops started together",
-         {{"music_07", 0.5f, true, 0}, {"effect_21", 1, true, 0}, {"effect_40", 1, true, 0},
+         {{"music_07", 0.5f, true, 0},
+          {"effect_21", 1, true, 0},
+          {"effect_40", 1, true, 0},
           {"click_1", 1, false, 0.3f}}},
         {"everything at once: two effects, two clicks, the voice and the welder's own loop",
-         {{"music_03", 0.5f, true, 0}, {"effect_18", 1, false, 0.2f}, {"effect_3", 1, false, 0.2f},
-          {"click_2", 1, false, 0.2f}, {"click_9", 1, false, 0.2f}, {"voice_2", 1, false, 0.2f},
+         {{"music_03", 0.5f, true, 0},
+          {"effect_18", 1, false, 0.2f},
+          {"effect_3", 1, false, 0.2f},
+          {"click_2", 1, false, 0.2f},
+          {"click_9", 1, false, 0.2f},
+          {"voice_2", 1, false, 0.2f},
           {"effect_19", 0.15f, true, 0}}},
     };
     for (const Case& c : cases) {
@@ -100,6 +112,27 @@ TEST(Mixer, TheGamesLoudestOverlapsStayUnderMinusOneDbfs) {
     }
 }
 
+// As the game plays them: the music at its fade-in's 0.5 sounds around -20 LUFS, and a work
+// loop at full volume no more than 6 LU above it.
+TEST(Mixer, InTheGameTheMusicSitsUnderTheWorkLoops) {
+    LoadGameRecipes();
+    auto inGame = [](const char* clip, float volume) {
+        eng::Mixer m(eng::kMasterGain);
+        m.Play(m.OpenChannel(), *synth::Clip(clip), true, volume);
+        std::vector<float> out = Pull(m, 8 * kSr);
+        return synth::IntegratedLoudness(out, kSr);
+    };
+    for (const char* tune : {"music_00", "music_05", "music_10"}) {
+        double music = inGame(tune, 0.5f);
+        EXPECT_NEAR(music, -20.0, 2.0) << tune;
+        for (const char* loop : {"effect_7", "effect_21", "effect_31"}) {
+            double work = inGame(loop, 1.0f);
+            EXPECT_GT(work, music) << loop << " over " << tune;
+            EXPECT_LE(work - music, 6.0) << loop << " over " << tune;
+        }
+    }
+}
+
 TEST(Mixer, AStopFadesOutInTenToTwentyMilliseconds) {
     eng::AudioClip sq = Square(1);
     eng::Mixer m;
@@ -117,7 +150,8 @@ TEST(Mixer, AStopFadesOutInTenToTwentyMilliseconds) {
     float waveStep = MaxStep(before);
     EXPECT_LE(MaxStep(after), waveStep + 1e-3f);
     // The fade's envelope falls smoothly: no sample after the stop is louder than 8 ms before it.
-    float early = Peak(after, 0, size_t(0.004 * kSr)), late = Peak(after, size_t(0.012 * kSr), size_t(0.016 * kSr));
+    float early = Peak(after, 0, size_t(0.004 * kSr)),
+          late = Peak(after, size_t(0.012 * kSr), size_t(0.016 * kSr));
     EXPECT_LT(late, early * 0.5f);
 }
 

@@ -60,7 +60,6 @@ TEST(SynthClips, EveryNumberTheGamePlaysRendersAudibleAndUnclipped) {
         EXPECT_LE(peak, 0.8913f) << n << " peaks above -1 dBFS";
         EXPECT_GT(peak, 0.25f) << n << " is nearly silent";
         EXPECT_GT(Rms(F(c->samples)), 0.01f) << n << " is nearly silent";
-        
     }
 }
 
@@ -123,7 +122,8 @@ TEST(SynthClips, EveryClipIsCleanEvenAndFitsItsClass) {
         auto& r = classRange.try_emplace(cls, 1e9, -1e9).first->second;
         r.first = std::min(r.first, lufs);
         r.second = std::max(r.second, lufs);
-        EXPECT_LE(synth::BandShare(c->samples, synth::kSampleRate, 8000, 0), 0.03) << n << " is harsh above 8 kHz";
+        EXPECT_LE(synth::BandShare(c->samples, synth::kSampleRate, 8000, 0), 0.03)
+            << n << " is harsh above 8 kHz";
         EXPECT_GE(synth::BandShare(c->samples, synth::kSampleRate, 300, 4000), 0.2)
             << n << " has little a phone's speaker can play";
     }
@@ -155,7 +155,8 @@ TEST(SynthClips, TunesEndOnAFillAndTheTownTunesHaveTheirOwnBands) {
 TEST(SynthRender, AFillReplacesTheLastStepsOfItsInstrument) {
     // One bar of four steps at 60 beats a minute (a second a beat): the pattern plays a hit on
     // every beat, the fill silences the last two.
-    const std::string head = "tempo 60\nbars 2\nsteps 1\ninst tick sine f=1000 dur=0.05 decay=0.02\nseq tick: x x x x\n";
+    const std::string head =
+        "tempo 60\nbars 2\nsteps 1\ninst tick sine f=1000 dur=0.05 decay=0.02\nseq tick: x x x x\n";
     eng::AudioClip plain, filled;
     std::string error;
     ASSERT_TRUE(synth::RenderText(head, "music_test.snd", plain, error)) << error;
@@ -179,7 +180,8 @@ TEST(SynthLoudness, MeasuresAToneAndGatesSilence) {
     // and K-weighting adds almost nothing at 1 kHz); twice the amplitude is 6 LU louder.
     const int sr = synth::kSampleRate;
     std::vector<float> tone(size_t(3 * sr));
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sin(2.0f * 3.14159265f * 1000.0f * float(i) / sr);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.1f * std::sin(2.0f * 3.14159265f * 1000.0f * float(i) / sr);
     EXPECT_NEAR(synth::IntegratedLoudness(tone, sr), -23.0, 0.1);
     for (float& v : tone) v *= 2;
     EXPECT_NEAR(synth::IntegratedLoudness(tone, sr), -17.0, 0.1);
@@ -189,7 +191,8 @@ TEST(SynthLoudness, MeasuresAToneAndGatesSilence) {
     EXPECT_NEAR(synth::IntegratedLoudness(withPause, sr), -17.0, 0.5);
     // Rumble below the K-weighting's high-pass counts for less than a tone of the same level.
     std::vector<float> rumble(size_t(3 * sr));
-    for (size_t i = 0; i < rumble.size(); ++i) rumble[i] = 0.2f * std::sin(2.0f * 3.14159265f * 20.0f * float(i) / sr);
+    for (size_t i = 0; i < rumble.size(); ++i)
+        rumble[i] = 0.2f * std::sin(2.0f * 3.14159265f * 20.0f * float(i) / sr);
     EXPECT_LT(synth::IntegratedLoudness(rumble, sr), -17.0 - 6.0);
     EXPECT_LE(synth::IntegratedLoudness(std::vector<float>(size_t(sr), 0.0f), sr), -99.0);
 }

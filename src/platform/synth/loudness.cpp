@@ -106,7 +106,9 @@ double IntegratedLoudness(const float* x, size_t n, int sr) {
     return gated < 0 ? toLufs(ungated) : toLufs(gated);
 }
 
-double IntegratedLoudness(const std::vector<float>& x, int sr) { return IntegratedLoudness(x.data(), x.size(), sr); }
+double IntegratedLoudness(const std::vector<float>& x, int sr) {
+    return IntegratedLoudness(x.data(), x.size(), sr);
+}
 
 double IntegratedLoudness(const std::vector<std::int16_t>& x, int sr) {
     std::vector<float> f(x.size());

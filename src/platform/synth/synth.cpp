@@ -1,7 +1,6 @@
 // The synthesiser: recipe parsing, rendering, the clip registry with its worker threads, and
 // WAV export. The recipe format is described in assets/sound/README.md.
 #include "platform/synth/synth.h"
-#include "platform/synth/loudness.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,8 @@
 #include <sstream>
 #include <thread>
 #include <unordered_map>
+
+#include "platform/synth/loudness.h"
 
 namespace synth {
 namespace {
@@ -93,7 +94,7 @@ struct Recipe {
     bool music = false;
     bool loop = false;
     float length = 0;
-    float trim = 0;  // LU above or below the loudness of its class
+    float trim = 0;      // LU above or below the loudness of its class
     float target = -16;  // the loudness (LUFS) the clip is normalised to, before the trim
     float xfade = 0.06f;
     float room = 0;  // how much of a small room's reverberation is mixed in (0 = dry)
@@ -410,8 +411,7 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
                     fail("seq " + t.inst + " has " + std::to_string(n) +
                          " steps, which does not divide the tune's " + std::to_string(total));
                 if (t.tokens.front() == ".") fail("seq " + t.inst + " starts with a hold");
-                if (int(t.fill.size()) > total / 2)
-                    fail("fill " + t.inst + " is longer than half the tune");
+                if (int(t.fill.size()) > total / 2) fail("fill " + t.inst + " is longer than half the tune");
             }
             // NOTE: tunes are rendered after start-up; one that cannot sound is refused here,
             // where the error still names the file and stops the start.
