@@ -544,7 +544,7 @@ SDL_Texture* TextureCache::upload(const Trimmed& s) {
 
 void TextureCache::evict(long long frame) {
     // Pictures of levels no longer on screen go first; one level's pictures fit well within this.
-    const size_t budget = size_t(48) << 20;
+    const size_t budget = size_t(24) << 20;
     while (bytes_ > budget) {
         Entry* oldest = nullptr;
         std::string key;
