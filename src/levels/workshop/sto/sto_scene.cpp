@@ -126,9 +126,10 @@ A_Level* BuildLevelSTO(eng::SceneObject* parent) {
         Prop(root, "Cone", "sto/cone.svg", {-1.55f, -0.97f, -0.5f}, {0.22f, 0.29f}),
     };
 
-    // The mechanic, standing by in front of the car's rear wheel (in view on 4:3 screens too).
-    auto* spot =
-        eng::object(root, {.name = "MechanicSpot", .pos = {-1.25f, -0.99f, -0.3f}, .scale = {0.95f, 0.95f}});
+    // The mechanic, standing by in front of the car's rear wheel; a little smaller on a 4:3 screen,
+    // where he stands nearer the car.
+    auto* spot = eng::object(root, {.name = "MechanicSpot", .pos = {-1.25f, -0.99f, -0.3f}});
+    eng::fit(spot, {.at43 = {-1.16f, -0.93f}, .at21 = {-1.3f, -0.94f}, .scale43 = 0.75f, .scale21 = 0.95f});
     auto* figure = BuildFigure(spot, "Mechanic", MechanicLook(), {0, 0, 0});
     auto* mechanic = figure->Add<C_CharacterStart>();
     WireFigure(mechanic);
