@@ -266,7 +266,7 @@ void TarvixDialogs::newGate() {
 void TarvixDialogs::gateShowEntry() {
     entry_->text = gate_state_.entry();
     for (int i = 0; i < services::GrownUpGate::kTries; ++i)
-        tries_[i]->tint = i < gate_state_.triesLeft() ? eng::Color{1, 1, 1, 1} : eng::Color{1, 1, 1, 0.2f};
+        tries_[i]->tint = i < gate_state_.triesLeft() ? eng::Color{1, 1, 1, 1} : eng::Color{0.45f, 0.4f, 0.5f, 0.55f};
 }
 
 void TarvixDialogs::gatePress(services::GrownUpGate::Key key, int digit) {
