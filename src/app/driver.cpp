@@ -1,5 +1,6 @@
 // The automation driver: commands, the state object, touches in world coordinates, the monkey.
 #include "app/driver.h"
+#include "app/monkey.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
+#include "levels/garage_road/road/road.h"
 #include "platform/app_services.h"
 #include "platform/settings.h"
 #include "services_bridge/desktop_standins.h"
@@ -82,7 +84,7 @@ bool isEngineClass(const char* n) {
     return false;
 }
 
-class Driver {
+class Driver : public monkey::Host {
 public:
     explicit Driver(Runtime& rt) : rt_(rt) {}
 
@@ -90,7 +92,6 @@ public:
     json State();
 
 private:
-    eng::Scene& scene() { return rt_.current(); }
     C_GameMananger* gm() { return rt_.game(); }
     // One frame with the finger's current touch (if any).
     void frame(eng::TouchPhase* phase = nullptr);
@@ -98,8 +99,10 @@ private:
         for (long long i = 0; i < n && !eng::App().quitRequested; ++i) frame();
     }
     eng::Vec2 toScreen(float x, float y) { return scene().camera.WorldToScreen({x, y, 0}); }
-    Result monkey(long long n, unsigned long long seed);
-    std::string levelName();
+    Result monkey(long long n, unsigned long long seed, monkey::Kind kind);
+    // The repair levels of a breakdown open only from the road: a trip is started, its
+    // passengers get in, the drive starts and the car breaks down into `detour`.
+    Result gotoBreakdown(E_Level detour);
     std::string dialogName();
     // A point of a command: "@TARGET" (one word) or "X Y" (two), read from w[i]; i moves past it.
     // False with `err` set when the words are no point (malformed) or the target is absent or
@@ -110,11 +113,22 @@ private:
     // Runs frames until `cond` holds, at most S seconds; false when it never held.
     template <class F>
     bool until(float seconds, F cond);
-    std::vector<std::string> checkInvariants(float& gateOff);
 
     Runtime& rt_;
     bool down_ = false;
     eng::Vec2 pos_;  // screen
+    monkey::Coverage coverage_;  // of every monkey run so far
+
+    // monkey::Host
+    eng::Scene& scene() override { return rt_.current(); }
+    void touchFrame(const eng::TouchPhase* phase, eng::Vec2 screen, bool down) override {
+        pos_ = screen;
+        down_ = down;
+        eng::TouchPhase ph = phase ? *phase : eng::TouchPhase::Stationary;
+        frame(phase ? &ph : nullptr);
+    }
+    nlohmann::json state() override { return State(); }
+    std::string levelName() override;
 };
 
 void Driver::frame(eng::TouchPhase* phase) {
@@ -271,6 +285,10 @@ json Driver::State() {
     j["hint"] = C_Help::mc_this ? C_Help::mc_this->hintKind() : "none";
     // Frames a window presented with a picture in view that was not ready yet (should stay 0).
     j["frames_missing_pictures"] = rt_.backend.stats().missingShownFrames;
+    json hp = json::array();
+    if (C_Help::mc_this)
+        for (eng::Vec2 p : C_Help::mc_this->hintPoints()) hp.push_back({p.x, p.y});
+    j["hint_points"] = hp;
     std::string d = eng::App().gateShowing() ? "gate" : standins::CurrentDialog();
     j["dialog"] = d.empty() ? json(nullptr) : json(d);
     float a = s.camera.aspect();
@@ -327,129 +345,65 @@ json Driver::State() {
                            {"kind", "area"}});
     }
     j["targets"] = targets;
+    if (!coverage_.empty()) j["monkey"] = monkey::CoverageJson(coverage_);
     return j;
 }
 
-std::vector<std::string> Driver::checkInvariants(float& gateOff) {
-    std::vector<std::string> v;
-    if (!gm()) return v;
-    if (gm()->usedLevelIndex() < 0) v.push_back("no level in use");
-    int coins = C_Prefs::f_GetCoin();
-    if (coins < 0 || coins > 99999) v.push_back("coin balance " + std::to_string(coins) + " out of 0..99999");
-    for (int i = 0; i < 4; ++i) {
-        float n = C_Prefs::f_GetTimeProgress(E_Problem(i));
-        if (!(n >= 0 && n <= 1)) v.push_back(std::string("need ") + ProblemName(E_Problem(i)) + " = " +
-                                             std::to_string(n) + " out of 0..1");
-    }
-    if (C_TouchController::mc_this) {
-        // A dialog of the services or the grown-up gate holds touch off legitimately: the time it
-        // shows does not count towards a soft lock.
-        bool dialog = eng::App().gateShowing() || !standins::CurrentDialog().empty();
-        if (dialog) C_TouchController::mc_this->gateOffTime = 0;
-        gateOff = C_TouchController::mc_this->gateOffTime;
-        if (gateOff > 30) v.push_back("touch gate off for " + std::to_string(gateOff) + " s (soft lock)");
-    }
-    return v;
-}
-
-Result Driver::monkey(long long n, unsigned long long seed) {
-    std::mt19937_64 g(seed);
-    // Our own mapping of the words (53 bits to 0..1), so one seed is one monkey on every standard library.
-    auto uni = [&](float a, float b) { return a + (b - a) * float(double(g() >> 11) * 0x1.0p-53); };
-    std::set<std::string> visited;
-    json violations = json::array();
-    std::set<std::string> seen;
-    float gateOff = 0;
-    auto after = [&]() {
-        std::string l = levelName();
-        if (!l.empty()) visited.insert(l);
-        for (auto& m : checkInvariants(gateOff))
-            if (seen.insert(m.substr(0, m.find_first_of("0123456789"))).second && violations.size() < 50)
-                violations.push_back({{"frame", scene().frame()}, {"level", l}, {"what", m}});
-        if (eng::App().quitRequested) {  // the child confirmed quitting: start playing again
-            eng::App().quitRequested = false;
-            eng::App().quitCode = 0;
-        }
-    };
-    long long gestures = 0;
-    // Stops at the first broken invariant, so the state shows where it broke.
-    for (; gestures < n && violations.empty(); ++gestures) {
-        // The scene may change during a gesture (the logo hands over to the game): read the camera anew.
-        auto point = [&] {
-            const eng::Camera& cam = scene().camera;
-            return eng::Vec2{uni(0, float(cam.width)), uni(0, float(cam.height))};
-        };
-        // Children go for what looks touchable: about a third of the gestures start (and of the
-        // drags end) on or near something that takes touches, the rest anywhere on the screen.
-        auto aimed = [&] {
-            std::vector<eng::BoxCollider*> boxes;
-            for (eng::BoxCollider* b : scene().ActiveColliders())
-                if (!b->isTrigger && b->object()->tag != "Untagged") boxes.push_back(b);
-            if (boxes.empty() || uni(0, 1) < 0.65f) return point();
-            eng::BoxCollider* b = boxes[size_t(uni(0, 1) * float(boxes.size())) % boxes.size()];
-            eng::SceneObject* o = b->object();
-            eng::Vec3 sc = o->lossyScale();
-            eng::Vec2 c = o->TransformPoint(b->center);
-            eng::Vec2 w{c.x + uni(-0.6f, 0.6f) * b->size.x * std::fabs(sc.x),
-                        c.y + uni(-0.6f, 0.6f) * b->size.y * std::fabs(sc.y)};
-            return scene().camera.WorldToScreen({w.x, w.y, 0});
-        };
-        float r = uni(0, 1);
-        pos_ = aimed();
-        down_ = true;
-        eng::TouchPhase began = eng::TouchPhase::Began, moved = eng::TouchPhase::Moved, ended = eng::TouchPhase::Ended;
-        frame(&began);
-        after();
-        if (r < 0.5f) {  // tap
-        } else if (r < 0.6f) {  // double tap: small children tap twice on what they like
-            down_ = false;
-            frame(&ended);
-            after();
-            for (int i = 0, frames = int(uni(0.1f, 2.5f) / rt_.opt.dt); i < frames; ++i) {
-                frame();
-                after();
-            }
-            down_ = true;
-            frame(&began);
-            after();
-        } else if (r < 0.9f) {  // drag
-            eng::Vec2 to = aimed();
-            eng::Vec2 from = pos_;
-            int steps = std::max(2, int(uni(0.2f, 1.5f) / rt_.opt.dt));
-            for (int i = 1; i <= steps; ++i) {
-                float t = float(i) / steps;
-                pos_ = from + (to - from) * t;
-                frame(&moved);
-                after();
-            }
-        } else {  // long press
-            int steps = int(uni(0.5f, 2.0f) / rt_.opt.dt);
-            for (int i = 0; i < steps; ++i) {
-                frame();
-                after();
-            }
-        }
-        down_ = false;
-        frame(&ended);
-        after();
-        int pause = int(uni(0.05f, 1.0f) / rt_.opt.dt);
-        for (int i = 0; i < pause; ++i) {
-            frame();
-            after();
-        }
-    }
+Result Driver::monkey(long long n, unsigned long long seed, monkey::Kind kind) {
+    monkey::Result m = monkey::Run(*this, kind, n, seed, coverage_);
     Result res;
-    res.extra["gestures"] = gestures;
-    json lv = json::array();
-    for (auto& l : visited) lv.push_back(l);
-    res.extra["levels_visited"] = lv;
-    res.extra["violations"] = violations;
-    if (!violations.empty()) {
+    res.extra["gestures"] = m.gestures;
+    res.extra["levels_visited"] = m.visited;
+    res.extra["violations"] = m.violations;
+    res.extra["levels"] = monkey::CoverageJson(coverage_);
+    if (!m.violations.empty()) {
+        const json& v = m.violations[0];
         res.outcome = Outcome::Failed;
-        res.error = "monkey found " + std::to_string(violations.size()) + " broken invariant(s): " +
-                    violations[0]["what"].get<std::string>();
+        res.error = "monkey found " + std::to_string(m.violations.size()) + " broken invariant(s): " +
+                    v["what"].get<std::string>() + " (seed " + std::to_string(seed) + ", gesture " +
+                    std::to_string(v["gesture"].get<long long>()) + ", level " + v["level"].get<std::string>() + ")";
     }
     return res;
+}
+
+Result Driver::gotoBreakdown(E_Level detour) {
+    const std::string want = LevelName(detour);
+    gm()->f_ChoiseLevel(E_Level::Road);
+    auto touchOn = [] { return C_TouchController::mc_this && C_TouchController::mc_this->m_clik; };
+    if (!until(15, [&] { return levelName() == "Road" && C_MG_Road::mc_this && touchOn(); }))
+        return fail("goto " + want + ": the road did not open (the level is " + levelName() + ")");
+    C_MG_Road* road = C_MG_Road::mc_this;
+    // The passengers are tapped and walk to the car; the dark overlay then waits for a tap.
+    auto tap = [&](eng::Vec2 p) {
+        pos_ = toScreen(p.x, p.y);
+        down_ = true;
+        eng::TouchPhase b = eng::TouchPhase::Began, e = eng::TouchPhase::Ended;
+        frame(&b);
+        frame();
+        down_ = false;
+        frame(&e);
+    };
+    for (int k = 0; k < 60 * 25 && !road->m_muve && levelName() == "Road"; ++k) {
+        bool tapped = false;
+        if (touchOn() && k % 20 == 0) {
+            json ts = State()["targets"];
+            for (auto& t : ts)
+                if (t["component"] == "C_CharacterRoad") {
+                    tap({t["x"].get<float>(), t["y"].get<float>()});
+                    tapped = true;
+                    break;
+                }
+            if (!tapped && road->ms_srHelp && road->ms_srHelp->enabled) tap({0, 0.6f});
+        }
+        frame();
+    }
+    if (!road->m_muve) return fail("goto " + want + ": the trip did not start");
+    // The breakdown, as an obstacle hit makes it, into the repair level asked for.
+    road->m_nextDetour = int(detour);
+    road->f_ReactToClik();
+    if (!until(5, [&] { return levelName() == want && !(C_Fader::mc_this && C_Fader::mc_this->fading()); }))
+        return fail("goto " + want + ": the breakdown did not open it (the level is " + levelName() + ")");
+    return ok();
 }
 
 Result Driver::Run(const std::vector<std::string>& w) {
@@ -633,7 +587,7 @@ Result Driver::Run(const std::vector<std::string>& w) {
         return ok();
     }
     if (c == "expect") {
-        if (w.size() < 3) return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none");
+        if (w.size() < 3 && !(w.size() == 2 && w[1] == "covered")) return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none");
         const std::string& what = w[1];
         if (what == "level" && need(2)) {
             if (LevelFromName(w[2]) < 0) return bad("expect level NAME: " + w[2] + " is not a level");
@@ -697,6 +651,16 @@ Result Driver::Run(const std::vector<std::string>& w) {
             if (h != w[2]) return fail("expected hint " + w[2] + ", but it is " + h);
             return ok();
         }
+        if (what == "covered" && need(1)) {
+            // Every level entered, finished and left by the monkeys of this run.
+            std::string missing;
+            json cov = monkey::CoverageJson(coverage_);
+            for (auto& [lvl, k] : cov.items())
+                for (const char* f : {"entered", "finished", "left"})
+                    if (k[f].get<long long>() == 0) missing += " " + lvl + " (never " + f + ")";
+            if (!missing.empty()) return fail("the monkeys did not cover every level:" + missing);
+            return ok();
+        }
         if (what == "target" && (need(2) || (need(3) && w[3] == "absent")) && w[2].size() > 1 && w[2][0] == '@') {
             std::string err;
             json hits = findTargets(w[2], err);
@@ -709,7 +673,7 @@ Result Driver::Run(const std::vector<std::string>& w) {
             return ok();
         }
         return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none | hint KIND | "
-                   "car N open|closed | chosen N | target @TARGET [absent]");
+                   "car N open|closed | chosen N | target @TARGET [absent] | covered");
     }
     if (c == "until") {
         const char* usage = "until level NAME S | touch on|off S | target @TARGET S | dialog NAME|none S";
@@ -780,17 +744,32 @@ Result Driver::Run(const std::vector<std::string>& w) {
         if (!need(1)) return bad("goto LEVEL");
         int l = LevelFromName(w[1]);
         if (l < 0) return bad("goto LEVEL: " + w[1] + " is not a level");
+        // The tyre bench is reached only with the flat wheel taken off in the wheel change: no
+        // switch can make that state.
+        if (l == int(E_Level::WheelLatka))
+            return bad("goto LEVEL: WheelLatka opens only with the wheel taken off in the wheel change "
+                       "(goto WheelChange, then take the wheel off)");
         if (!gm()) return fail("the game scene is not running yet");
         // As if the player had come the usual way: no screen button of the old level stays.
         if (C_UI::mc_this) C_UI::mc_this->f_InitButton();
+        if (l == int(E_Level::WheelChange) || l == int(E_Level::STOKapot)) return gotoBreakdown(E_Level(l));
         gm()->f_ChoiseLevel(E_Level(l));
         return ok();
     }
     if (c == "monkey") {
-        if (w.size() < 2 || w.size() > 3 || !parseInt(w[1], iv) || iv < 0) return bad("monkey N [SEED]");
+        const char* usage = "monkey N [SEED] [random|purpose]";
+        if (w.size() < 2 || w.size() > 4 || !parseInt(w[1], iv) || iv < 0) return bad(usage);
         long long seed = 1;
-        if (w.size() == 3 && !parseInt(w[2], seed)) return bad("monkey N [SEED]");
-        return monkey(iv, (unsigned long long)seed);
+        monkey::Kind kind = monkey::Kind::random;
+        for (size_t i = 2; i < w.size(); ++i) {
+            if (w[i] == "random" || w[i] == "purpose") {
+                if (i + 1 != w.size()) return bad(usage);
+                kind = w[i] == "purpose" ? monkey::Kind::purpose : monkey::Kind::random;
+            } else if (i != 2 || !parseInt(w[i], seed) || seed < 0) {
+                return bad(usage);
+            }
+        }
+        return monkey(iv, (unsigned long long)seed, kind);
     }
     if (c == "quit") {
         if (!need(0)) return bad("quit");

@@ -23,6 +23,7 @@ void C_Help::f_Init() {
     Show(mt_finger, false);
     Show(mg_particle, false);
     kind_ = Kind::none;
+    points_.clear();
 }
 
 void C_Help::f_StopHelp() {
@@ -36,6 +37,7 @@ void C_Help::f_ActivHelp(eng::Vec2 _pos) {
     Place(mt_finger, _pos);
     Show(mt_finger, true);
     kind_ = Kind::tap;
+    points_ = {_pos};
     startFrame_ = scene()->frame();
     StartSeq("IEClik", IEClik(true));
 }
@@ -48,6 +50,7 @@ void C_Help::f_ActivHelp(eng::Vec2 _posStar, eng::Vec2 _posDone) {
     ac_muveY = C_Curve::f_GetCurve(_posStar.y, _posDone.y);
     Show(mt_finger, true);
     kind_ = Kind::drag;
+    points_ = {_posStar, _posDone};
     startFrame_ = scene()->frame();
     StartSeq("IEMuve", IEMuve());
 }
@@ -65,6 +68,7 @@ void C_Help::f_ActivHelp(const std::vector<eng::Vec2>& _pos) {
         mt_arrow[i]->SetActive(true);
     }
     kind_ = Kind::arrows;
+    points_.assign(_pos.begin(), _pos.begin() + long(n));
     startFrame_ = scene()->frame();
     StartSeq("IEArrow", IEArrow(std::vector<eng::Vec2>(_pos.begin(), _pos.begin() + n)));
 }

@@ -34,10 +34,13 @@ public:
     void Update(float dt) override;
     // "none", "tap", "drag" or "arrows": what the hint shows now.
     const char* hintKind() const;
+    // Where the current hint points: the tap's spot, the drag's start and end, or each arrow.
+    const std::vector<eng::Vec2>& hintPoints() const { return points_; }
     const char* className() const override { return "C_Help"; }
 
 private:
     enum class Kind { none, tap, drag, arrows };
     Kind kind_ = Kind::none;
     long long startFrame_ = -1;  // the frame the current hint was asked for
+    std::vector<eng::Vec2> points_;
 };

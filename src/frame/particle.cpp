@@ -49,6 +49,7 @@ void C_Particle::f_Clik(eng::Vec2 _pos) {
 }
 
 void C_Particle::f_Salute(bool _ballon) {
+    ++saluteCount;
     for (size_t i = 0; i < mt_transStar.size(); ++i) {
         mp_starMain[i]->stopAction = eng::ParticleEmitter::StopAction::None;
         if (i < mg_particleBallon.size()) mg_particleBallon[i]->SetActive(_ballon);

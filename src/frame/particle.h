@@ -47,6 +47,8 @@ public:
     void f_Clik(eng::Vec2 _pos);
     // Four or five bursts of every star at random spots, with balloons when asked.
     void f_Salute(bool _ballon);
+    // Salutes played since the start (the driver counts a level's wins by them).
+    long long saluteCount = 0;
     void f_SetCoin(eng::Vec2 _pos, bool _allCoin);
     eng::Seq IESalute(int _count);
     const char* className() const override { return "C_Particle"; }

@@ -15,9 +15,16 @@ namespace eng {
 
 // ---------------------------------------------------------------- logging
 
+static std::function<void(const char*, const std::string&)>& logHook() {
+    static std::function<void(const char*, const std::string&)> h;
+    return h;
+}
+void SetLogHook(std::function<void(const char* level, const std::string& msg)> hook) { logHook() = std::move(hook); }
+
 static void logLine(const char* level, const std::string& msg) {
     std::fprintf(stderr, "[%s] %s\n", level, msg.c_str());
     std::fflush(stderr);
+    if (logHook()) logHook()(level, msg);
 }
 void LogInfo(const std::string& msg) { logLine("info", msg); }
 void LogWarning(const std::string& msg) { logLine("warning", msg); }

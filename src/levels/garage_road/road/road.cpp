@@ -310,7 +310,8 @@ void C_MG_Road::f_DoneFader() {
     if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_Init();
     if (C_Car* car = chosenCar()) car->object()->SetActive(false);
     mt_trans->SetActive(false);
-    bool hood = eng::Random::Int(0, 2) == 1;
+    bool hood = m_nextDetour >= 0 ? m_nextDetour == int(E_Level::STOKapot) : eng::Random::Int(0, 2) == 1;
+    m_nextDetour = -1;
     A_Level* side = hood ? c_mg_stoCapot : c_mg_chengeWheel;
     if (!side) {
         // NOTE: only a game scene without its repair levels gets here; the trip simply goes on.

@@ -95,6 +95,9 @@ public:
     bool m_help = false;
     int m_idFinish = 0;
     bool m_dtp = false;
+    // The repair level the next breakdown opens (E_Level WheelChange or STOKapot); -1: drawn at
+    // random as always. The driver's goto of a repair level sets it; the breakdown clears it.
+    int m_nextDetour = -1;
     static C_MG_Road* mc_this;
 
     ~C_MG_Road() override;
