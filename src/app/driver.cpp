@@ -656,8 +656,8 @@ Result Driver::Run(const std::vector<std::string>& w) {
             std::string missing;
             json cov = monkey::CoverageJson(coverage_);
             for (auto& [lvl, k] : cov.items())
-                for (const char* f : {"entered", "finished", "left"})
-                    if (k[f].get<long long>() == 0) missing += " " + lvl + " (never " + f + ")";
+                for (const char* field : {"entered", "finished", "left"})
+                    if (k[field].get<long long>() == 0) missing += " " + lvl + " (never " + field + ")";
             if (!missing.empty()) return fail("the monkeys did not cover every level:" + missing);
             return ok();
         }
