@@ -73,8 +73,8 @@ json CoverageJson(const Coverage& c) {
     json j = json::object();
     for (int i = 0; i < kLevelCount; ++i) {
         std::string n = LevelName(E_Level(i));
-        auto it = c.find(n);
-        LevelCount k = it == c.end() ? LevelCount{} : it->second;
+        auto it = c.levels.find(n);
+        LevelCount k = it == c.levels.end() ? LevelCount{} : it->second;
         j[n] = {{"entered", k.entered}, {"finished", k.finished}, {"left", k.left}};
     }
     return j;
@@ -220,9 +220,9 @@ private:
     std::set<std::string> seenKinds_;
     std::set<std::string> visited_;
     SoftLockWatch watch_;
-    std::vector<std::string> shown_;
-    std::string used_;
-    long long salutes_ = -1;
+    std::vector<std::string>& shown_ = cov_.shown;
+    std::string& used_ = cov_.used;
+    long long& salutes_ = cov_.salutes;
     long long frames_ = 0;
     std::vector<std::string> errors_;
     C_Touch* lastHeld_ = nullptr;
@@ -278,24 +278,24 @@ void Run_::after() {
                 shown.push_back(LevelName(E_Level(i)));
         for (auto& l : shown)
             if (std::find(shown_.begin(), shown_.end(), l) == shown_.end()) {
-                ++cov_[l].entered;
+                ++cov_.levels[l].entered;
                 if (l == "Road" && used_ != "WheelChange" && used_ != "STOKapot") {
                     hitMode_ = chance(0.5f);
                     tripHit_ = false;
                 }
             }
         for (auto& l : shown_)
-            if (std::find(shown.begin(), shown.end(), l) == shown.end()) ++cov_[l].left;
+            if (std::find(shown.begin(), shown.end(), l) == shown.end()) ++cov_.levels[l].left;
         shown_ = shown;
         if (lvl != used_) {
-            if (WayOn(used_, lvl)) ++cov_[used_].finished, sinceFinish_ = 0;
+            if (WayOn(used_, lvl)) ++cov_.levels[used_].finished, sinceFinish_ = 0;
             if (used_ == "WheelChange" || used_ == "STOKapot") tripHit_ = true;
             used_ = lvl;
         }
         long long s = C_Particle::mc_this ? C_Particle::mc_this->saluteCount : 0;
         if (salutes_ >= 0 && s > salutes_) {
             std::string who = std::find(shown.begin(), shown.end(), "WheelLatka") != shown.end() ? "WheelLatka" : lvl;
-            if (SaluteLevel(who)) ++cov_[who].finished, sinceFinish_ = 0;
+            if (SaluteLevel(who)) ++cov_.levels[who].finished, sinceFinish_ = 0;
         }
         salutes_ = s;
     }

@@ -50,7 +50,14 @@ bool ErrorOnPurpose(const std::string& line);
 struct LevelCount {
     long long entered = 0, finished = 0, left = 0;
 };
-using Coverage = std::map<std::string, LevelCount>;
+struct Coverage {
+    std::map<std::string, LevelCount> levels;
+    // What the last frame seen showed, so that a run picks up where the one before stopped.
+    std::vector<std::string> shown;
+    std::string used;
+    long long salutes = -1;
+    bool empty() const { return levels.empty(); }
+};
 nlohmann::json CoverageJson(const Coverage& c);
 
 // What the monkey needs of the driver.
