@@ -103,6 +103,9 @@ private:
     // The repair levels of a breakdown open only from the road: a trip is started, its
     // passengers get in, the drive starts and the car breaks down into `detour`.
     Result gotoBreakdown(E_Level detour);
+    // The tyre bench opens only with the flat wheel taken off: a breakdown into the wheel change,
+    // which the child with purpose then plays (jack, pump, bolts, wheel) until the bench shows.
+    Result gotoTyreBench();
     std::string dialogName();
     // A point of a command: "@TARGET" (one word) or "X Y" (two), read from w[i]; i moves past it.
     // False with `err` set when the words are no point (malformed) or the target is absent or
@@ -403,6 +406,20 @@ Result Driver::gotoBreakdown(E_Level detour) {
     road->f_ReactToClik();
     if (!until(5, [&] { return levelName() == want && !(C_Fader::mc_this && C_Fader::mc_this->fading()); }))
         return fail("goto " + want + ": the breakdown did not open it (the level is " + levelName() + ")");
+    return ok();
+}
+
+Result Driver::gotoTyreBench() {
+    Result r = gotoBreakdown(E_Level::WheelChange);
+    if (r.outcome != Outcome::Ok) return r;
+    A_Level* bench = gm()->a_level[size_t(E_Level::WheelLatka)];
+    auto shown = [&] { return bench && bench->object()->activeInHierarchy(); };
+    monkey::Result m = monkey::PlayUntil(*this, 400, 1, [&] {
+        return shown() && !(C_Fader::mc_this && C_Fader::mc_this->fading());
+    });
+    if (!shown())
+        return fail("goto WheelLatka: the wheel change was not played to the tyre bench (level " + levelName() + ")");
+    if (!m.violations.empty()) return fail("goto WheelLatka: " + m.violations[0]["what"].get<std::string>());
     return ok();
 }
 
@@ -744,15 +761,11 @@ Result Driver::Run(const std::vector<std::string>& w) {
         if (!need(1)) return bad("goto LEVEL");
         int l = LevelFromName(w[1]);
         if (l < 0) return bad("goto LEVEL: " + w[1] + " is not a level");
-        // The tyre bench is reached only with the flat wheel taken off in the wheel change: no
-        // switch can make that state.
-        if (l == int(E_Level::WheelLatka))
-            return bad("goto LEVEL: WheelLatka opens only with the wheel taken off in the wheel change "
-                       "(goto WheelChange, then take the wheel off)");
         if (!gm()) return fail("the game scene is not running yet");
         // As if the player had come the usual way: no screen button of the old level stays.
         if (C_UI::mc_this) C_UI::mc_this->f_InitButton();
         if (l == int(E_Level::WheelChange) || l == int(E_Level::STOKapot)) return gotoBreakdown(E_Level(l));
+        if (l == int(E_Level::WheelLatka)) return gotoTyreBench();
         gm()->f_ChoiseLevel(E_Level(l));
         return ok();
     }

@@ -116,7 +116,8 @@ bool contains(const json& t, eng::Vec2 p, float pad = 0) {
 class Run_ {
 public:
     Run_(Host& h, Kind k, unsigned long long seed, Coverage& c) : host_(h), kind_(k), g_(seed), seed_(seed), cov_(c) {}
-    Result run(long long n);
+    Result run(long long n, const std::function<bool()>& reached = {});
+    bool keepOffExits_ = false;
 
 private:
     float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(g_); }
@@ -405,7 +406,7 @@ void Run_::randomGesture(bool sparingExits) {
     };
     float r = uni(0, 1);
     eng::Vec2 start = aimed();
-    if (sparingExits)
+    if (sparingExits || keepOffExits_)
         for (int k = 0; k < 20 && onExit(start); ++k) start = aimed();
     down(start);
     if (r < 0.5f) {  // tap
@@ -631,7 +632,7 @@ void Run_::generic(const json& s) {
     std::vector<eng::Vec2> places;
     for (auto& [n, p] : gone_) places.push_back(p);
     // Now and then a way out: a child leaves a level half done, too.
-    if (!exits.empty() && chance(sinceFinish_ > 500 ? 0.05f : 0.004f)) {
+    if (!exits.empty() && !keepOffExits_ && chance(sinceFinish_ > 500 ? 0.05f : 0.004f)) {
         tapAt(at(*exits[pick(exits.size())]));
         return;
     }
@@ -743,11 +744,12 @@ void Run_::purposeGesture() {
     pause();
 }
 
-Result Run_::run(long long n) {
+Result Run_::run(long long n, const std::function<bool()>& reached) {
     eng::SetLogHook([this](const char* level, const std::string& line) {
         if (std::string(level) == "error" && !ErrorOnPurpose(line)) errors_.push_back(line);
     });
     for (; gestures_ < n && !stop(); ++gestures_) {
+        if (reached && reached()) break;
         ++sinceFinish_;
         if (kind_ == Kind::random)
             randomGesture();
@@ -768,6 +770,13 @@ Result Run_::run(long long n) {
 Result Run(Host& host, Kind kind, long long n, unsigned long long seed, Coverage& coverage) {
     Run_ r(host, kind, seed, coverage);
     return r.run(n);
+}
+
+Result PlayUntil(Host& host, long long n, unsigned long long seed, const std::function<bool()>& reached) {
+    Coverage c;
+    Run_ r(host, Kind::purpose, seed, c);
+    r.keepOffExits_ = true;
+    return r.run(n, reached);
 }
 
 }  // namespace monkey

@@ -82,5 +82,8 @@ struct Result {
 // Runs `n` gestures from `seed`; stops at the first violation (so the state shows where it
 // broke). `coverage` accumulates over runs.
 Result Run(Host& host, Kind kind, long long n, unsigned long long seed, Coverage& coverage);
+// The child with purpose playing until `reached` holds (checked between gestures), at most `n`
+// gestures, never taking a way out: how the driver sets up a level that only play reaches.
+Result PlayUntil(Host& host, long long n, unsigned long long seed, const std::function<bool()>& reached);
 
 }  // namespace monkey

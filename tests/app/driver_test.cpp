@@ -69,17 +69,22 @@ TEST(DriverTest, OnARecordedCleanTripMostCoinSoundsPlay) {
     std::ifstream script(std::string(CCT_SOURCE_ASSETS) + "/../tests/e2e/road_trip.txt");
     ASSERT_TRUE(script);
     std::string trip;
-    for (std::string l; std::getline(script, l) && l.rfind("# --- restart ---", 0) != 0;) trip += l + "\n";
+    int recorded = -1;  // the balance the script expects after the trip
+    for (std::string l; std::getline(script, l) && l.rfind("# --- restart ---", 0) != 0;) {
+        trip += l + "\n";
+        if (recorded < 0 && l.rfind("expect coins ", 0) == 0) recorded = std::stoi(l.substr(13));
+    }
+    ASSERT_GT(recorded, 10);
     std::istringstream in(trip + "state\n");
     std::ostringstream out;
     ASSERT_EQ(RunDrive(rt, in, out), 0) << out.str().substr(0, 400);
     std::string last, l;
     for (std::istringstream lines(out.str()); std::getline(lines, l);) last = l;
     nlohmann::json st = nlohmann::json::parse(last);
-    ASSERT_EQ(st["coins"], 46) << "the trip did not run as recorded";
+    ASSERT_EQ(st["coins"], recorded) << "the trip did not run as recorded";
     const auto& coin = st["sounds"]["effect_10"];
     int requested = coin["requested"], played = coin["played"], dropped = coin["dropped"];
-    EXPECT_EQ(requested, 36);
+    EXPECT_EQ(requested, recorded - 10);  // one coin sound a coin, from the first run's 10
     EXPECT_EQ(played + dropped, requested);
     EXPECT_GE(double(played) / requested, 0.75) << coin.dump();
     // The driving loop played once, looping, for the whole trip.

@@ -196,13 +196,20 @@ TEST_P(ScreenShapes, EveryLevelKeepsItsTargetsOnScreenAndApart) {
     s.Do("until level Start 10");
     for (const Visit& v : kVisits) {
         SCOPED_TRACE(v.level);
+        // The tyre bench shows over the wheel change, which stays the level in use.
+        const bool bench = std::string(v.level) == "WheelLatka";
         if (s.Do("state")["level"] != v.level) {
             s.Do(std::string("goto ") + v.level);
-            s.Do(std::string("until level ") + v.level + " 10");
+            if (!bench) s.Do(std::string("until level ") + v.level + " 10");
         }
         s.Do("wait " + std::to_string(v.opening));
         json st = s.Do("state");
-        ASSERT_EQ(st["level"], v.level);
+        if (bench) {
+            ASSERT_NE(std::find(st["shown_levels"].begin(), st["shown_levels"].end(), v.level),
+                      st["shown_levels"].end());
+        } else {
+            ASSERT_EQ(st["level"], v.level);
+        }
         auto report = [&](const std::string& b) {
             if (kNotYetFitted.count(v.level))
                 std::printf("[not yet fitted] %s at %s: %s\n", v.level, GetParam().name, b.c_str());
