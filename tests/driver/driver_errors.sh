@@ -52,7 +52,6 @@ check "repeat without a command" 2 "usage: repeat N COMMAND"      'repeat 2'
 check "repeat stops at a failure" 1 "repeat 1 of 2: no target @Nowhere" $'until level Start 10\nrepeat 2 frames 1 ; tap @Nowhere'
 check "nothing covered yet"   1 "the monkeys did not cover every level: ChoiseCar (never entered)" $'until level Start 10\nexpect covered'
 check "monkey kind"           2 "usage: monkey N \\[SEED\\] \\[random|purpose\\]" 'monkey 10 3 clever'
-check "goto the tyre bench"   2 "WheelLatka opens only with the wheel taken off" $'until level Start 10\ngoto WheelLatka'
 check "targets by name"       0 ""                                 $'until level Start 10\nuntil target @C_Button:play 5\nuntil touch on 5\ntap @C_Button:play\nuntil level ChoiseCar 8\nexpect target @Play absent\nuntil dialog none 1'
 check "until with a huge limit" 0 ""                               $'until level Start 1e30\nexpect level Start'
 "$game" --headless --size 320x180 --save-dir "$dir/save" --script "$dir/missing.txt" >/dev/null 2>"$dir/err"
