@@ -46,7 +46,7 @@ std::vector<std::string> SoftLockWatch::Observe(const Observation& o) {
         dialog_ = 0;
         reportedDialog_ = false;
     }
-    if (dialog_ > kDialogSeconds && !reportedDialog_) {
+    if (dialog_ > (o.dialog == "gate" ? kGateSeconds : kDialogSeconds) && !reportedDialog_) {
         reportedDialog_ = true;
         v.push_back("dialog " + o.dialog + " showing for " + secs(dialog_) + " of taps (soft lock)");
     }

@@ -39,11 +39,14 @@ TEST(SoftLockWatchTest, EachLockAfterItsTimeAndNotBefore) {
     Observation dialog = stuck;
     dialog.touch = false;
     dialog.dialog = "quit";
+    Observation gate = dialog;
+    gate.dialog = "gate";
     Observation fade = stuck;
     fade.fading = true;
     const Case cases[] = {
         {"touch on, no progress", stuck, SoftLockWatch::kNoProgressSeconds, "no progress for 6"},
         {"a dialog that stays", dialog, SoftLockWatch::kDialogSeconds, "dialog quit showing for"},
+        {"a gate that stays", gate, SoftLockWatch::kGateSeconds, "dialog gate showing for"},
         {"a fade that does not end", fade, SoftLockWatch::kFadeSeconds, "fade not ended after"},
     };
     for (const Case& c : cases) {
@@ -149,8 +152,8 @@ TEST(MonkeyTest, EachDetectorCatchesALockMadeOnPurpose) {
         ASSERT_TRUE(rt.Boot(o));
         ASSERT_EQ(drive(rt, "until level Start 10\n")["ok"], true);
         rt.current().Create("TestLock")->Add<Lock>(c.kind);
-        // About three minutes of play: more than each detector's limit.
-        nlohmann::json a = drive(rt, "monkey 150 4 purpose\n");
+        // About four minutes of play: more than each detector's limit.
+        nlohmann::json a = drive(rt, "monkey 220 4 purpose\n");
         if (*c.says == 0) {
             EXPECT_EQ(a["ok"], true) << a.dump();
         } else {
