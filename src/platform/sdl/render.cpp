@@ -49,26 +49,34 @@ struct RasterMemo {
     int w = 0, h = 0;
     std::vector<unsigned char> rgba;
 };
-std::mutex g_memoMu;
-std::deque<RasterMemo> g_memo;
+struct RasterMemos {
+    std::mutex mu;
+    std::deque<RasterMemo> entries;
+};
+// NOTE: never destroyed: a worker thread may still be rasterising while the process exits.
+RasterMemos& memos() {
+    static auto* m = new RasterMemos;
+    return *m;
+}
 constexpr size_t kMemoEntries = 2;
 }  // namespace
 
 static bool rasterise(const Picture& p, int w, int h, std::vector<unsigned char>& rgba);
 
 bool RasterisePicture(const Picture& p, int w, int h, std::vector<unsigned char>& rgba) {
+    RasterMemos& memo = memos();
     {
-        std::lock_guard<std::mutex> lock(g_memoMu);
-        for (const RasterMemo& m : g_memo)
+        std::lock_guard<std::mutex> lock(memo.mu);
+        for (const RasterMemo& m : memo.entries)
             if (m.picture == p && m.w == w && m.h == h) {
                 rgba = m.rgba;
                 return true;
             }
     }
     if (!rasterise(p, w, h, rgba)) return false;
-    std::lock_guard<std::mutex> lock(g_memoMu);
-    g_memo.push_front({p, w, h, rgba});
-    if (g_memo.size() > kMemoEntries) g_memo.pop_back();
+    std::lock_guard<std::mutex> lock(memo.mu);
+    memo.entries.push_front({p, w, h, rgba});
+    if (memo.entries.size() > kMemoEntries) memo.entries.pop_back();
     return true;
 }
 

@@ -58,8 +58,15 @@ void DrawPlagin::f_SetAbstraction(const std::vector<std::uint8_t>& _bitmapArray,
 
 C_Draw* C_Draw::mc_this = nullptr;
 
+namespace {
+void dropBodyImage();
+}
+
 C_Draw::~C_Draw() {
     if (mc_this == this) mc_this = nullptr;
+    // NOTE: a body image may still be in the making on its worker thread; it must end before the
+    // scene (and, at exit, the process's statics) go away under it.
+    dropBodyImage();
 }
 
 void C_Draw::f_Init() {
@@ -147,6 +154,11 @@ struct BodyImage {
     std::shared_future<std::vector<std::uint8_t>> png;
 };
 BodyImage g_body;
+
+void dropBodyImage() {
+    if (g_body.png.valid()) g_body.png.wait();
+    g_body = {};
+}
 
 std::vector<std::uint8_t> makeBodyPng(const eng::Picture& picture, int w, int h) {
     std::vector<unsigned char> rgba;
