@@ -842,33 +842,75 @@ int RunScript(Runtime& rt, const std::string& file) {
     return 0;
 }
 
+namespace {
+
+// The answer to one command as a JSON object; `stop` when the run ends with it (exit code in `code`).
+json answerLine(Driver& d, Runtime& rt, const std::vector<std::string>& w, bool& stop, int& code) {
+    stop = false;
+    code = 0;
+    if (rt.failed()) {
+        stop = true;
+        code = 1;
+        return json{{"ok", false}, {"error", "the game could not start (see its log)"}};
+    }
+    Result r = d.Run(w);
+    json ans;
+    if (r.outcome == Outcome::Ok || r.outcome == Outcome::Quit) {
+        ans = {{"ok", true}};
+        if (r.extra.contains("state"))
+            ans.update(r.extra["state"]);
+        else
+            ans.update(r.extra);
+    } else {
+        ans = {{"ok", false}, {"error", r.error}};
+        if (!r.extra.empty()) ans.update(r.extra);
+        ans["ok"] = false;
+    }
+    if (r.outcome == Outcome::Quit) {
+        stop = true;
+    } else if (eng::App().quitRequested) {
+        stop = true;
+        code = eng::App().quitCode;
+    }
+    return ans;
+}
+
+}  // namespace
+
 int RunDrive(Runtime& rt, std::istream& in, std::ostream& out) {
     Driver d(rt);
     std::string line;
     while (std::getline(in, line)) {
         auto w = words(line);
         if (w.empty()) continue;
-        if (rt.failed()) {
-            out << jsonLine(json{{"ok", false}, {"error", "the game could not start (see its log)"}})
-                << std::endl;
-            return 1;
-        }
-        Result r = d.Run(w);
-        json ans;
-        if (r.outcome == Outcome::Ok || r.outcome == Outcome::Quit) {
-            ans = {{"ok", true}};
-            if (r.extra.contains("state"))
-                ans.update(r.extra["state"]);
-            else
-                ans.update(r.extra);
-        } else {
-            ans = {{"ok", false}, {"error", r.error}};
-            if (!r.extra.empty()) ans.update(r.extra);
-            ans["ok"] = false;
-        }
-        out << jsonLine(ans) << std::endl;
-        if (r.outcome == Outcome::Quit) return 0;
-        if (eng::App().quitRequested) return eng::App().quitCode;
+        bool stop = false;
+        int code = 0;
+        out << jsonLine(answerLine(d, rt, w, stop, code)) << std::endl;
+        if (stop) return code;
     }
     return 0;
+}
+
+struct DriveSession::Impl {
+    explicit Impl(Runtime& r) : rt(r), d(r) {}
+    Runtime& rt;
+    Driver d;
+};
+
+DriveSession::DriveSession(Runtime& rt) : p_(new Impl(rt)) {}
+DriveSession::~DriveSession() { delete p_; }
+
+std::string DriveSession::Line(const std::string& line) {
+    auto w = words(line);
+    if (w.empty()) return "";
+    if (ended_) return jsonLine(json{{"ok", false}, {"error", "the run has ended"}});
+    bool stop = false;
+    int code = 0;
+    json ans = answerLine(p_->d, p_->rt, w, stop, code);
+    if (stop) {
+        ended_ = true;
+        ans["ended"] = true;
+        ans["exit_code"] = code;
+    }
+    return jsonLine(ans);
 }

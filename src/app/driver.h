@@ -10,3 +10,19 @@
 int RunScript(Runtime& rt, const std::string& file);
 // Reads commands from `in`, answers one JSON line each on `out`. Answers the process exit code.
 int RunDrive(Runtime& rt, std::istream& in, std::ostream& out);
+
+// One command line at a time, for a host that hands lines over one by one (the browser page):
+// the JSON answer RunDrive would print ("" for a blank or comment line). `ended` turns true once
+// the run is over (quit, or the game asked to quit); later lines are answered with an error.
+class DriveSession {
+public:
+    explicit DriveSession(Runtime& rt);
+    ~DriveSession();
+    std::string Line(const std::string& line);
+    bool ended() const { return ended_; }
+
+private:
+    struct Impl;
+    Impl* p_;
+    bool ended_ = false;
+};

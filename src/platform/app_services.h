@@ -20,12 +20,14 @@ public:
     virtual void Quit(int code = 0);
     virtual std::string Identifier() const { return "town.carcare.game"; }
     virtual std::string SystemLanguage() const;
-    virtual PlatformKind Platform() const { return PlatformKind::Desktop; }
+    virtual PlatformKind Platform() const { return platform; }
     virtual void KeepScreenAwake(bool on) { awake = on; }
     virtual void LoadScene(int index);
     // RGBA8 pixels, row by row, top first.
     virtual std::vector<std::uint8_t> EncodePNG(const std::vector<std::uint8_t>& rgba, int w, int h);
 
+    // What the program runs on (the browser build's entry point sets Browser).
+    PlatformKind platform = PlatformKind::Desktop;
     // State read by the frame loop and the driver.
     bool quitRequested = false;
     int quitCode = 0;

@@ -16,6 +16,7 @@
 #include "platform/scene.h"
 #include "platform/settings.h"
 #include "services_bridge/overlay_hooks.h"
+#include "platform/threads.h"
 #include "services_bridge/standins_internal.h"
 #include "services_bridge/tarvix.h"
 
@@ -44,6 +45,11 @@ public:
         if (thread_.joinable()) thread_.join();
     }
     void Push(std::function<void()> job) {
+        // Without threads the answer is sent at once: the caller would wait for it anyway.
+        if (!eng::kThreads) {
+            job();
+            return;
+        }
         std::lock_guard<std::mutex> lock(mu_);
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         jobs_.push_back(std::move(job));

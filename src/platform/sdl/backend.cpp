@@ -17,8 +17,13 @@
 #include "platform/audio.h"
 #include "platform/mixer.h"
 #include "platform/sdl/render.h"
+#include "platform/threads.h"
 
 namespace eng::sdl {
+
+// How long a frame may spend starting new pictures when there are no threads to rasterise them.
+// The longest single picture of a level at 2360x1640 is well under the rest of a 50 ms frame.
+constexpr double kRasterSliceMs = 20;
 
 // ---------------------------------------------------------------- audio device
 
@@ -371,6 +376,9 @@ void Backend::Render(Scene& scene) {
         // New pictures go up a few milliseconds' worth a frame; more while a cover hides the
         // screen, as a covered frame draws next to nothing.
         ren.cache().SetUploadBudget(f.hidden > 0 ? 12.0 : 3.0);
+        // Without threads new pictures are rasterised here, a slice a frame, so that a level
+        // switch never holds one frame for long (the fader covers the screen meanwhile).
+        if (!kThreads) ren.cache().RunJobs(kRasterSliceMs);
         st.screens = st.presented ? f.screens : 0;
         st.calls = st.presented ? f.commands : 0;
         st.missing = f.missing;
@@ -472,5 +480,11 @@ void Backend::Throttle() {
 }
 
 const FrameStats& Backend::stats() const { return p_->stats; }
+
+int Backend::picturesWaiting() const {
+    if (!p_->scene) return 0;
+    const TextureCache& c = p_->scene->cache();
+    return int(c.jobsInFlight()) + (c.waitingBytes() > 0 ? 1 : 0);
+}
 
 }  // namespace eng::sdl

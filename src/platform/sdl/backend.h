@@ -67,6 +67,8 @@ public:
     // mean ms: the floor of presenting that frame (window benchmarks).
     double BenchPresentFloor(int n);
     const FrameStats& stats() const;
+    // Pictures still being rasterised or waiting for their upload (0 once all on screen are there).
+    int picturesWaiting() const;
     int width() const;
     int height() const;
     // Draws the scene n times into the off-screen target and answers the mean ms (benchmarks).

@@ -21,6 +21,7 @@
 #include "platform/builder.h"
 #include "platform/components.h"
 #include "platform/sdl/raster.h"
+#include "platform/threads.h"
 #include "platform/sdl/render.h"
 
 namespace eng {
@@ -254,44 +255,59 @@ void TextureCache::BeginFrame() {
     }
 }
 
+// Waits until a job may start (true) or the cache is stopping (false), with the lock held. Only a
+// little is rasterised ahead of the uploads: finished pictures wait as whole surfaces, and a level's
+// worth of them at once is a lot of memory. What is being rasterised counts too (three backgrounds
+// at once are some 40 MB); one picture always may start, so a big one never waits for good.
+bool TextureCache::Jobs::mayStart() const {
+    if (queue.empty()) return false;
+    if (doneBytes >= kAheadBytes) return false;
+    return busyBytes == 0 || doneBytes + busyBytes + queue.front().bytes <= kAheadBytes;
+}
+
+// Takes the first job off the queue (lock held), rasterises it without the lock, and files the result.
+void TextureCache::Jobs::runOne(std::unique_lock<std::mutex>& lock) {
+    Job job = queue.front();
+    queue.pop_front();
+    busyBytes += job.bytes;
+    lock.unlock();
+    SDL_Surface* raw = loadSvg(job.file, 0, job.want);
+    Trimmed pic = TrimToVisible(raw, job.trim);
+    lock.lock();
+    busyBytes -= job.bytes;
+    cv.notify_all();
+    pending.erase(job.key);
+    if (pic.surf) doneBytes += surfaceBytes(pic.surf);
+    Done& slot = done[job.key];
+    take(slot.pic.surf, true);
+    slot = {pic, frameNow};
+}
+
 void TextureCache::SetAsync(bool on) {
     async_ = on;
-    if (!on || !jobs_->workers.empty()) return;
+    // Without threads the queue is worked through on the main thread, a slice a frame (RunJobs).
+    if (!on || !jobs_->workers.empty() || !kThreads) return;
     unsigned n = std::max(1u, std::min(3u, std::thread::hardware_concurrency() - 1));
     for (unsigned i = 0; i < n; ++i)
         jobs_->workers.emplace_back([j = jobs_.get()] {
+            std::unique_lock<std::mutex> lock(j->mu);
             for (;;) {
-                Job job;
-                {
-                    std::unique_lock<std::mutex> lock(j->mu);
-                    // Rasterise only a little ahead of the uploads: finished pictures wait
-                    // as whole surfaces, and a level's worth of them at once is a lot of memory.
-                    // What is being rasterised counts too (three backgrounds at once are some
-                    // 40 MB); one picture always may start, so a big one never waits for good.
-                    j->cv.wait(lock, [j] {
-                        if (j->stop) return true;
-                        if (j->queue.empty()) return false;
-                        if (j->doneBytes >= kAheadBytes) return false;
-                        return j->busyBytes == 0 ||
-                               j->doneBytes + j->busyBytes + j->queue.front().bytes <= kAheadBytes;
-                    });
-                    if (j->stop) return;
-                    job = j->queue.front();
-                    j->queue.pop_front();
-                    j->busyBytes += job.bytes;
-                }
-                SDL_Surface* raw = loadSvg(job.file, 0, job.want);
-                Trimmed pic = TrimToVisible(raw, job.trim);
-                std::lock_guard<std::mutex> lock(j->mu);
-                j->busyBytes -= job.bytes;
-                j->cv.notify_all();
-                j->pending.erase(job.key);
-                if (pic.surf) j->doneBytes += surfaceBytes(pic.surf);
-                Jobs::Done& slot = j->done[job.key];
-                j->take(slot.pic.surf, true);
-                slot = {pic, j->frameNow};
+                j->cv.wait(lock, [j] { return j->stop || j->mayStart(); });
+                if (j->stop) return;
+                j->runOne(lock);
             }
         });
+}
+
+double TextureCache::RunJobs(double budgetMs) {
+    if (!async_ || kThreads) return 0;
+    auto t0 = std::chrono::steady_clock::now();
+    auto spent = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+    std::unique_lock<std::mutex> lock(jobs_->mu);
+    // Pictures are started while the slice lasts; one that is started is finished (a picture is
+    // not rasterised in parts), so the slice is the budget less the longest picture expected.
+    while (jobs_->mayStart() && spent() < budgetMs) jobs_->runOne(lock);
+    return spent();
 }
 
 size_t TextureCache::waitingBytes() const {

@@ -75,6 +75,9 @@ public:
     double uploadMs() const { return uploadMs_; }
     // Uploads of new pictures per frame: at most this many milliseconds' worth (one always goes).
     void SetUploadBudget(double ms) { uploadBudgetMs_ = ms; }
+    // A build without threads: rasterises waiting pictures on this thread, starting new ones while
+    // less than budgetMs has gone by. Answers the time spent. (With threads the workers do this.)
+    double RunJobs(double budgetMs);
 
 private:
     struct Entry;
@@ -136,6 +139,8 @@ private:
         // A finished picture leaves `done` (with the lock held): its bytes stop counting and the
         // workers hear of the room; with `free` the surface is freed too.
         void take(SDL_Surface* s, bool free);
+        bool mayStart() const;
+        void runOne(std::unique_lock<std::mutex>& lock);
         std::vector<std::thread> workers;
         bool stop = false;
     };

@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/synth/loudness.h"
+#include "platform/threads.h"
 
 namespace synth {
 namespace {

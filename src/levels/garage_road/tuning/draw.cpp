@@ -14,6 +14,7 @@
 #include "platform/app_services.h"
 #include "platform/sdl/raster.h"
 #include "platform/texture_handles.h"
+#include "platform/threads.h"
 
 using eng::java::Args;
 
@@ -179,7 +180,9 @@ eng::SpriteRenderer* chosenBody(C_Car* car, int& w, int& h) {
 const BodyImage& bodyImage(const eng::Picture& picture, int w, int h, bool worker) {
     if (g_body.png.valid() && g_body.picture == picture && g_body.w == w && g_body.h == h) return g_body;
     g_body = {picture, w, h,
-              std::async(worker ? std::launch::async : std::launch::deferred, makeBodyPng, picture, w, h)
+              // Without threads the image is made when it is first needed.
+              std::async(worker && eng::kThreads ? std::launch::async : std::launch::deferred, makeBodyPng, picture,
+                         w, h)
                   .share()};
     return g_body;
 }

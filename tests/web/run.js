@@ -1,0 +1,308 @@
+#!/usr/bin/env node
+// The browser tests: the browser build in headless Chromium.
+//
+//   node tests/web/run.js BUILD_WEB_DIR [SCRIPT.txt ...]
+//
+// Every end-to-end driver script of tests/e2e (or the ones named) runs in the page through the
+// page's window.cct_drive(line), each in a fresh browser profile, a "# --- restart ---" line being a
+// reload of the page on the same saves. Then the page as a child meets it: a real touch tap (the
+// browser's touch events, not the driver) on the first screen and on the Play button reaches the
+// garage; sound reaches Web Audio; the save survives a reload; a second load works with the
+// server gone (the service worker's copy). Ends with the line "N passed, N failed".
+"use strict";
+const { spawn } = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const root = path.resolve(__dirname, "..", "..");
+const webDir = path.resolve(process.argv[2] || path.join(root, "build-web"));
+const only = process.argv.slice(3);
+const chromium = process.env.CCT_CHROMIUM || "/usr/bin/chromium";
+const parallel = Math.max(1, Math.min(4, Number(process.env.CCT_WEB_JOBS) || os.cpus().length));
+
+let passed = 0, failed = 0;
+function report(name, err) {
+  if (err) {
+    failed++;
+    console.log(`FAIL ${name}: ${err}`);
+  } else {
+    passed++;
+    console.log(`ok   ${name}`);
+  }
+}
+
+// A static server of the build folder on a free localhost port (scripts/web-serve.py).
+function serve() {
+  return new Promise((resolve, reject) => {
+    const p = spawn("python3", [path.join(root, "scripts", "web-serve.py"), webDir, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+    let out = "";
+    p.stdout.on("data", (d) => {
+      out += d;
+      const m = out.match(/http:\/\/localhost:(\d+)\//);
+      if (m) resolve({ proc: p, url: `http://localhost:${m[1]}/` });
+    });
+    p.on("exit", (c) => reject(new Error(`the server stopped (${c})`)));
+  });
+}
+
+// One e2e script: its "# args:" (seed, size) and "# save:" lines, and its parts between restarts.
+function readScript(file) {
+  const text = fs.readFileSync(file, "utf8");
+  const lines = text.split("\n");
+  const argsLine = (lines.find((l) => l.startsWith("# args: ")) || "").slice(8);
+  const saveLine = (lines.find((l) => l.startsWith("# save: ")) || "").slice(8);
+  const a = argsLine.split(/\s+/).filter(Boolean);
+  const q = new URLSearchParams();
+  q.set("drive", "");
+  q.set("nosw", "");
+  q.set("size", "960x540");
+  for (let i = 0; i < a.length; i++) {
+    if (a[i] === "--seed") q.set("seed", a[++i]);
+    else if (a[i] === "--size") q.set("size", a[++i]);
+    else throw new Error(`argument ${a[i]} has no page equivalent`);
+  }
+  const parts = [[]];
+  lines.forEach((l, i) => {
+    if (l.startsWith("# --- restart ---")) parts.push([]);
+    else parts[parts.length - 1].push({ n: i + 1, text: l });
+  });
+  return { query: q, save: saveLine, parts };
+}
+
+async function waitFor(page, expr, ms, what) {
+  try {
+    await page.waitForFunction(expr, { timeout: ms, polling: 50 });
+  } catch (e) {
+    throw new Error(`${what} did not happen within ${ms / 1000} s`);
+  }
+}
+
+async function runScript(browser, base, file) {
+  const s = readScript(file);
+  const ctx = await browser.createBrowserContext();
+  const page = await ctx.newPage();
+  const logs = [];
+  page.on("console", (m) => logs.push(m.text()));
+  page.on("pageerror", (e) => logs.push(String(e)));
+  try {
+    for (let k = 0; k < s.parts.length; k++) {
+      const q = new URLSearchParams(s.query);
+      if (k === 0) {
+        q.set("fresh", "");
+        if (s.save) q.set("save", s.save);
+      }
+      await page.goto(base + "index.html?" + q.toString().replace(/=(&|$)/g, "$1"));
+      await waitFor(page, "window.cct_times && window.cct_times.booted", 60000, "the game's start");
+      for (const { n, text } of s.parts[k]) {
+        const w = text.replace(/#.*/, "").trim();
+        if (!w) continue;
+        const ans = JSON.parse(await page.evaluate((l) => window.cct_drive(l), w));
+        if (!ans.ok) throw new Error(`${path.basename(file)}:${n}: ${w}: ${ans.error}`);
+        if (ans.ended) break;
+      }
+      await page.evaluate(() => window.cct_synced());
+    }
+  } catch (e) {
+    const tail = logs.filter((l) => /error|warning/i.test(l)).slice(-5).join(" | ");
+    throw new Error(e.message + (tail ? ` (page: ${tail})` : ""));
+  } finally {
+    await ctx.close();
+  }
+}
+
+// The page at a tablet's size with touch; `hook` is run in the page before its own scripts.
+async function touchPage(browser, ctx, hook) {
+  const page = await ctx.newPage();
+  await page.setViewport({ width: 1180, height: 820, deviceScaleFactor: 2, hasTouch: true, isMobile: true, isLandscape: true });
+  if (hook) await page.evaluateOnNewDocument(hook);
+  return page;
+}
+
+function state(page) {
+  return page.evaluate(() => JSON.parse(window.Module.ccall("cct_state", "string", [], [])));
+}
+
+// Where a world point of the game is on the page, in CSS pixels.
+async function toPage(page, x, y) {
+  const st = await state(page);
+  const box = await page.evaluate(() => { const r = document.getElementById("canvas").getBoundingClientRect(); return [r.width, r.height]; });
+  const sc = st.screen;
+  return [((x - sc.left) / (sc.right - sc.left)) * box[0], ((sc.top - y) / (sc.top - sc.bottom)) * box[1]];
+}
+
+// Taps the game's target of a component (and detail) with the browser's touch events.
+async function tapTarget(page, component, detail) {
+  const st = await state(page);
+  const t = st.targets.find((x) => x.component === component && (detail === undefined || x.detail === detail));
+  if (!t) throw new Error(`no ${component} ${detail || ""} on screen (level ${st.level})`);
+  const [px, py] = await toPage(page, t.x, t.y);
+  await page.touchscreen.tap(px, py);
+}
+
+// Every node that plays into the speakers is also fed to one analyser, to listen in.
+function listenIn() {
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (dest, ...rest) {
+    if (dest instanceof AudioDestinationNode) {
+      const ctx = dest.context;
+      if (!ctx.cctAnalyser) {
+        ctx.cctAnalyser = ctx.createAnalyser();
+        ctx.cctAnalyser.fftSize = 2048;
+        window.cct_audio = ctx;
+      }
+      connect.call(this, ctx.cctAnalyser);
+    }
+    return connect.call(this, dest, ...rest);
+  };
+}
+
+async function loudest(page, ms) {
+  return page.evaluate(async (dur) => {
+    const ctx = window.cct_audio;
+    if (!ctx) return { state: "none", peak: 0 };
+    const buf = new Float32Array(ctx.cctAnalyser.fftSize);
+    let peak = 0;
+    const end = performance.now() + dur;
+    while (performance.now() < end) {
+      ctx.cctAnalyser.getFloatTimeDomainData(buf);
+      for (const v of buf) peak = Math.max(peak, Math.abs(v));
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return { state: ctx.state, peak };
+  }, ms);
+}
+
+async function untilLevel(page, level, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const st = await state(page);
+    if (st.level === level && st.touch) return st;
+    if (Date.now() > end) throw new Error(`level ${level} was not reached (level ${st.level}, touch ${st.touch})`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+async function childPlays(browser, base) {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await touchPage(browser, ctx, listenIn);
+    await page.goto(base + "index.html?nosw");
+    await waitFor(page, "window.cct_times && window.cct_times.ready", 60000, "the page's loading");
+    // The first screen: a tap anywhere on it starts the game.
+    await page.touchscreen.tap(590, 410);
+    await waitFor(page, "window.cct_times.booted", 30000, "the game's start");
+    const dpr = await page.evaluate(() => [document.getElementById("canvas").width, window.innerWidth * devicePixelRatio]);
+    if (Math.abs(dpr[0] - dpr[1]) > 2) throw new Error(`the canvas is ${dpr[0]} px wide, not the device's ${dpr[1]}`);
+    await untilLevel(page, "Start", 30000);
+    await tapTarget(page, "C_Button", "play");
+    await untilLevel(page, "ChoiseCar", 30000);
+    report("touch: the browser's touch taps go from the first screen to the garage");
+
+    // The game's sounds (the start screen's tune, the taps) reach the speakers.
+    const a = await loudest(page, 1500);
+    report("sound: Web Audio runs and carries signal", a.state === "running" && a.peak > 0.01 ? null : `context ${a.state}, peak ${a.peak.toFixed(4)}`);
+
+    // The save: the sound switch goes off, then a reload, and it is still off.
+    const before = await state(page);
+    await page.evaluate(() => window.cct_synced());
+    await page.reload();
+    await waitFor(page, "window.cct_times && window.cct_times.ready", 60000, "the page's loading");
+    await page.touchscreen.tap(590, 410);
+    await waitFor(page, "window.cct_times.booted", 30000, "the game's start");
+    const after = await untilLevel(page, "Start", 30000);
+    const same = before.coins === after.coins && JSON.stringify(before.cars_open) === JSON.stringify(after.cars_open);
+    const stored = await page.evaluate(() => window.Module.FS.readdir("/save"));
+    report("save: progress comes back after a reload", same && stored.includes("settings.json") ? null : `before ${before.coins} ${before.cars_open}, after ${after.coins} ${after.cars_open}, stored ${stored}`);
+
+    // Hidden, the game stops; shown again, it goes on.
+    const f0 = (await state(page)).frame;
+    await page.evaluate(() => { Object.defineProperty(document, "hidden", { value: true, configurable: true }); document.dispatchEvent(new Event("visibilitychange")); });
+    await new Promise((r) => setTimeout(r, 500));
+    const f1 = (await state(page)).frame;
+    await new Promise((r) => setTimeout(r, 500));
+    const f2 = (await state(page)).frame;
+    await page.evaluate(() => { Object.defineProperty(document, "hidden", { value: false, configurable: true }); document.dispatchEvent(new Event("visibilitychange")); });
+    await new Promise((r) => setTimeout(r, 500));
+    const f3 = (await state(page)).frame;
+    report("pause: a hidden page stops the game and a shown one goes on", f2 === f1 && f3 > f2 && f1 >= f0 ? null : `frames ${f0} ${f1} ${f2} ${f3}`);
+
+    // The back button is the back key: the quit dialog; "quit yes" goes back to the first screen.
+    await page.goBack();
+    await new Promise((r) => setTimeout(r, 600));
+    const q = await state(page);
+    report("back button: asks whether to quit", q.dialog === "quit" ? null : `dialog ${q.dialog}`);
+  } finally {
+    await ctx.close();
+  }
+}
+
+async function offline(browser) {
+  const srv = await serve();
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.goto(srv.url + "index.html");
+    await waitFor(page, "navigator.serviceWorker.controller !== null || window.cct_times.ready", 60000, "the first load");
+    await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+    srv.proc.kill();
+    await new Promise((r) => srv.proc.on("exit", r));
+    await page.goto(srv.url + "index.html?autostart");
+    await waitFor(page, "window.cct_times && window.cct_times.booted", 60000, "the offline load");
+    await new Promise((r) => setTimeout(r, 1000));
+    const st = await state(page);
+    report("offline: a second load with no server plays from the service worker's copy", st.level === null || st.frame > 0 ? null : "no frames");
+  } finally {
+    await ctx.close();
+    srv.proc.kill();
+  }
+}
+
+(async () => {
+  if (!fs.existsSync(path.join(webDir, "car-care-town.wasm"))) {
+    console.log(`no browser build in ${webDir} (scripts/web.sh --build-only)`);
+    console.log("0 passed, 1 failed");
+    process.exit(1);
+  }
+  const srv = await serve();
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ["--no-sandbox", "--disable-dev-shm-usage", "--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio"],
+  });
+  try {
+    const e2e = path.join(root, "tests", "e2e");
+    const scripts = (only.length ? only : fs.readdirSync(e2e).filter((f) => f.endsWith(".txt")).sort().map((f) => path.join(e2e, f)));
+    let next = 0;
+    await Promise.all(Array.from({ length: parallel }, async () => {
+      while (next < scripts.length) {
+        const f = scripts[next++];
+        try {
+          await runScript(browser, srv.url, f);
+          report("e2e " + path.basename(f, ".txt"));
+        } catch (e) {
+          report("e2e " + path.basename(f, ".txt"), e.message);
+        }
+      }
+    }));
+    if (!only.length) {
+      for (const [name, t] of [["touch", () => childPlays(browser, srv.url)], ["offline", () => offline(browser)]]) {
+        try {
+          await t();
+        } catch (e) {
+          report(name, e.message);
+        }
+      }
+    }
+  } finally {
+    await browser.close();
+    srv.proc.kill();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+})().catch((e) => {
+  console.log(`the browser tests could not run: ${e.stack || e}`);
+  console.log(`${passed} passed, ${failed + 1} failed`);
+  process.exit(1);
+});

@@ -1,0 +1,184 @@
+// car-care-town in the browser: the same game, its frames driven by the page's frame clock.
+//
+// The page (web/shell.html) calls main() with the arguments it read from its address once the
+// saves are read from the page's lasting storage, then this file hands every frame to the game.
+// What a browser does differently from the desktop: no process to quit (quitting returns to the
+// page's first screen), the back button is the back key, a hidden page pauses the game, saves are
+// copied to lasting storage after each write, and links out open in a new browser tab.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/driver.h"
+#include "app/runtime.h"
+#include "platform/app_services.h"
+#include "platform/audio.h"
+#include "platform/settings.h"
+#include "services_bridge/tarvix.h"
+
+namespace {
+
+std::unique_ptr<Runtime> g_rt;
+std::unique_ptr<DriveSession> g_drive;  // set when the page drives the game (tests)
+bool g_paused = false;
+bool g_left = false;       // the game asked to quit: the page went back to its first screen
+bool g_backAsked = false;  // the page's back button since the last frame
+bool g_drawn = false;      // the first frame was drawn
+double g_workMs = 0;       // the last frame's work (game step and drawing), for the page's figures
+
+// The page copies the save folder into its lasting storage (IndexedDB) right after each write.
+void savedToFolder() {
+    EM_ASM({ if (Module.cctPersist) Module.cctPersist(); });
+}
+
+// Links out, once the grown-up gate is passed: a new tab, with no way back into this page.
+bool openInBrowser(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("market://", 0) != 0) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return EM_ASM_INT(
+               {
+                   // With noopener the browser answers null even when the tab opened.
+                   window.open(UTF8ToString($0), "_blank", "noopener,noreferrer");
+                   return 1;
+               },
+               url.c_str()) != 0;
+}
+
+void leave() {
+    if (g_left) return;
+    g_left = true;
+    eng::Audio().PauseAll(true);
+    EM_ASM({ if (Module.cctLeft) Module.cctLeft($0); }, eng::App().quitCode);
+}
+
+void frame() {
+    if (!g_rt || g_left) return;
+    double t0 = emscripten_get_now();
+    if (g_drive) return;  // the driver steps the frames itself, a line at a time
+    g_rt->backend.PumpEvents(g_rt->current());  // a page is never closed from inside
+    bool back = g_rt->backend.backPressed() || g_backAsked;
+    g_backAsked = false;
+    if (g_paused) {
+        g_rt->backend.FrameTime();  // the pause is not frame time
+        return;
+    }
+    if (back) OnBackKey();
+    g_rt->Frame(g_rt->backend.FrameTime());
+    if (g_rt->failed()) {
+        leave();
+        return;
+    }
+    g_rt->Render();
+    g_workMs = emscripten_get_now() - t0;
+    if (!g_drawn) {
+        g_drawn = true;
+        EM_ASM({ if (Module.cctFirstFrame) Module.cctFirstFrame(); });
+    }
+    if (eng::App().quitRequested) leave();
+}
+
+}  // namespace
+
+extern "C" {
+
+// One driver command; answers the JSON line the desktop's --drive prints. The string stays valid
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* cct_drive(const char* line) {
+    static std::string answer;
+    if (!g_drive) {
+        answer = R"x({"ok":false,"error":"the page was not started for the driver (add ?drive to its address)"})x";
+        return answer.c_str();
+    }
+    answer = g_drive->Line(line ? line : "");
+    return answer.c_str();
+}
+
+// The state the driver's "state" command answers, also while the game plays normally (tests read
+// where the buttons are, then tap them with the browser's own touch events).
+EMSCRIPTEN_KEEPALIVE const char* cct_state() {
+    static std::string answer;
+    static std::unique_ptr<DriveSession> reader;
+    if (!g_rt) return "null";
+    if (g_drive) return cct_drive("state");
+    if (!reader) reader = std::make_unique<DriveSession>(*g_rt);
+    answer = reader->Line("state");
+    return answer.c_str();
+}
+
+// The page was hidden (1) or shown again (0).
+EMSCRIPTEN_KEEPALIVE void cct_visible(int visible) {
+    if (!g_rt || g_left) return;
+    bool pause = visible == 0;
+    if (pause == g_paused) return;
+    g_paused = pause;
+    eng::Audio().PauseAll(pause);
+    if (!g_drive) OnApplicationPause(pause);
+}
+
+// The browser's (or the phone's) back button.
+EMSCRIPTEN_KEEPALIVE void cct_back() { g_backAsked = true; }
+
+// The last frame's work in milliseconds (game step and drawing, not the browser's compositing).
+EMSCRIPTEN_KEEPALIVE double cct_frame_work_ms() { return g_workMs; }
+
+// Pictures still being rasterised or waiting for their upload (0 once a level is all there).
+EMSCRIPTEN_KEEPALIVE int cct_pictures_waiting() {
+    return g_rt ? g_rt->backend.picturesWaiting() : 0;
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    RunOptions o;
+    o.headless = false;
+    o.width = 1280;
+    o.height = 800;
+    bool drive = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--drive") {
+            drive = true;
+        } else if (a == "--seed") {
+            char* end = nullptr;
+            const char* v = next();
+            unsigned long long s = std::strtoull(v, &end, 10);
+            if (end && *end == '\0' && *v) {
+                o.seed = s;
+                o.seeded = true;
+            }
+        } else if (a == "--size") {
+            int w = 0, h = 0, used = 0;
+            char x = 0;
+            std::string v = next();
+            if (std::sscanf(v.c_str(), "%d%c%d%n", &w, &x, &h, &used) == 3 && x == 'x' && used == int(v.size()) &&
+                w >= 64 && h >= 64 && w <= 8192 && h <= 8192) {
+                o.width = w;
+                o.height = h;
+            }
+        } else if (a == "--reset-progress") {
+            o.resetProgress = true;
+        }
+    }
+    // A driven page runs like the desktop's headless runs: fixed frame time, pictures at once.
+    o.headless = drive;
+    o.saveDir = "/save";
+    eng::App().platform = eng::PlatformKind::Browser;
+    if (!drive) eng::App().openHandler = openInBrowser;
+    eng::Settings::Get().SetWrittenHook(savedToFolder);
+    g_rt = std::make_unique<Runtime>();
+    if (!g_rt->Boot(o)) {
+        EM_ASM({ if (Module.cctFailed) Module.cctFailed(); });
+        return 1;
+    }
+    if (drive) g_drive = std::make_unique<DriveSession>(*g_rt);
+    EM_ASM({ if (Module.cctStarted) Module.cctStarted(); });
+    // The page's own frame clock (requestAnimationFrame); main returns and the page keeps running.
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
