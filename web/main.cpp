@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/runtime.h"
@@ -28,6 +29,7 @@ bool g_paused = false;
 bool g_left = false;       // the game asked to quit: the page went back to its first screen
 bool g_backAsked = false;  // the page's back button since the last frame
 bool g_drawn = false;      // the first frame was drawn
+std::vector<double> g_frames;  // each frame's work since the page last asked (figures)
 double g_workMs = 0;       // the last frame's work (game step and drawing), for the page's figures
 
 // The page copies the save folder into its lasting storage (IndexedDB) right after each write.
@@ -75,6 +77,7 @@ void frame() {
     }
     g_rt->Render();
     g_workMs = emscripten_get_now() - t0;
+    if (g_frames.size() < 100000) g_frames.push_back(g_workMs);
     if (!g_drawn) {
         g_drawn = true;
         EM_ASM({ if (Module.cctFirstFrame) Module.cctFirstFrame(); });
@@ -98,16 +101,35 @@ EMSCRIPTEN_KEEPALIVE const char* cct_drive(const char* line) {
     return answer.c_str();
 }
 
-// The state the driver's "state" command answers, also while the game plays normally (tests read
-// where the buttons are, then tap them with the browser's own touch events).
-EMSCRIPTEN_KEEPALIVE const char* cct_state() {
+// While the game plays normally (not driven), the driver commands that run no frames: "state"
+// (tests read where the buttons are, then tap them with the browser's own touch events) and
+// "goto LEVEL" (the figures switch levels while the page keeps its own frame clock).
+EMSCRIPTEN_KEEPALIVE const char* cct_command(const char* line) {
     static std::string answer;
     static std::unique_ptr<DriveSession> reader;
+    std::string l = line ? line : "";
     if (!g_rt) return "null";
-    if (g_drive) return cct_drive("state");
+    if (g_drive) return cct_drive(l.c_str());
+    if (l != "state" && l.rfind("goto ", 0) != 0) {
+        answer = R"x({"ok":false,"error":"only state and goto run beside the page's own frames"})x";
+        return answer.c_str();
+    }
     if (!reader) reader = std::make_unique<DriveSession>(*g_rt);
-    answer = reader->Line("state");
+    answer = reader->Line(l);
     return answer.c_str();
+}
+
+// The work of each frame since the last call (milliseconds, comma-separated), for the figures.
+EMSCRIPTEN_KEEPALIVE const char* cct_take_frames() {
+    static std::string out;
+    out.clear();
+    for (double ms : g_frames) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%s%.2f", out.empty() ? "" : ",", ms);
+        out += b;
+    }
+    g_frames.clear();
+    return out.c_str();
 }
 
 // The page was hidden (1) or shown again (0).

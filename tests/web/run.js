@@ -121,7 +121,7 @@ async function touchPage(browser, ctx, hook) {
 }
 
 function state(page) {
-  return page.evaluate(() => JSON.parse(window.Module.ccall("cct_state", "string", [], [])));
+  return page.evaluate(() => JSON.parse(window.Module.ccall("cct_command", "string", ["string"], ["state"])));
 }
 
 // Where a world point of the game is on the page, in CSS pixels.
