@@ -32,10 +32,22 @@ bool g_drawn = false;      // the first frame was drawn
 std::vector<double> g_frames;  // each frame's work since the page last asked (figures)
 double g_workMs = 0;       // the last frame's work (game step and drawing), for the page's figures
 
-// The page copies the save folder into its lasting storage (IndexedDB) right after each write.
-void savedToFolder() {
-    EM_ASM({ if (Module.cctPersist) Module.cctPersist(); });
-}
+// The save folder's files as on the desktop (atomic writes, backup), each write followed at once by
+// the page's copy of the folder into its lasting storage (IndexedDB), read back before the start.
+class PageSettingsFiles : public eng::SettingsFiles {
+public:
+    explicit PageSettingsFiles(const std::string& dir) : disk_(eng::DiskSettingsFiles(dir)) {}
+    Content Read(const std::string& name) override { return disk_->Read(name); }
+    bool Write(const std::string& name, const std::string& text, std::string& why) override {
+        bool ok = disk_->Write(name, text, why);
+        if (ok) EM_ASM({ if (Module.cctPersist) Module.cctPersist(); });
+        return ok;
+    }
+    std::string Where(const std::string& name) const override { return disk_->Where(name); }
+
+private:
+    std::unique_ptr<eng::SettingsFiles> disk_;
+};
 
 // Links out, once the grown-up gate is passed: a new tab, with no way back into this page.
 bool openInBrowser(const std::string& url) {
@@ -192,7 +204,7 @@ int main(int argc, char** argv) {
     o.saveDir = "/save";
     eng::App().platform = eng::PlatformKind::Browser;
     if (!drive) eng::App().openHandler = openInBrowser;
-    eng::Settings::Get().SetWrittenHook(savedToFolder);
+    o.saveFiles = [](const std::string& dir) { return std::make_unique<PageSettingsFiles>(dir); };
     g_rt = std::make_unique<Runtime>();
     if (!g_rt->Boot(o)) {
         EM_ASM({ if (Module.cctFailed) Module.cctFailed(); });

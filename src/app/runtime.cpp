@@ -48,6 +48,10 @@ bool Runtime::Boot(const RunOptions& o) {
     if (save.empty()) {
         eng::LogWarning("no per-user data folder; progress is kept for this run only");
         eng::Settings::Get().OpenInMemory();
+    } else if (o.saveFiles) {
+        std::error_code ec;
+        fs::create_directories(save, ec);
+        eng::Settings::Get().Open(o.saveFiles(save));
     } else {
         eng::Settings::Get().Open(save);
     }

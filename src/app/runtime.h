@@ -1,10 +1,12 @@
 // The running game: the back end, the current scene (logo, then the game scene), and one frame.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/scene.h"
+#include "platform/settings.h"
 #include "platform/sdl/backend.h"
 
 class C_GameMananger;
@@ -18,6 +20,9 @@ struct RunOptions {
     unsigned long long seed = 0;
     bool seeded = false;
     bool resetProgress = false;
+    // Where the save folder's files are kept (default: the folder on disk). The browser build
+    // copies each write into the page's lasting storage through this.
+    std::function<std::unique_ptr<eng::SettingsFiles>(const std::string& dir)> saveFiles;
 };
 
 class Runtime {

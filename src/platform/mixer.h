@@ -78,7 +78,6 @@ private:
     float held_[kLookahead] = {};
     double heldSum_ = kLookahead;
     int at_ = 0;
-    float release_ = 1;
     float minGain_ = 1;
     std::vector<float> scratch_;
 };
