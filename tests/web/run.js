@@ -47,9 +47,18 @@ function serve() {
   });
 }
 
-// One e2e script: its "# args:" (seed, size) and "# save:" lines, and its parts between restarts.
-function readScript(file) {
+// The runs of one e2e script: one, or with "# each: NAME V1 V2 ..." one per value with {NAME}
+// replaced by it (as tests/e2e/run.sh does).
+function readRuns(file) {
   const text = fs.readFileSync(file, "utf8");
+  const each = (text.split("\n").find((l) => l.startsWith("# each: ")) || "").slice(8).split(/\s+/).filter(Boolean);
+  if (each.length < 2) return [{ label: "", run: readScript(text) }];
+  const [name, ...values] = each;
+  return values.map((v) => ({ label: ` (${name} ${v})`, run: readScript(text.split(`{${name}}`).join(v)) }));
+}
+
+// One run of an e2e script: its "# args:" (seed, size) and "# save:" lines, and its parts between restarts.
+function readScript(text) {
   const lines = text.split("\n");
   const argsLine = (lines.find((l) => l.startsWith("# args: ")) || "").slice(8);
   const saveLine = (lines.find((l) => l.startsWith("# save: ")) || "").slice(8);
@@ -80,7 +89,16 @@ async function waitFor(page, expr, ms, what) {
 }
 
 async function runScript(browser, base, file) {
-  const s = readScript(file);
+  for (const { label, run } of readRuns(file)) {
+    try {
+      await runOne(browser, base, file, run);
+    } catch (e) {
+      throw new Error(label + " " + e.message);
+    }
+  }
+}
+
+async function runOne(browser, base, file, s) {
   const ctx = await browser.createBrowserContext();
   const page = await ctx.newPage();
   const logs = [];
