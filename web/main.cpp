@@ -19,6 +19,8 @@
 #include "platform/app_services.h"
 #include "platform/audio.h"
 #include "platform/settings.h"
+#include "platform/synth/synth.h"
+#include "platform/threads.h"
 #include "services_bridge/tarvix.h"
 
 namespace {
@@ -70,6 +72,28 @@ void leave() {
     EM_ASM({ if (Module.cctLeft) Module.cctLeft($0); }, eng::App().quitCode);
 }
 
+// Without threads a tune renders on the main thread when first needed, which would hold a frame
+// of the next level switch for up to a few hundred milliseconds. The logo needs no music: while it
+// shows, one tune a frame is rendered ahead, so every level finds its music ready.
+void warmTunes() {
+    static std::vector<std::string> tunes;
+    static size_t next = 0;
+    static bool listed = false;
+    if (eng::kThreads || g_rt->game() || !g_drawn) return;
+    if (!listed) {
+        listed = true;
+        for (const std::string& n : synth::Names())
+            if (n.rfind("music_", 0) == 0) tunes.push_back(n);
+    }
+    while (next < tunes.size()) {
+        const eng::AudioClip* c = synth::Find(tunes[next++]);
+        if (c && !synth::IsReady(c)) {
+            synth::Prefetch(c);
+            return;
+        }
+    }
+}
+
 void frame() {
     if (!g_rt || g_left) return;
     double t0 = emscripten_get_now();
@@ -88,6 +112,7 @@ void frame() {
         return;
     }
     g_rt->Render();
+    warmTunes();  // counted in the frame's work
     g_workMs = emscripten_get_now() - t0;
     if (g_frames.size() < 100000) g_frames.push_back(g_workMs);
     if (!g_drawn) {

@@ -21,9 +21,11 @@
 
 namespace eng::sdl {
 
-// How long a frame may spend starting new pictures when there are no threads to rasterise them.
-// The longest single picture of a level at 2360x1640 is well under the rest of a 50 ms frame.
-constexpr double kRasterSliceMs = 20;
+// Without threads to rasterise new pictures, a frame's drawing and uploads together with the
+// rasterising it starts stay within this (the longest frame of a level switch in the browser at
+// 2360x1640 stays under 50 ms, see the README); some rasterising always goes on.
+constexpr double kRasterFrameMs = 28;
+constexpr double kRasterMinMs = 3;
 
 // ---------------------------------------------------------------- audio device
 
@@ -378,7 +380,12 @@ void Backend::Render(Scene& scene) {
         ren.cache().SetUploadBudget(f.hidden > 0 ? 12.0 : 3.0);
         // Without threads new pictures are rasterised here, a slice a frame, so that a level
         // switch never holds one frame for long (the fader covers the screen meanwhile).
-        if (!kThreads) ren.cache().RunJobs(kRasterSliceMs);
+        if (!kThreads) {
+            // The frame began when its frame time was taken (the game's step counts too).
+            Uint64 began = p_->last ? p_->last : SDL_GetPerformanceCounter();
+            double so = double(SDL_GetPerformanceCounter() - began) * 1000.0 / double(SDL_GetPerformanceFrequency());
+            ren.cache().RunJobs(std::max(kRasterMinMs, kRasterFrameMs - so));
+        }
         st.screens = st.presented ? f.screens : 0;
         st.calls = st.presented ? f.commands : 0;
         st.missing = f.missing;

@@ -206,6 +206,9 @@ struct TextureCache::Entry {
 static size_t surfaceBytes(const SDL_Surface* s) { return size_t(s->w) * size_t(s->h) * 4; }
 // How many bytes of finished pictures may wait for their upload before the workers pause.
 static constexpr size_t kAheadBytes = size_t(16) << 20;
+// Without threads, pictures of more than twice this many pixels are rasterised in bands of about
+// this many (a few milliseconds each in the browser).
+static constexpr long kBandPixels = 160000;
 
 void TextureCache::Jobs::take(SDL_Surface* s, bool free) {
     if (!s) return;
@@ -274,6 +277,10 @@ void TextureCache::Jobs::runOne(std::unique_lock<std::mutex>& lock) {
     SDL_Surface* raw = loadSvg(job.file, 0, job.want);
     Trimmed pic = TrimToVisible(raw, job.trim);
     lock.lock();
+    file(job, pic);
+}
+
+void TextureCache::Jobs::file(const Job& job, Trimmed pic) {
     busyBytes -= job.bytes;
     cv.notify_all();
     pending.erase(job.key);
@@ -303,10 +310,45 @@ double TextureCache::RunJobs(double budgetMs) {
     if (!async_ || kThreads) return 0;
     auto t0 = std::chrono::steady_clock::now();
     auto spent = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
-    std::unique_lock<std::mutex> lock(jobs_->mu);
-    // Pictures are started while the slice lasts; one that is started is finished (a picture is
-    // not rasterised in parts), so the slice is the budget less the longest picture expected.
-    while (jobs_->mayStart() && spent() < budgetMs) jobs_->runOne(lock);
+    Jobs& j = *jobs_;
+    // A unit of work (one band, or one small picture) starts only when its expected cost still fits
+    // the slice; the first of a frame always starts, so the queue never stalls.
+    auto fits = [&](long pixels) { return spent() < 0.5 || spent() + double(pixels) * j.msPerPixel <= budgetMs; };
+    auto learn = [&](double ms, long pixels) {
+        if (pixels > 10000) j.msPerPixel = 0.7 * j.msPerPixel + 0.3 * ms / double(pixels);
+    };
+    std::unique_lock<std::mutex> lock(j.mu);
+    for (;;) {
+        if (j.band.active()) {
+            long px = j.band.nextPixels();
+            if (!fits(px)) break;
+            double s0 = spent();
+            bool ok = j.band.Step();
+            learn(spent() - s0, px);
+            if (ok && !j.band.finished()) continue;
+            SDL_Surface* raw = ok ? j.band.Take() : nullptr;
+            j.band.Reset();
+            if (!raw) LogError("picture " + j.bandJob.file + " could not be rasterised in bands");
+            j.file(j.bandJob, TrimToVisible(raw, j.bandJob.trim));
+            continue;
+        }
+        if (!j.mayStart()) break;
+        long px = long(j.queue.front().bytes / 4);
+        if (px > 2 * kBandPixels) {
+            // A big picture: rasterised a band at a time over the next frames.
+            Job job = j.queue.front();
+            if (j.band.Start(job.file, job.want, kBandPixels)) {
+                j.queue.pop_front();
+                j.busyBytes += job.bytes;
+                j.bandJob = job;
+                continue;
+            }
+        }
+        if (!fits(px)) break;
+        double s0 = spent();
+        j.runOne(lock);
+        learn(spent() - s0, px);
+    }
     return spent();
 }
 

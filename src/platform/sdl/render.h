@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/components.h"
+#include "platform/sdl/raster_bands.h"
 
 #include <SDL.h>
 
@@ -141,6 +142,13 @@ private:
         void take(SDL_Surface* s, bool free);
         bool mayStart() const;
         void runOne(std::unique_lock<std::mutex>& lock);
+        // Files a finished picture (lock held): it leaves the queue's books and waits in `done`.
+        void file(const Job& job, Trimmed pic);
+        // The build without threads: the big picture being rasterised a band at a time, and the
+        // measured cost of rasterising (milliseconds per pixel) that decides what fits a frame.
+        BandedPicture band;
+        Job bandJob;
+        double msPerPixel = 60e-6;
         std::vector<std::thread> workers;
         bool stop = false;
     };

@@ -1,0 +1,43 @@
+// A picture rasterised a band of rows at a time, for the build without threads: there the main
+// thread rasterises every picture, and a big background in one go would hold a frame for hundreds
+// of milliseconds. Each band is the same picture with its view narrowed to the band's rows, so
+// the bands put together are the picture as a whole rasterisation gives it.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace eng::sdl {
+
+class BandedPicture {
+public:
+    BandedPicture() = default;
+    ~BandedPicture();
+    BandedPicture(const BandedPicture&) = delete;
+    BandedPicture& operator=(const BandedPicture&) = delete;
+
+    // Reads the picture for a height of `wantH` pixels, to be rasterised in bands of about
+    // `bandPixels` pixels. False when it cannot be done in bands (unreadable, or a size given in
+    // units other than pixels): the caller rasterises it whole.
+    bool Start(const std::string& file, int wantH, long bandPixels);
+    // Rasterises the next band. False when that failed (the picture is then given up).
+    bool Step();
+    bool finished() const { return out_ && row_ >= out_->h; }
+    bool active() const { return out_ != nullptr; }
+    // Pixels of the next band (for the cost of the next step).
+    long nextPixels() const;
+    // The finished picture (RGBA32); the caller owns it. Resets this object.
+    SDL_Surface* Take();
+    void Reset();
+
+private:
+    std::string head_, tail_;  // the text before and after the root element's attributes
+    float vx_ = 0, vy_ = 0, vw_ = 0, vh_ = 0;  // the picture's view box
+    float imgW_ = 0, imgH_ = 0;                // its size in the file's pixels
+    float scale_ = 1;                          // file pixels to output pixels
+    SDL_Surface* out_ = nullptr;
+    int row_ = 0, rows_ = 1;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,88 @@
+// Pictures rasterised a band of rows at a time (the build without threads) come out as the whole
+// rasterisation gives them, and pictures that cannot be banded say so, to be drawn whole.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/scene.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/raster_bands.h"
+#include "support/harness.h"
+
+namespace {
+
+SDL_Surface* whole(const std::string& file, int h) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, 0, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    SDL_Surface* c = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    return c;
+}
+
+struct RasterBandsTest : ::testing::Test {
+    void SetUp() override {
+        test::UseSourceAssets();
+        eng::sdl::InitImageOnly();
+    }
+};
+
+// A background with a view box only, one with a size too, and a picture taller than wide.
+TEST_F(RasterBandsTest, BandsPutTogetherAreTheWholePicture) {
+    for (const char* pic : {"sto/bg.svg", "choise_car/bg.svg", "car/bubble_trim.svg"}) {
+        SCOPED_TRACE(pic);
+        std::string file = eng::AssetPath(std::string("art/") + pic);
+        SDL_Surface* ref = whole(file, 400);
+        ASSERT_NE(ref, nullptr);
+        eng::sdl::BandedPicture b;
+        ASSERT_TRUE(b.Start(file, 400, 20000));
+        int steps = 0;
+        while (!b.finished()) {
+            ASSERT_TRUE(b.Step());
+            ASSERT_LT(++steps, 1000);
+        }
+        EXPECT_GT(steps, 3);  // it was done in bands, not in one go
+        SDL_Surface* out = b.Take();
+        ASSERT_NE(out, nullptr);
+        EXPECT_FALSE(b.active());
+        ASSERT_EQ(out->w, ref->w);
+        ASSERT_EQ(out->h, ref->h);
+        // The same pixels, up to the antialiasing of a few edges that meet a band's border.
+        long diff = 0;
+        for (int y = 0; y < ref->h; ++y)
+            for (int x = 0; x < ref->w * 4; ++x)
+                diff += std::abs(int(static_cast<Uint8*>(ref->pixels)[y * ref->pitch + x]) -
+                                 int(static_cast<Uint8*>(out->pixels)[y * out->pitch + x]));
+        EXPECT_LT(double(diff) / (double(ref->w) * ref->h * 4), 0.3);
+        SDL_FreeSurface(out);
+        SDL_FreeSurface(ref);
+    }
+}
+
+TEST_F(RasterBandsTest, PicturesThatCannotBeBandedAreRefused) {
+    auto dir = std::filesystem::temp_directory_path() / "cct_bands_test";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"percent.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%"><rect width="5" height="5"/></svg>)"},
+        {"nosize.svg", R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)"},
+        {"notsvg.svg", "hello"},
+    };
+    eng::sdl::BandedPicture b;
+    for (const Case& c : cases) {
+        std::ofstream(dir / c.name) << c.text;
+        EXPECT_FALSE(b.Start((dir / c.name).string(), 100, 1000)) << c.name;
+        EXPECT_FALSE(b.active());
+    }
+    EXPECT_FALSE(b.Start((dir / "missing.svg").string(), 100, 1000));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
