@@ -143,14 +143,16 @@ SeqHandle Component::StartSeq(std::string_view name, Seq seq) {
     }
     state->handle = h;
     h.promise().state = state;
+    if (auto* parent = SeqResumeScope::current()) state->startedBy = *parent;
     // Drop finished entries now and then so long-lived components do not grow.
     if (seqs_.size() > 16)
         seqs_.erase(std::remove_if(seqs_.begin(), seqs_.end(), [](auto& s) { return s->done; }), seqs_.end());
     seqs_.push_back(state);
     scene()->addSeq(state);
-    state->running = true;
-    h.resume();
-    state->running = false;
+    {
+        SeqResumeScope resuming(state);
+        h.resume();
+    }
     if (h.done() || state->stopped) {
         state->done = true;
         state->destroyFrame();
@@ -162,7 +164,10 @@ static void stopState(SeqState& s) {
     if (s.done) return;
     s.stopped = true;
     s.done = true;
+    // The sub-sequence this one waits for ends with it; one started elsewhere runs on.
+    std::shared_ptr<SeqState> child = s.wait == WaitKind::Sequence ? s.waitFor : nullptr;
     s.destroyFrame();  // a running frame is reclaimed once it suspends
+    if (child && child->startedBy.lock().get() == &s) stopState(*child);
 }
 
 void Component::StopSeq(std::string_view name) {
@@ -402,9 +407,10 @@ void Scene::runSequences() {
             if (!ready) continue;
             s->wait = WaitKind::None;
             s->waitFor.reset();
-            s->running = true;
-            s->handle.resume();
-            s->running = false;
+            {
+                SeqResumeScope resuming(s);
+                s->handle.resume();
+            }
             if (s->handle.done() || s->stopped) {
                 bool wasDone = s->done;
                 s->done = true;

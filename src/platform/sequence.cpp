@@ -41,6 +41,22 @@ void SeqState::destroyFrame() {
 }
 
 namespace {
+thread_local const std::shared_ptr<SeqState>* g_resuming = nullptr;
+}  // namespace
+
+SeqResumeScope::SeqResumeScope(const std::shared_ptr<SeqState>& s) : prev_(g_resuming) {
+    g_resuming = &s;
+    s->running = true;
+}
+
+SeqResumeScope::~SeqResumeScope() {
+    (*g_resuming)->running = false;
+    g_resuming = prev_;
+}
+
+const std::shared_ptr<SeqState>* SeqResumeScope::current() { return g_resuming; }
+
+namespace {
 SeqState* stateOf(std::coroutine_handle<Seq::promise_type> h) { return h.promise().state.get(); }
 long long nowFrame() { return Scene::current() ? Scene::current()->frame() : 0; }
 }  // namespace

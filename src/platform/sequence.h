@@ -10,6 +10,8 @@
 // A sequence started on a component whose object is not active in the scene does not run
 // (a warning is logged). A component's sequences stop when its object stops being active.
 // Stopping never destroys a coroutine frame that is running; it is reclaimed once suspended.
+// Stopping a sequence that waits for a sequence it started itself stops that one as well, and so
+// on down; a sequence it waits for that was started elsewhere runs on.
 #pragma once
 
 #include <coroutine>
@@ -65,7 +67,24 @@ struct SeqState {
     long long waitFrame = 0;  // frame on which the wait began
     float waitLeft = 0;       // seconds left
     std::shared_ptr<SeqState> waitFor;
+    // The sequence whose body started this one, if any. Stopping that one while it waits for
+    // this one stops this one too (a sub-sequence dies with its parent).
+    std::weak_ptr<SeqState> startedBy;
     void destroyFrame();
+};
+
+// Marks `s` as the sequence being resumed until the guard ends, so sequences started from its
+// body know their parent. Nests.
+class SeqResumeScope {
+public:
+    explicit SeqResumeScope(const std::shared_ptr<SeqState>& s);
+    ~SeqResumeScope();
+    SeqResumeScope(const SeqResumeScope&) = delete;
+    SeqResumeScope& operator=(const SeqResumeScope&) = delete;
+    static const std::shared_ptr<SeqState>* current();
+
+private:
+    const std::shared_ptr<SeqState>* prev_;
 };
 
 // A started sequence; awaiting it waits until it has ended. Empty handles count as ended.

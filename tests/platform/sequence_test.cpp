@@ -24,6 +24,14 @@ struct Probe : eng::Component {
         co_await StartSeq("Inner", Frames(2));
         log.push_back("outer done");
     }
+    eng::Seq Nested() {
+        log.push_back("nested");
+        co_await StartSeq("Outer", Outer());
+    }
+    eng::Seq Awaits(eng::SeqHandle h) {
+        co_await h;
+        log.push_back("awaited");
+    }
     eng::Seq StopsItself() {
         log.push_back("before");
         StopAllSeq();
@@ -77,6 +85,37 @@ TEST_F(SequenceTest, StopByNameAndStopAll) {
     p->StopAllSeq();
     s.Step(6);
     EXPECT_EQ(p->log, (std::vector<std::string>{"start", "start"}));
+}
+
+TEST_F(SequenceTest, StoppingASequenceStopsTheSubSequencesItAwaitsAllTheWayDown) {
+    p->StartSeq("Nested", p->Nested());  // Nested awaits Outer, which awaits Inner (2 frames)
+    EXPECT_TRUE(p->IsRunning("Inner"));
+    p->StopSeq("Nested");
+    EXPECT_FALSE(p->IsRunning("Outer"));
+    EXPECT_FALSE(p->IsRunning("Inner"));
+    s.Step(4);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"nested", "outer", "start"}));
+}
+
+TEST_F(SequenceTest, DeactivationStopsASubSequenceOnAnotherObject) {
+    auto* other = s.scene->Create("other")->Add<Probe>();
+    struct Parent : eng::Component {
+        Probe* other = nullptr;
+        eng::Seq Run() { co_await other->StartSeq("F", other->Frames(3)); }
+    };
+    auto* parent = s.scene->Create("parent")->Add<Parent>();
+    parent->other = other;
+    parent->StartSeq("Run", parent->Run());
+    parent->object()->SetActive(false);
+    EXPECT_FALSE(other->IsRunning("F"));
+}
+
+TEST_F(SequenceTest, ASequenceAwaitedButStartedElsewhereRunsOnWhenTheWaiterStops) {
+    auto shared = p->StartSeq("F", p->Frames(2));
+    p->StartSeq("A", p->Awaits(shared));
+    p->StopSeq("A");
+    s.Step(2);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"start", "frame", "frame", "end"}));
 }
 
 TEST_F(SequenceTest, ASequenceMayStopItselfAndRunsOnOnlyToItsNextWait) {
