@@ -114,10 +114,7 @@ eng::BoxCollider* A_Instrument::f_RayProblem() const {
     eng::SceneObject* from = mt_ray ? mt_ray : object();
     eng::Scene* scene = object()->scene();
     // The tool's own box would be the nearest hit: it is left out of the test.
-    bool own = mc_collider && mc_collider->enabled;
-    if (own) mc_collider->enabled = false;
-    eng::RayHit hit = scene->Raycast(from->position(), 20);
-    if (own) mc_collider->enabled = true;
+    eng::RayHit hit = scene->Raycast(from->position(), 20, {.skip = mc_collider});
     if (!hit || hit.collider->object()->tag != "Problem") return nullptr;
     return hit.collider;
 }

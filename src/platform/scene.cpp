@@ -482,11 +482,12 @@ void Scene::runTriggers() {
     }
 }
 
-RayHit Scene::Raycast(Vec3 origin, float length) const {
+RayHit Scene::Raycast(Vec3 origin, float length, const RayFilter& filter) const {
     RayHit best;
     float bestZ = 1e30f;
     for (BoxCollider* b : colliders_) {
-        if (!live(b)) continue;
+        if (!live(b) || b == filter.skip) continue;
+        if (!filter.skipTag.empty() && b->object()->tag == filter.skipTag) continue;
         float z = worldZ(b->object());
         if (z < origin.z || z > origin.z + length) continue;
         if (!b->Contains(origin.xy())) continue;

@@ -161,6 +161,12 @@ struct RayHit {
     explicit operator bool() const { return collider != nullptr; }
 };
 
+// What a ray test leaves out, as if it were not there; the world itself is left as it is.
+struct RayFilter {
+    const BoxCollider* skip = nullptr;  // e.g. the box of the thing being dropped
+    std::string_view skipTag = {};      // boxes on objects with this tag (empty: none)
+};
+
 class Scene {
 public:
     Scene();
@@ -184,8 +190,9 @@ public:
     double time() const { return time_; }
     long long frame() const { return frame_; }
 
-    // Ray from (origin.x, origin.y) starting at depth origin.z along +z, `length` long.
-    RayHit Raycast(Vec3 origin, float length) const;
+    // Ray from (origin.x, origin.y) starting at depth origin.z along +z, `length` long: the
+    // nearest box it meets that the filter does not leave out.
+    RayHit Raycast(Vec3 origin, float length, const RayFilter& filter = {}) const;
     // Every enabled collider on an active object (for the driver's targets and for tests).
     std::vector<BoxCollider*> ActiveColliders() const;
 

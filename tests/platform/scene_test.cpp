@@ -33,6 +33,34 @@ TEST(RaycastTest, ABoxScaledToNothingIsNotHitAnywhere) {
     EXPECT_EQ(s.scene->Raycast({0, 0, -10}, 20).collider, nullptr);
 }
 
+// A dropped thing's own box and boxes of a tag can be left out of the test; the boxes left out
+// keep their state, and the next ray without a filter sees them again.
+TEST(RaycastTest, AFilterLeavesOutABoxOrATagAndChangesNothing) {
+    test::MiniScene s;
+    auto at = [&](const char* name, float z, const char* tag) {
+        return eng::box(eng::object(nullptr, {.name = name, .pos = {0, 0, z}}), {.size = {1, 1}, .tag = tag});
+    };
+    eng::BoxCollider* held = at("Held", -2, "Input");
+    eng::BoxCollider* bag = at("Bag", 0, "TrashBag");
+    eng::BoxCollider* problem = at("Problem", 3, "Problem");
+
+    const struct {
+        eng::RayFilter filter;
+        eng::BoxCollider* hit;
+    } cases[] = {
+        {{}, held},
+        {{.skip = held}, bag},
+        {{.skipTag = "Input"}, bag},
+        {{.skip = held, .skipTag = "TrashBag"}, problem},
+        {{.skip = problem, .skipTag = "Input"}, bag},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.scene->Raycast({0, 0, -10}, 20, c.filter).collider, c.hit);
+        EXPECT_TRUE(held->enabled && bag->enabled && problem->enabled);
+    }
+    EXPECT_EQ(s.scene->Raycast({0, 0, -10}, 20).collider, held);
+}
+
 }  // namespace
 
 // One seed is one game on every standard library: the first draws of a seed are pinned here (worked

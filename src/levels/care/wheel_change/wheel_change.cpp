@@ -45,10 +45,7 @@ eng::SceneObject* workPoint(const A_Instrument* t) { return t->mt_ray ? t->mt_ra
 // The nearest collider along +z from `from` (20 units) when it is tagged "Problem", leaving out
 // `own` (the caller's touch box).
 eng::BoxCollider* rayProblem(eng::Vec3 from, eng::BoxCollider* own) {
-    bool was = own && own->enabled;
-    if (was) own->enabled = false;
-    eng::RayHit hit = eng::Scene::current()->Raycast(from, 20);
-    if (was) own->enabled = true;
+    eng::RayHit hit = eng::Scene::current()->Raycast(from, 20, {.skip = own});
     if (!hit || hit.collider->object()->tag != "Problem") return nullptr;
     return hit.collider;
 }

@@ -13,11 +13,7 @@
 
 eng::BoxCollider* RayProblemBox(A_Instrument* tool, float length) {
     eng::SceneObject* from = tool->mt_ray ? tool->mt_ray : tool->object();
-    eng::BoxCollider* own = tool->mc_collider;
-    bool ownOn = own && own->enabled;
-    if (ownOn) own->enabled = false;
-    eng::RayHit hit = tool->object()->scene()->Raycast(from->position(), length);
-    if (ownOn) own->enabled = true;
+    eng::RayHit hit = tool->object()->scene()->Raycast(from->position(), length, {.skip = tool->mc_collider});
     if (!hit || hit.collider->object()->tag != "Problem") return nullptr;
     return hit.collider;
 }

@@ -27,11 +27,7 @@ void arrows(const std::vector<eng::Vec2>& points) {
 
 // The first box under a dropped object along +z (20 units), its own box left out.
 eng::BoxCollider* dropTarget(C_Touch* t) {
-    eng::BoxCollider* own = t->mc_collider;
-    bool ownOn = own && own->enabled;
-    if (ownOn) own->enabled = false;
-    eng::RayHit hit = t->object()->scene()->Raycast(t->object()->position(), 20);
-    if (ownOn) own->enabled = true;
+    eng::RayHit hit = t->object()->scene()->Raycast(t->object()->position(), 20, {.skip = t->mc_collider});
     return hit ? hit.collider : nullptr;
 }
 

@@ -165,10 +165,8 @@ void C_Wire::f_Drag(eng::Vec2 _pos) {
 void C_Wire::f_Up(eng::Vec2) { f_Ray(); }
 
 bool C_Wire::f_Ray() {
-    bool ownOn = mc_collider && mc_collider->enabled;
-    if (ownOn) mc_collider->enabled = false;
-    eng::RayHit hit = object()->scene()->Raycast((mt_ray ? mt_ray : object())->position(), 20);
-    if (ownOn) mc_collider->enabled = true;
+    eng::RayHit hit =
+        object()->scene()->Raycast((mt_ray ? mt_ray : object())->position(), 20, {.skip = mc_collider});
     C_WireTarget* target = nullptr;
     if (hit && hit.collider->object()->tag == "Input") {
         target = dynamic_cast<C_WireTarget*>(hit.collider->owner);

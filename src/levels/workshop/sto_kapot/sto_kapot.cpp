@@ -41,11 +41,7 @@ void reportRemoval() {
 
 // The first collider along +z from `from` (20 units), leaving out `own`.
 eng::BoxCollider* rayFrom(eng::Vec3 from, eng::BoxCollider* own) {
-    bool was = own && own->enabled;
-    if (was) own->enabled = false;
-    eng::RayHit hit = eng::Scene::current()->Raycast(from, 20);
-    if (was) own->enabled = true;
-    return hit.collider;
+    return eng::Scene::current()->Raycast(from, 20, {.skip = own}).collider;
 }
 
 }  // namespace
