@@ -103,8 +103,7 @@ TEST(TrimToVisible, KeepsTheVisiblePartWithOneTransparentPixelAroundIt) {
 }
 
 TEST(TrimToVisible, APictureVisibleToItsEdgesIsKeptWhole) {
-    SDL_Surface* s = Painted(40, 30, Rgba(0, 0, 0, 0), 0, 0, 40, 30, Rgba(10, 20, 30, 128));
-    s = Painted(40, 30, Rgba(10, 20, 30, 128), 0, 0, 1, 30, Rgba(90, 20, 30, 255));
+    SDL_Surface* s = Painted(40, 30, Rgba(10, 20, 30, 128), 0, 0, 1, 30, Rgba(90, 20, 30, 255));
     eng::sdl::Trimmed t = eng::sdl::TrimToVisible(s);
     EXPECT_EQ(t.surf, s);
     EXPECT_FLOAT_EQ(t.crop.w, 1);
