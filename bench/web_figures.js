@@ -11,7 +11,7 @@
 //   page's frame clock runs it (cct_take_frames), not the browser's own compositing.
 // scripts/web-figures.sh installs the driver and runs this.
 "use strict";
-const { spawn } = require("child_process");
+const { serve: serveFolder } = require("../tests/web/serve");
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
@@ -23,18 +23,7 @@ const sizes = process.argv.slice(3).length ? process.argv.slice(3) : ["1280x800"
 const levels = ["ChoiseCar", "Tuning", "Map", "Road", "Petrol", "Kassa", "STO", "STODno", "STOKapot", "Wash", "Clean",
                 "Snack", "WheelChange", "WheelLatka", "Start"];
 
-function serve() {
-  return new Promise((resolve, reject) => {
-    const p = spawn("python3", [path.join(root, "scripts", "web-serve.py"), webDir, "0"], { stdio: ["ignore", "pipe", "inherit"] });
-    let out = "";
-    p.stdout.on("data", (d) => {
-      out += d;
-      const m = out.match(/http:\/\/localhost:(\d+)\//);
-      if (m) resolve({ proc: p, url: `http://localhost:${m[1]}/` });
-    });
-    p.on("exit", (c) => reject(new Error(`the server stopped (${c})`)));
-  });
-}
+const serve = () => serveFolder(root, webDir);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const cmd = (page, line) => page.evaluate((l) => JSON.parse(window.Module.ccall("cct_command", "string", ["string"], [l])), line);

@@ -10,7 +10,7 @@
 // garage; sound reaches Web Audio; the save survives a reload; a second load works with the
 // server gone (the service worker's copy). Ends with the line "N passed, N failed".
 "use strict";
-const { spawn } = require("child_process");
+const { serve: serveFolder } = require("./serve");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -33,19 +33,8 @@ function report(name, err) {
   }
 }
 
-// A static server of the build folder on a free localhost port (scripts/web-serve.py).
-function serve() {
-  return new Promise((resolve, reject) => {
-    const p = spawn("python3", [path.join(root, "scripts", "web-serve.py"), webDir, "0"], { stdio: ["ignore", "pipe", "inherit"] });
-    let out = "";
-    p.stdout.on("data", (d) => {
-      out += d;
-      const m = out.match(/http:\/\/localhost:(\d+)\//);
-      if (m) resolve({ proc: p, url: `http://localhost:${m[1]}/` });
-    });
-    p.on("exit", (c) => reject(new Error(`the server stopped (${c})`)));
-  });
-}
+// A static server of the build folder on a free localhost port.
+const serve = () => serveFolder(root, webDir);
 
 // The runs of one e2e script: one, or with "# each: NAME V1 V2 ..." one per value with {NAME}
 // replaced by it (as tests/e2e/run.sh does).
