@@ -3,25 +3,9 @@
 
 #include <cmath>
 
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
 #include "frame/instrument.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
-
-namespace {
-
-void clik(int id) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(id);
-}
-void sound(int id) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, false);
-}
-void sparkle(eng::Vec2 p) {
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(p);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- C_BodyWork
 
@@ -122,10 +106,9 @@ void C_CarDetect::OnTriggerEnter(eng::BoxCollider* other) {
     if (o->tag == "Problem") {
         o->SetActive(false);
         if (mg_particle) mg_particle->SetActive(true);
-        if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
-            C_GameMananger::mc_this->a_usedLevel->f_ReactToClik();
+        game::ReactToClik();
     } else if (o->tag == "CoinRoad") {
-        if (C_Particle::mc_this) C_Particle::mc_this->f_SetCoin(o->position().xy(), false);
+        particle::Coin(o->position().xy(), false);
         o->SetActive(false);
     }
 }
@@ -185,7 +168,7 @@ void C_Car::f_ActivCarRoad(eng::Vec2 _pos, bool _activ) {
 }
 
 void C_Car::f_RecatCar() {
-    clik(1);
+    sound::Clik(1);
     c_bodyWork->f_Work(false);
 }
 
@@ -213,7 +196,7 @@ void C_Car::f_MuveCarRoad() {
 
 void C_Car::f_MuveUpDown(bool _up) {
     if (_up == m_up) return;
-    sound(9);
+    sound::Play(9, false);
     StopSeq("IEMuveUpDown");
     m_up = _up;
     StartSeq("IEMuveUpDown", IEMuveUpDown(_up ? 0.9f : 0.55f));
@@ -253,7 +236,7 @@ void C_Car::f_SetTaxiHead(const eng::Picture& _sprite) {
 }
 
 eng::Seq C_Car::IETaxiHead() {
-    sparkle(mt_taxiHead->position().xy());
+    particle::Clik(mt_taxiHead->position().xy());
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
     for (float step = 0; step < 1;) {
         step += 3 * eng::Dt();
@@ -266,7 +249,7 @@ eng::Seq C_Car::IETaxiHead() {
 void C_Car::f_SetNakleyka(const eng::Picture& _sprite, int _id) {
     ms_nakleyka->picture = _sprite;
     if (_sprite.empty()) return;
-    sparkle(mt_trans->position().xy() + eng::Vec2{0, 0.15f});
+    particle::Clik(mt_trans->position().xy() + eng::Vec2{0, 0.15f});
     f_RecatCar();
     if (_id < 0 || _id >= int(m_posNakleyka.size())) {
         eng::LogWarning("C_Car " + object()->name + ": no sticker position " + std::to_string(_id) +

@@ -2,11 +2,10 @@
 #include "car/car_controller.h"
 
 #include "car/car.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/frame_hooks.h"
-#include "frame/game_manager.h"
 #include "frame/instrument.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 
 C_CarController* C_CarController::mc_this = nullptr;
@@ -49,8 +48,6 @@ namespace {
 void idleDriver(C_CarController* cc, bool show) {
     if (cc->c_characterCar) cc->c_characterCar->f_Init(show);
 }
-
-A_Level* usedLevel() { return C_GameMananger::mc_this ? C_GameMananger::mc_this->a_usedLevel : nullptr; }
 
 }  // namespace
 
@@ -113,8 +110,8 @@ eng::Seq C_CarController::IENextCar(int _direction) {
     eng::Curve curveIn = C_Curve::f_GetCurve(right ? -3.2f : 3.2f, 0);
     const float wheel = right ? 3.0f : -3.0f;
     in->f_ActivCar({right ? -3.2f : 3.2f, -0.5f}, 1, true);
-    if (A_Level* l = usedLevel()) l->f_ReactToClik();
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(4, false);
+    game::ReactToClik();
+    sound::Play(4, false);
 
     for (float step = 0; step < 1;) {
         step += 0.7f * eng::Dt();
@@ -122,12 +119,12 @@ eng::Seq C_CarController::IENextCar(int _direction) {
         in->f_MuveCar(curveIn.Evaluate(step), wheel);
         co_await eng::NextFrame{};
     }
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
-    if (A_Level* l = usedLevel()) l->f_ReactToClik(m_idCar);
+    sound::StopOther();
+    game::ReactToClik(m_idCar);
     out->f_Init();
     in->f_StopCar();
     co_await eng::Seconds{1};
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
+    touch::Gate(true);
 }
 
 void C_CarController::f_ActivTuning() { c_choiseCar->f_ActivCar({0, -0.5f}, 1, true); }
@@ -151,7 +148,7 @@ void C_CarController::f_ActivWash() {
 }
 
 eng::Seq C_CarController::IEActivWash() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(4, false);
+    sound::Play(4, false);
     eng::Curve curve = C_Curve::f_GetCurve(-3.2f, 0);
     C_Car* car = c_choiseCar;
     for (float step = 0; step < 1;) {

@@ -1,11 +1,9 @@
 // The car's four needs and the need buttons; fault groups and containers.
 #include "car/problem_controller.h"
 
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
-#include "frame/help.h"
 #include "frame/instrument.h"
-#include "frame/sound.h"
 
 // ---------------------------------------------------------------- S_CarProblem
 
@@ -109,7 +107,7 @@ eng::Seq C_ButtonMiniGame::IEIcon() {
 
 void C_ButtonMiniGame::f_Down(eng::Vec2 _pos) {
     C_ActivButton::f_Down(_pos);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(8);
+    sound::Clik(8);
 }
 
 void C_ButtonMiniGame::f_DoneClik() {
@@ -175,8 +173,7 @@ void C_ProblemController::f_AddProgressProblem(E_Problem _enum, float _count) {
 bool C_ProblemController::f_CheckProblem() {
     for (int i = 0; i < 4; ++i) {
         if (m_timeProgress[i] >= 1) {
-            if (C_Help::mc_this && i < int(c_buttonMiniGame.size()))
-                C_Help::mc_this->f_ActivHelp(c_buttonMiniGame[i]->object()->position().xy());
+            if (i < int(c_buttonMiniGame.size())) hint::Tap(c_buttonMiniGame[i]->object()->position().xy());
             return false;
         }
     }
@@ -186,6 +183,6 @@ bool C_ProblemController::f_CheckProblem() {
 void C_ProblemController::f_Clik(E_Problem _enum) {
     static constexpr E_Level kLevel[] = {E_Level::Petrol, E_Level::STO, E_Level::Snack, E_Level::Wash};
     int i = int(_enum);
-    if (i < 0 || i >= 4 || !C_GameMananger::mc_this) return;
-    C_GameMananger::mc_this->f_ChoiseLevel(kLevel[i]);
+    if (i < 0 || i >= 4) return;
+    game::ChoiseLevel(kLevel[i]);
 }

@@ -5,26 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/frame_hooks.h"
-#include "frame/game_manager.h"
-#include "frame/particle.h"
 #include "frame/prefs.h"
-#include "frame/sound.h"
 #include "frame/ui.h"
 #include "services_bridge/tarvix.h"
 
 C_CoinMananger* C_CoinMananger::mc_this = nullptr;
 
 namespace {
-
-void TouchOn(bool on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
-}
-
-void Effect(int id) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, false);
-}
 
 // A flight curve from a to b that bends through a random middle point near a.
 eng::Curve FlightCurve(float from, float to) {
@@ -76,15 +66,14 @@ void C_CoinMananger::f_TrayBayCar() {
     int price = C_Prefs::mc_this->f_GetCarInfo(idCar).m_coin;
     if (m_countCoin >= price) {
         f_AddCoin(-price, true);
-        if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(true);
+        particle::Salute(true);
         C_Prefs::mc_this->f_SetBayCar(idCar, true);
-        C_GameMananger* gm = C_GameMananger::mc_this;
-        if (gm && gm->a_usedLevel) gm->a_usedLevel->f_ReactToClik(idCar);
+        game::ReactToClik(idCar);
     } else if (object()->activeInHierarchy()) {
         StopSeq("IENeedCoin");
         StartSeq("IENeedCoin", IENeedCoin());
     }
-    TouchOn(true);
+    touch::Gate(true);
 }
 
 eng::Vec2 C_CoinMananger::f_GetPos() const {
@@ -118,7 +107,7 @@ eng::Seq C_CoinMananger::IENeedCoin() {
         if (mt_text) mt_text->color = {1, c, c, 1};
         co_await eng::NextFrame{};
     }
-    TouchOn(true);
+    touch::Gate(true);
 }
 
 // ---- C_CoinParticleMuve ----
@@ -126,7 +115,7 @@ eng::Seq C_CoinMananger::IENeedCoin() {
 void C_CoinParticleMuve::f_Init() { object()->SetActive(false); }
 
 void C_CoinParticleMuve::f_Activ(eng::Vec2 _pos) {
-    Effect(10);
+    sound::Play(10, false);
     eng::SceneObject* coin = mt_trans ? mt_trans : object();
     coin->setPosition({_pos, coin->position().z});
     object()->SetActive(true);
@@ -144,7 +133,7 @@ eng::Seq C_CoinParticleMuve::IEMuve(eng::Vec2 _pos) {
         coin->setPosition({x.Evaluate(step), y.Evaluate(step), coin->position().z});
         co_await eng::NextFrame{};
     }
-    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(1, true);
+    coins::Add(1, true);
     co_await eng::Seconds{0.2f};
     object()->SetActive(false);
 }
@@ -181,7 +170,7 @@ eng::Seq C_CoinParticle::IEActiv(eng::Vec2 _pos) {
     eng::Vec2 target = TargetPos();
     std::vector<eng::Curve> xs, ys;
     for (int i = 0; i < n; ++i) {
-        Effect(10);
+        sound::Play(10, false);
         xs.push_back(FlightCurve(_pos.x, target.x));
         ys.push_back(FlightCurve(_pos.y, target.y));
         mg_coin[i]->setPosition({_pos, mg_coin[i]->position().z});
@@ -194,7 +183,7 @@ eng::Seq C_CoinParticle::IEActiv(eng::Vec2 _pos) {
             mg_coin[i]->setPosition({xs[i].Evaluate(step), ys[i].Evaluate(step), mg_coin[i]->position().z});
         co_await eng::NextFrame{};
     }
-    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(n, true);
+    coins::Add(n, true);
     co_await eng::Seconds{0.2f};
     f_Init();
 }
@@ -203,14 +192,14 @@ eng::Seq C_CoinParticle::IEActiv(eng::Vec2 _pos) {
 
 void C_CoinShop::f_Activ(bool _activ) {
     if (object()->activeSelf() == _activ) {
-        TouchOn(true);
+        touch::Gate(true);
         return;
     }
     object()->SetActive(_activ);
     for (C_Button* b : c_button) b->f_Init();
     f_OnOffCollider(false);
     if (_activ) {
-        TouchOn(false);
+        touch::Gate(false);
         StartSeq("IEActiv", IEActiv());
     }
 }
@@ -223,19 +212,19 @@ eng::Seq C_CoinShop::IEActiv() {
         co_await eng::Seconds{0.1f};
     }
     f_OnOffCollider(true);
-    TouchOn(true);
+    touch::Gate(true);
 }
 
 // ---- C_BuyCoinButton ----
 
 void C_BuyCoinButton::f_Down(eng::Vec2 _pos) {
     C_Button::f_Down(_pos);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
+    sound::Clik(0);
 }
 
 eng::Seq C_BuyCoinButton::IEClick() {
     f_OnOffCollider(false);
-    TouchOn(false);
+    touch::Gate(false);
     eng::Curve curve = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
     float step = 0;
     while (step < 1) {
@@ -252,10 +241,10 @@ void C_BuyCoinButton::f_DoneClik() {
     if (m_wait > 0) {
         // Not yet: the clock shakes, and the panel stays as it is.
         StartSeq("IEShakeClock", IEShakeClock());
-        TouchOn(true);
+        touch::Gate(true);
         return;
     }
-    if (C_UI::mc_this) C_UI::mc_this->f_Clik(e_enum);
+    ui::Clik(e_enum);
 }
 
 void C_BuyCoinButton::f_ActivButton(bool _activ) {
@@ -296,8 +285,8 @@ void C_BuyCoinButton::Update(float dt) {
 
 eng::Seq C_BuyCoinButton::IEReady() {
     // Ready again: the clock pops away, the offer bounces and sparkles.
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(6);
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(object()->position().xy());
+    sound::Clik(6);
+    particle::Clik(object()->position().xy());
     eng::Curve away = C_Curve::f_GetCurve(1, 1.25f, 0, 0.3f);
     eng::Curve bounce = C_Curve::f_GetCurve(1, 1.15f, 1, 0.5f);
     float step = 0;

@@ -1,7 +1,7 @@
 // The fader: covering at 3 per second, the callback at full cover, uncovering.
 #include "frame/fader.h"
 
-#include "frame/sound.h"
+#include "frame/calls.h"
 #include "platform/app_services.h"
 #include "frame/ui.h"
 #include "services_bridge/tarvix.h"
@@ -44,7 +44,7 @@ void C_Fader::Update(float dt) {
             return;
         }
         if (!mf_doneWorkFader) return;
-        if (C_Sound::mc_this) C_Sound::mc_this->f_StopSound();
+        sound::Stop();
         alpha(1);
         if (m_reward) TarvixSupport::RewardShowIgnore(&C_UI::OnRewardedNotifier, "", "");
         // The callback may start a new fade; only this fade's state is finished here.

@@ -1,8 +1,8 @@
 // Help hints: the tap hint, the drag hint and the arrow hint, and their removal by any touch.
 #include "frame/help.h"
 
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/sound.h"
 
 C_Help* C_Help::mc_this = nullptr;
 
@@ -77,7 +77,7 @@ eng::Seq C_Help::IEClik(bool _repit) {
     ms_spriteRen->tint = {1, 1, 1, 1};
     if (!ms_sprite.empty()) ms_spriteRen->picture = ms_sprite[0];
     co_await eng::Seconds{1};
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(7);
+    sound::Clik(7);
     if (ms_sprite.size() > 1) ms_spriteRen->picture = ms_sprite[1];
     if (mg_particle) {
         // Shown afresh on every press so that its burst plays each time.

@@ -1,10 +1,8 @@
 // Tools, faults, tool levels, tool buttons and touchable characters.
 #include "frame/instrument.h"
 
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 
 namespace {
 
@@ -61,8 +59,8 @@ eng::Seq A_Instrument::IEActiv() {
     }
     f_OnOffCollider(true);
     f_DoneActiv();
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(t->position().xy());
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
+    particle::Clik(t->position().xy());
+    touch::Gate(true);
 }
 
 eng::Seq A_Instrument::IEDiactiv() {
@@ -78,10 +76,7 @@ eng::Seq A_Instrument::IEDiactiv() {
 }
 
 void A_Instrument::f_Down(eng::Vec2) {
-    if (C_Help::mc_this) {
-        C_Help::mc_this->StopAllSeq();
-        C_Help::mc_this->f_Init();
-    }
+    hint::Stop();
 }
 
 void A_Instrument::f_Drag(eng::Vec2 _pos) { placement(this)->setPosition({_pos.x, _pos.y, -2}); }
@@ -90,7 +85,7 @@ void A_Instrument::f_Up(eng::Vec2) { StartSeq("IEReturn", IEReturn()); }
 
 eng::Seq A_Instrument::IEReturn() {
     eng::SceneObject* t = placement(this);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(3, false);
+    sound::Play(3, false);
     f_OnOffCollider(false);
     eng::Curve cx = C_Curve::f_GetCurve(t->localPosition.x, m_startPos.x);
     eng::Curve cy = C_Curve::f_GetCurve(t->localPosition.y, m_startPos.y);
@@ -169,7 +164,7 @@ void C_ButtonInstrument::f_SetCheck(bool _activ) {
 
 void C_ButtonInstrument::f_Down(eng::Vec2 _pos) {
     C_ActivButton::f_Down(_pos);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
+    sound::Clik(0);
 }
 
 void C_ButtonInstrument::f_DoneClik() {

@@ -1,7 +1,7 @@
 // Level names and the level base.
 #include "frame/level.h"
 
-#include "frame/touch.h"
+#include "frame/calls.h"
 
 namespace {
 const char* kNames[kLevelCount] = {"Start", "ChoiseCar",   "Tuning",      "Map",        "Road",
@@ -24,14 +24,14 @@ void A_Level::f_Init() { object()->SetActive(false); }
 
 A_Level* C_EmptyLevel::f_Activ() {
     object()->SetActive(true);
-    C_TouchController::mc_this->f_DoneTouch(false);
+    touch::Gate(false);
     StartSeq("IEActiv", IEActiv());
     return this;
 }
 
 eng::Seq C_EmptyLevel::IEActiv() {
     co_await eng::NextFrame{};
-    C_TouchController::mc_this->f_DoneTouch(true);
+    touch::Gate(true);
 }
 
 eng::Seq C_EmptyLevel::IEDiactiv() { co_return; }

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "frame/calls.h"
 #include "frame/coins.h"
-#include "frame/sound.h"
 
 C_Particle* C_Particle::mc_this = nullptr;
 
@@ -45,7 +45,7 @@ void C_Particle::f_Clik(eng::Vec2 _pos) {
     star->setPosition({_pos, star->position().z});
     mp_starMain[i]->stopAction = eng::ParticleEmitter::StopAction::Disable;
     star->SetActive(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetParticle();
+    sound::SetParticle();
 }
 
 void C_Particle::f_Salute(bool _ballon) {
@@ -61,10 +61,8 @@ void C_Particle::f_Salute(bool _ballon) {
         else
             star->SetActive(true);
     }
-    if (C_Sound::mc_this) {
-        C_Sound::mc_this->f_StopSoundOther();
-        C_Sound::mc_this->f_Sound(12, false);
-    }
+    sound::StopOther();
+    sound::Play(12, false);
     int n = eng::Random::Int(3, 5);
     StartSeq("IESalute", IESalute(n));
 }

@@ -2,26 +2,18 @@
 // and the action of each screen button.
 #include "frame/ui.h"
 
+#include "frame/calls.h"
 #include "frame/coins.h"
 #include "frame/curve.h"
 #include "frame/fader.h"
 #include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
-#include "frame/help.h"
 #include "frame/sound.h"
 #include "services_bridge/tarvix.h"
 
 C_UI* C_UI::mc_this = nullptr;
 
 namespace {
-
-void TouchOn(bool on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
-}
-
-void Click(int id) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(id);
-}
 
 void SetScale(eng::SceneObject* o, float v) {
     if (o) o->localScale = {v, v, 1};
@@ -100,7 +92,7 @@ void C_ActivButton::f_ActivButton(bool _activ) {
 }
 
 eng::Seq C_ActivButton::IEActiv() {
-    Click(6);
+    sound::Clik(6);
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.8f);
     float step = 0;
     while (step < 1) {
@@ -113,7 +105,7 @@ eng::Seq C_ActivButton::IEActiv() {
 }
 
 eng::Seq C_ActivButton::IEDiactiv() {
-    Click(6);
+    sound::Clik(6);
     eng::Curve curve = C_Curve::f_GetCurve(object()->localScale.x, 0);
     float step = 0;
     while (step < 1) {
@@ -126,7 +118,7 @@ eng::Seq C_ActivButton::IEDiactiv() {
 
 eng::Seq C_ActivButton::IEClick() {
     f_OnOffCollider(false);
-    TouchOn(false);
+    touch::Gate(false);
     eng::Curve curve = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
     float step = 0;
     while (step < 1) {
@@ -144,23 +136,23 @@ void C_Button::f_Down(eng::Vec2 _pos) {
     switch (e_enum) {
         case E_Button::arrowLeft:
         case E_Button::arrowRight:
-            Click(2);
+            sound::Clik(2);
             break;
         case E_Button::choiseCar:
         case E_Button::play:
-            Click(1);
+            sound::Clik(1);
             break;
         case E_Button::price:
-            Click(3);
+            sound::Clik(3);
             break;
         default:
-            Click(0);
+            sound::Clik(0);
             break;
     }
 }
 
 void C_Button::f_DoneClik() {
-    if (C_UI::mc_this) C_UI::mc_this->f_Clik(e_enum);
+    ui::Clik(e_enum);
     // NOTE: an action that hid this button has started its shrink; a shrinking button
     // stays untouchable until it is shown again.
     if (object()->activeInHierarchy() && !IsRunning("IEDiactiv")) f_OnOffCollider(true);
@@ -218,20 +210,20 @@ void C_UI::f_ActivButton(int _idButton, bool _activ) {
 }
 
 void C_UI::f_Clik(E_Button _enum) {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    hint::Stop();
     C_GameMananger* gm = C_GameMananger::mc_this;
     switch (_enum) {
         case E_Button::quit:
-            TouchOn(true);
+            touch::Gate(true);
             TarvixSupport::AppTryQuit();
             break;
         case E_Button::site:
-            TouchOn(true);
+            touch::Gate(true);
             TarvixSupport::ShowSite();
             break;
         case E_Button::rate:
             // No level shows this slot; a press must still not leave touch switched off.
-            TouchOn(true);
+            touch::Gate(true);
             break;
         case E_Button::play:
         case E_Button::closeFrame:
@@ -260,14 +252,14 @@ void C_UI::f_Clik(E_Button _enum) {
             gm->f_ChoiseLevel(E_Level::ChoiseCar);
             break;
         case E_Button::sound:
-            if (C_Sound::mc_this) C_Sound::mc_this->f_SetSoundWork();
-            TouchOn(true);
+            sound::SetSoundWork();
+            touch::Gate(true);
             break;
         case E_Button::coin:
             if (C_CoinMananger::mc_this && C_CoinMananger::mc_this->c_shop)
                 C_CoinMananger::mc_this->c_shop->f_Activ(true);
             else
-                TouchOn(true);
+                touch::Gate(true);
             break;
         case E_Button::buyCoin_2:
             eng::LogError("---------- Reward 200 ----------");
@@ -280,9 +272,9 @@ void C_UI::f_Clik(E_Button _enum) {
     }
 }
 
-void C_UI::f_DoneFaderReward() { TouchOn(true); }
+void C_UI::f_DoneFaderReward() { touch::Gate(true); }
 
 void C_UI::OnRewardedNotifier(bool _isFinish, const std::string&, const std::string&) {
-    if (_isFinish && C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(200, true);
-    TouchOn(true);
+    if (_isFinish) coins::Add(200, true);
+    touch::Gate(true);
 }
