@@ -403,10 +403,30 @@ void Scene::runSequences() {
                 case WaitKind::Seconds: ready = first && s->waitFrame < frame_ && s->waitLeft <= 1e-4f; break;
                 case WaitKind::Sequence: ready = !s->waitFor || s->waitFor->done; break;
                 case WaitKind::None: ready = first; break;
+                case WaitKind::Motion:
+                    if (!first || s->waitFrame >= frame_) break;
+                    if (s->motion->finished()) {
+                        ready = true;
+                        break;
+                    }
+                    // One step in the sequence's place, as its body would have taken it.
+                    s->waitFrame = frame_;
+                    {
+                        SeqResumeScope resuming(s);
+                        if (!StepMotion(*s, dt_)) s->stopped = true;
+                    }
+                    if (s->stopped) {
+                        bool wasDone = s->done;
+                        s->done = true;
+                        s->destroyFrame();
+                        if (!wasDone) again = true;
+                    }
+                    break;
             }
             if (!ready) continue;
             s->wait = WaitKind::None;
             s->waitFor.reset();
+            s->motion = nullptr;
             {
                 SeqResumeScope resuming(s);
                 s->handle.resume();

@@ -1,6 +1,7 @@
 // Sequence machinery: promise wiring, waits and their registration with the owning scene.
 #include "platform/sequence.h"
 
+#include <cmath>
 #include <exception>
 
 #include "platform/scene.h"
@@ -36,6 +37,7 @@ void SeqState::destroyFrame() {
     if (handle && !running) {
         auto h = handle;
         handle = {};
+        motion = nullptr;  // it lives in the frame
         h.destroy();
     }
 }
@@ -72,6 +74,67 @@ void Seconds::await_suspend(std::coroutine_handle<Seq::promise_type> h) const {
     s->wait = WaitKind::Seconds;
     s->waitFrame = nowFrame();
     s->waitLeft = seconds;
+}
+
+bool MotionStep::valid() const { return std::isfinite(rate_) && rate_ > 0; }
+
+bool MotionStep::finished() const { return way_ == Way::Up ? !(step_ < 1) : !(step_ > 0); }
+
+float MotionStep::Eased(Ease ease, float t) {
+    switch (ease) {
+        case Ease::Linear: return t;
+        case Ease::In: return t * t;
+        case Ease::Out: return t * (2 - t);
+        case Ease::Smooth: return t * t * (3 - 2 * t);
+    }
+    return t;
+}
+
+void MotionStep::applyNow() {
+    float t = step_ < 0 ? 0.0f : step_ > 1 ? 1.0f : step_;
+    apply(Eased(ease_, t));
+}
+
+void MotionStep::advance(float dt) {
+    // NOTE: the increment is written as the loops it replaces wrote it (t += rate * dt), so the
+    // values and the frame on which the end is reached are the same to the last bit.
+    if (way_ == Way::Up)
+        step_ += rate_ * dt;
+    else
+        step_ -= rate_ * dt;
+    applyNow();
+}
+
+void MotionStep::jumpToEnd() {
+    step_ = way_ == Way::Up ? 1.0f : 0.0f;
+    applyNow();
+}
+
+bool AwaitMotion(std::coroutine_handle<Seq::promise_type> h, MotionStep& m) {
+    SeqState* s = stateOf(h);
+    if (!m.valid()) {
+        LogError("sequence " + (s ? s->name : std::string("?")) + ": a motion's rate must be a number above zero, not " +
+                 std::to_string(m.rate()) + "; it jumps to its end");
+        m.jumpToEnd();
+        return false;
+    }
+    s->wait = WaitKind::Motion;
+    s->waitFrame = nowFrame();
+    s->motion = &m;
+    m.advance(Dt());
+    return true;
+}
+
+bool StepMotion(SeqState& s, float dt) {
+    try {
+        s.motion->advance(dt);
+        return true;
+    } catch (const std::exception& e) {
+        LogError("sequence " + s.name + " threw: " + e.what());
+    } catch (...) {
+        LogError("sequence " + s.name + " threw");
+    }
+    return false;
 }
 
 void SeqHandle::await_suspend(std::coroutine_handle<Seq::promise_type> h) const {

@@ -7,6 +7,9 @@
 //   }
 //   StartSeq("IEWork", IEWork());  // runs the body at once up to its first wait
 //
+// A motion (platform/motion.h) is a fourth wait: the runner steps it each frame in the
+// sequence's place and resumes the body once it has run out.
+//
 // A sequence started on a component whose object is not active in the scene does not run
 // (a warning is logged). A component's sequences stop when its object stops being active.
 // Stopping never destroys a coroutine frame that is running; it is reclaimed once suspended.
@@ -54,7 +57,39 @@ private:
     Handle h_{};
 };
 
-enum class WaitKind { None, Frame, Seconds, Sequence };
+enum class WaitKind { None, Frame, Seconds, Sequence, Motion };
+
+// What a motion wait steps once per frame (platform/motion.h has the awaitable). Progress runs
+// from 0 up to 1 (or from 1 down to 0) at `rate` per second of frame time; every step applies it,
+// clamped to [0, 1] and eased, and the sequence resumes on the first frame after progress has
+// reached its end.
+class MotionStep {
+public:
+    enum class Ease { Linear, In, Out, Smooth };
+    enum class Way { Up, Down };
+    MotionStep(float rate, Ease ease, Way way) : rate_(rate), ease_(ease), way_(way), step_(way == Way::Up ? 0.0f : 1.0f) {}
+    MotionStep(const MotionStep&) = delete;
+    MotionStep& operator=(const MotionStep&) = delete;
+    virtual ~MotionStep() = default;
+
+    bool valid() const;           // a finite rate above zero
+    bool finished() const;        // progress has reached its end
+    void advance(float dt);       // one frame: progress moves by rate * dt, then is applied
+    void jumpToEnd();             // progress set to its end and applied
+    float progress() const { return step_; }
+    float rate() const { return rate_; }
+    static float Eased(Ease ease, float t);
+
+protected:
+    virtual void apply(float value) = 0;
+
+private:
+    void applyNow();
+    float rate_;
+    Ease ease_;
+    Way way_;
+    float step_;
+};
 
 struct SeqState {
     std::string name;
@@ -67,11 +102,16 @@ struct SeqState {
     long long waitFrame = 0;  // frame on which the wait began
     float waitLeft = 0;       // seconds left
     std::shared_ptr<SeqState> waitFor;
+    MotionStep* motion = nullptr;  // the motion waited for; it lives in the suspended frame
     // The sequence whose body started this one, if any. Stopping that one while it waits for
     // this one stops this one too (a sub-sequence dies with its parent).
     std::weak_ptr<SeqState> startedBy;
     void destroyFrame();
 };
+
+// Takes one frame's step of the motion `s` waits for; false when its apply threw (logged as a
+// throwing sequence body is).
+bool StepMotion(SeqState& s, float dt);
 
 // Marks `s` as the sequence being resumed until the guard ends, so sequences started from its
 // body know their parent. Nests.
