@@ -5,18 +5,10 @@
 
 #include "car/car.h"
 #include "car/car_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 
 namespace {
-
-void reportToLevel(int id) {
-    if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
-        C_GameMananger::mc_this->a_usedLevel->f_ReactToClik(id);
-}
 
 // A seat to walk to: the chosen car is out on the road with a seat left.
 bool seatFree() {
@@ -25,7 +17,7 @@ bool seatFree() {
 }
 
 void sparkleAbove(eng::SceneObject* o) {
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(o->position().xy() + eng::Vec2{0, 0.15f});
+    particle::Clik(o->position().xy() + eng::Vec2{0, 0.15f});
 }
 
 }  // namespace
@@ -50,9 +42,9 @@ void C_CharacterRoad::f_SetPos(float _x, float _scale) {
 }
 
 void C_CharacterRoad::f_Down(eng::Vec2 /*_pos*/) {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    hint::Stop();
     f_OnOffCollider(false);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_CharacterReact();
+    sound::CharacterReact();
     // NOTE: with no free seat waiting (a figure at a counter, or a full car) a tap only cheers it up:
     // taking a seat that is not there would hand out a seat index below 0.
     if (!seatFree()) {
@@ -82,12 +74,12 @@ eng::Seq C_CharacterRoad::IEMuveFromCar() {
     f_SetAnimation(E_Animation::Walk);
     for (float step = 0; step < 1;) {
         step += 0.7f * eng::Dt();
-        if (C_Sound::mc_this) C_Sound::mc_this->f_MuveCharacter();
+        sound::MuveCharacter();
         eng::Vec3 p = o->position();
         o->setPosition({curve.Evaluate(step), p.y, p.z});
         co_await eng::NextFrame{};
     }
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopCharacter();
+    sound::StopCharacter();
     co_await eng::Seconds{0.5f};
 
     if (!seatFree()) {  // the last seat went to someone else meanwhile
@@ -98,10 +90,10 @@ eng::Seq C_CharacterRoad::IEMuveFromCar() {
     o->localPosition = {0, 0, 0};
     o->localScale = {1, 1, 1};
     f_SetAnimation(E_Animation::IdleCar);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(6, false);
+    sound::Play(6, false);
     if (car) car->f_RecatCar();
     sparkleAbove(o);
-    reportToLevel(0);
+    game::ReactToClik(0);
 }
 
 void C_CharacterRoad::f_Finish(float _x, float _depth) {
@@ -119,18 +111,16 @@ eng::Seq C_CharacterRoad::IEFinish(float _x) {
     eng::Curve curve = C_Curve::f_GetCurve(o->localPosition.x, _x);
     for (float step = 0; step < 1;) {
         step += 0.7f * eng::Dt();
-        if (C_Sound::mc_this) C_Sound::mc_this->f_MuveCharacter();
+        sound::MuveCharacter();
         o->localPosition = {curve.Evaluate(step), 0.01f, o->localPosition.z};
         co_await eng::NextFrame{};
     }
-    if (C_Sound::mc_this) {
-        C_Sound::mc_this->f_StopCharacter();
-        C_Sound::mc_this->f_CharacterReact();
-    }
+    sound::StopCharacter();
+    sound::CharacterReact();
     f_SetAnimation(E_Animation::Happy);
     m_done = true;
     sparkleAbove(o);
-    reportToLevel(1);
+    game::ReactToClik(1);
 }
 
 eng::Seq C_CharacterRoad::IEMuveFromTable() {
@@ -139,7 +129,7 @@ eng::Seq C_CharacterRoad::IEMuveFromTable() {
     f_SetAnimation(E_Animation::Walk);
     for (float step = 0; step < 1;) {
         step += 0.7f * eng::Dt();
-        if (C_Sound::mc_this) C_Sound::mc_this->f_MuveCharacter();
+        sound::MuveCharacter();
         eng::Vec3 p = o->position();
         o->setPosition({curve.Evaluate(step), p.y, p.z});
         co_await eng::NextFrame{};

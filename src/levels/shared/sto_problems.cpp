@@ -1,7 +1,7 @@
 // Body faults: each frame of work lowers the fault's opacity or length; at 0.2 it is gone.
 #include "levels/shared/sto_problems.h"
 
-#include "frame/particle.h"
+#include "frame/calls.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ constexpr float kGone = 0.2f;  // a fault at or below this much is done
 
 // Ends a fault: a sparkle where it was, done, hidden.
 void finish(A_Problem* p) {
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(p->object()->position().xy());
+    particle::Clik(p->object()->position().xy());
     p->m_done = true;
     p->object()->SetActive(false);
 }

@@ -4,11 +4,8 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
-#include "frame/game_manager.h"
-#include "frame/help.h"
-#include "frame/particle.h"
+#include "frame/calls.h"
 #include "frame/scenery.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
 #include "levels/shared/character.h"
@@ -18,14 +15,6 @@
 namespace {
 
 constexpr int kGroups = 3;  // dents, cracks, dirt: group, tool and button share the index
-
-void touchOn() {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
-}
-
-void soundSwitch(bool show) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::sound), show);
-}
 
 // 0, 1, 2 for the three workshop tool kinds, -1 for anything else.
 int groupOf(E_Instrument e) {
@@ -47,7 +36,7 @@ A_Level* C_MG_STO::f_Activ() {
     A_LevelInstrument::mc_this = this;
     object()->SetActive(true);
     c_character->f_Init(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(3);
+    sound::Music(3);
     if (C_CarController::mc_this) C_CarController::mc_this->f_ActivSTO();
     StartSeq("IEActiv", IEActiv());
     return this;
@@ -58,9 +47,9 @@ eng::Seq C_MG_STO::IEActiv() {
         f_ActivButton(i, true);
         co_await eng::Seconds{0.1f};
     }
-    soundSwitch(true);
+    ui::Button(E_Button::sound, true);
     f_BG_Obj();
-    touchOn();
+    touch::Gate(true);
 }
 
 void C_MG_STO::f_BG_Obj() {
@@ -74,12 +63,12 @@ void C_MG_STO::f_Clik(E_Instrument _enum) {
     if (id >= 0) {
         C_CarProblem* problems = ChosenCarProblems();
         if (!problems || problems->f_ChekProblem(id)) {
-            touchOn();
+            touch::Gate(true);
             return;
         }
         f_ActivInstrument(id, true);
         problems->f_ActivProblem(id);
-        touchOn();
+        touch::Gate(true);
     }
     for (int i = 0; i < kGroups; ++i) f_ActivButton(i, false);
 }
@@ -97,22 +86,22 @@ void C_MG_STO::f_DoneWorkInstrumet(int _idInstrument) {
     c_buttonInstruments.at(_idInstrument)->f_SetCheck(true);
     for (int i = 0; i < kGroups; ++i) f_ActivButton(i, true);
     if (problems) problems->f_ActivProblem(true);
-    touchOn();
+    touch::Gate(true);
 }
 
 eng::Seq C_MG_STO::IEWin() {
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
-    soundSwitch(false);
+    particle::Salute(false);
+    ui::Button(E_Button::sound, false);
     if (C_CarController::mc_this && C_CarController::mc_this->c_choiseCar)
         C_CarController::mc_this->c_choiseCar->f_RecatCar();
     co_await eng::Seconds{2};
-    if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::STODno);
+    game::ChoiseLevel(E_Level::STODno);
 }
 
 eng::Seq C_MG_STO::IEDiactiv() {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    hint::Stop();
     f_DiactivInstrument();
     for (int i = 0; i < kGroups; ++i) f_ActivButton(i, false);
-    soundSwitch(false);
+    ui::Button(E_Button::sound, false);
     co_await eng::NextFrame{};
 }

@@ -6,9 +6,8 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/help.h"
-#include "frame/sound.h"
 #include "levels/shared/sto_problems.h"
 
 eng::BoxCollider* RayProblemBox(A_Instrument* tool, float length) {
@@ -25,18 +24,10 @@ C_CarProblem* ChosenCarProblems() {
 }
 
 void HintOnGroup(C_CarProblem* problems, int _id) {
-    if (problems && C_Help::mc_this) C_Help::mc_this->f_ActivHelp(problems->f_GetPosProblem(_id));
+    if (problems) hint::Arrows(problems->f_GetPosProblem(_id));
 }
 
 namespace {
-
-void stopEffects() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
-}
-
-void playEffect(int id, bool loop) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, loop);
-}
 
 // Group _id of the chosen car is done: the level hears of it and the tool's job is over.
 bool reportIfDone(int _id) {
@@ -107,7 +98,7 @@ eng::Seq C_Hammer::IEWork() {
         mt_hamer->localRotation = swing.Evaluate(step);
         co_await eng::NextFrame{};
     }
-    playEffect(18, false);
+    sound::Play(18, false);
     // NOTE: the effect bursts when it becomes active, so every blow shows it afresh.
     mg_particle->SetActive(false);
     mg_particle->SetActive(true);
@@ -140,7 +131,7 @@ void C_Svarka::f_Drag(eng::Vec2 _pos) {
 }
 
 void C_Svarka::f_Up(eng::Vec2 _pos) {
-    stopEffects();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
     f_Emission(false);
 }
@@ -149,10 +140,10 @@ bool C_Svarka::f_Return() { return reportIfDone(1); }
 
 bool C_Svarka::f_Ray() {
     if (workUnder<C_Crack>(this, 20)) {
-        if (!mp_light->emitting) playEffect(19, true);
+        if (!mp_light->emitting) sound::Play(19, true);
         f_Emission(true);
     } else {
-        stopEffects();
+        sound::StopOther();
         f_Emission(false);
     }
     return false;
@@ -175,7 +166,7 @@ void C_Trapka::f_Drag(eng::Vec2 _pos) {
 
 void C_Trapka::f_Up(eng::Vec2 _pos) {
     m_workTrapka = false;
-    stopEffects();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
 }
 
@@ -184,12 +175,12 @@ bool C_Trapka::f_Return() { return reportIfDone(2); }
 bool C_Trapka::f_Ray() {
     if (workUnder<C_Mud>(this, 20)) {
         if (!m_workTrapka) {
-            playEffect(20, true);
+            sound::Play(20, true);
             m_workTrapka = true;
         }
     } else {
         m_workTrapka = false;
-        stopEffects();
+        sound::StopOther();
     }
     return false;
 }

@@ -3,8 +3,8 @@
 #include "levels/workshop/sto_dno/dno_tools.h"
 
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/sound.h"
 #include "levels/shared/sto_problems.h"
 #include "levels/workshop/sto/sto_tools.h"
 #include "levels/workshop/sto_dno/sto_dno.h"
@@ -12,10 +12,6 @@
 namespace {
 
 C_CarProblem* underside() { return C_MG_STODno::mc_dno ? C_MG_STODno::mc_dno->c_carProblem : nullptr; }
-
-void stopEffects() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
-}
 
 bool reportIfDone(int _id) {
     C_CarProblem* problems = underside();
@@ -52,7 +48,7 @@ void C_Schetka::f_Drag(eng::Vec2 _pos) {
 }
 
 void C_Schetka::f_Up(eng::Vec2 _pos) {
-    stopEffects();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
     f_StopWork();
 }
@@ -69,13 +65,13 @@ bool C_Schetka::f_Return() { return reportIfDone(0); }
 bool C_Schetka::f_Ray() {
     if (workMudUnder(this)) {
         if (!m_work) {
-            if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(21, true);
+            sound::Play(21, true);
             mp_emission->emitting = true;
             StartSeq("IEWork", IEWork());
             m_work = true;
         }
     } else {
-        stopEffects();
+        sound::StopOther();
         f_StopWork();
     }
     return false;
@@ -112,7 +108,7 @@ void C_Oil::f_Drag(eng::Vec2 _pos) {
 }
 
 void C_Oil::f_Up(eng::Vec2 _pos) {
-    stopEffects();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
     mp_emission->emitting = false;
 }
@@ -121,10 +117,11 @@ bool C_Oil::f_Return() { return reportIfDone(1); }
 
 bool C_Oil::f_Ray() {
     if (workMudUnder(this)) {
-        if (!mp_emission->emitting && C_Sound::mc_this) C_Sound::mc_this->f_Sound(22, true);
+        if (!mp_emission->emitting) sound::Play(22, true);
+
         mp_emission->emitting = true;
     } else {
-        stopEffects();
+        sound::StopOther();
         mp_emission->emitting = false;
     }
     return false;

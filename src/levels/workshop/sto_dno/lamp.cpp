@@ -2,28 +2,14 @@
 #include "levels/workshop/sto_dno/lamp.h"
 
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "frame/target_lamp.h"
 #include "frame/touch.h"
 #include "levels/workshop/sto_dno/sto_dno.h"
 #include "levels/workshop/sto_dno/wire.h"
 
 namespace {
-
-void effect(int id) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, false);
-}
-
-void sparkle(eng::SceneObject* at) {
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(at->position().xy());
-}
-
-void arrows(const std::vector<eng::Vec2>& points) {
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(points);
-}
 
 // The first box under a dropped object along +z (20 units), its own box left out.
 eng::BoxCollider* dropTarget(C_Touch* t) {
@@ -84,9 +70,9 @@ void C_Lamp::f_Activ(bool _activ) {
     // NOTE: the broken lamps become touchable only now, when the task starts.
     for (C_BrokenLampMuve* b : c_brokenLamp)
         if (b->m_work) b->f_OnOffCollider(true);
-    arrows(points);
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
-    sparkle(object());
+    hint::Arrows(points);
+    touch::Gate(true);
+    particle::Clik(object()->position().xy());
 }
 
 void C_Lamp::f_HintLeft(bool _withWire) {
@@ -94,7 +80,7 @@ void C_Lamp::f_HintLeft(bool _withWire) {
     for (C_BrokenLampMuve* b : c_brokenLamp)
         if (b->m_work) points.push_back(b->object()->position().xy());
     if (_withWire) points.push_back(c_wire->object()->position().xy());
-    if (!points.empty()) arrows(points);
+    if (!points.empty()) hint::Arrows(points);
 }
 
 void C_Lamp::f_BrokenLamp() {
@@ -167,7 +153,7 @@ void C_TrashBag::f_Activ(bool _show) {
 }
 
 eng::Seq C_TrashBag::IEActiv() {
-    sparkle(mt_trans);
+    particle::Clik(mt_trans->position().xy());
     co_await StartSeq("popIn", popIn(mt_trans, 4));
 }
 
@@ -224,7 +210,7 @@ void C_BrokenLampMuve::f_BagLeaves() {
 }
 
 eng::Seq C_BrokenLampMuve::IEReturn() {
-    effect(3);
+    sound::Play(3, false);
     f_OnOffCollider(false);
     co_await StartSeq("glide", glide(object(), m_startPos.xy(), 4));
     f_OnOffCollider(true);
@@ -237,7 +223,7 @@ eng::Seq C_BrokenLampMuve::IEUsed() {
     f_OnOffCollider(false);
     lamp->SetParent(c_trashBag->mt_trans, true);
     co_await StartSeq("glide", glide(lamp, {0, 0.45f}, 3));
-    effect(23);
+    sound::Play(23, false);
     // Down into the bag, behind its front.
     eng::Curve drop = C_Curve::f_GetCurve(0.45f, -0.05f);
     for (float step = 0; step < 1;) {
@@ -272,16 +258,16 @@ void C_LampaWork::f_Activ() {
 
 eng::Seq C_LampaWork::IEActiv() {
     co_await eng::Seconds{1};
-    sparkle(object());
+    particle::Clik(object()->position().xy());
     f_OnOffCollider(false);
     co_await StartSeq("popIn", popIn(object(), 3));
-    if (C_Help::mc_this)
-        C_Help::mc_this->f_ActivHelp(object()->position().xy(), mt_doneParent->position().xy());
+    hint::Drag(object()->position().xy(), mt_doneParent->position().xy());
+
     f_OnOffCollider(true);
 }
 
 void C_LampaWork::f_Down(eng::Vec2) {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    hint::Stop();
     c_targetLamp->f_Activ(true, 1);
 }
 
@@ -300,7 +286,7 @@ bool C_LampaWork::f_Ray() {
 }
 
 eng::Seq C_LampaWork::IEReturn() {
-    effect(3);
+    sound::Play(3, false);
     f_OnOffCollider(false);
     co_await StartSeq("glide", glide(object(), kWaitPos.xy(), 3));
     object()->localPosition = kWaitPos;
@@ -308,7 +294,7 @@ eng::Seq C_LampaWork::IEReturn() {
 }
 
 eng::Seq C_LampaWork::IEUsed() {
-    effect(24);
+    sound::Play(24, false);
     c_lamp->f_BrokenLamp();
     f_OnOffCollider(false);
     object()->SetParent(mt_doneParent, true);
@@ -316,7 +302,7 @@ eng::Seq C_LampaWork::IEUsed() {
     object()->localPosition = {-0.1f, 0, 0.1f};
     eng::Curve blink = C_Curve::f_GetCurve(0, 1, 0, 0.5f);
     for (int i = 0; i < 2; ++i) {
-        effect(24);
+        sound::Play(24, false);
         for (float step = 0; step < 1;) {
             step += 3 * eng::Dt();
             eng::Color c = ms_light->tint;

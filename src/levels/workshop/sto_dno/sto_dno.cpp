@@ -2,24 +2,14 @@
 #include "levels/workshop/sto_dno/sto_dno.h"
 
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
 
 namespace {
 
 constexpr int kGroups = 3;
-
-void touchOn() {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
-}
-
-void soundSwitch(bool show) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::sound), show);
-}
 
 int groupOf(E_Instrument e) {
     int id = int(e) - int(E_Instrument::instrument_0);
@@ -67,7 +57,7 @@ A_Level* C_MG_STODno::f_Activ() {
     A_LevelInstrument::mc_this = this;
     c_carProblem->f_ActivProblem(true);
     object()->SetActive(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(3);
+    sound::Music(3);
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -77,16 +67,16 @@ eng::Seq C_MG_STODno::IEActiv() {
         f_ActivButton(i, true);
         co_await eng::Seconds{0.1f};
     }
-    soundSwitch(true);
+    ui::Button(E_Button::sound, true);
     c_dno->f_Activ();
-    touchOn();
+    touch::Gate(true);
 }
 
 void C_MG_STODno::f_Clik(E_Instrument _enum) {
     int id = groupOf(_enum);
     if (id >= 0) {
         if (c_carProblem->f_ChekProblem(id)) {
-            touchOn();
+            touch::Gate(true);
             return;
         }
         // Touch comes back when the tool has popped in, or when the lamp task starts.
@@ -108,21 +98,21 @@ void C_MG_STODno::f_DoneWorkInstrumet(int _idInstrument) {
     c_carProblem->f_ActivProblem(true);
     c_buttonInstruments.at(_idInstrument)->f_SetCheck(true);
     for (int i = 0; i < kGroups; ++i) f_ActivButton(i, true);
-    touchOn();
+    touch::Gate(true);
 }
 
 eng::Seq C_MG_STODno::IEWin() {
     c_dno->f_Activ();
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
-    soundSwitch(false);
+    particle::Salute(false);
+    ui::Button(E_Button::sound, false);
     co_await eng::Seconds{2};
     if (C_ProblemController::mc_this)
         C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::repair, -2);
-    if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Map);
+    game::ChoiseLevel(E_Level::Map);
 }
 
 eng::Seq C_MG_STODno::IEDiactiv() {
     for (int i = 0; i < kGroups; ++i) f_ActivButton(i, false);
-    soundSwitch(false);
+    ui::Button(E_Button::sound, false);
     co_await eng::NextFrame{};
 }

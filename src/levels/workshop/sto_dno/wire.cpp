@@ -3,18 +3,13 @@
 
 #include <algorithm>
 
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/help.h"
-#include "frame/particle.h"
 #include "frame/sound.h"
 #include "frame/touch.h"
 #include "levels/workshop/sto_dno/lamp.h"
 
 namespace {
-
-void touch(bool on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
-}
 
 // Deals every wire that is not connected to a row drawn from `rows`, each row used once.
 void deal(const std::array<C_Wire*, 3>& wires, const std::array<eng::SceneObject*, 3>& rowObjects,
@@ -40,7 +35,7 @@ void C_WireFrame::f_Init() {
 }
 
 void C_WireFrame::f_Activ(bool _open) {
-    touch(false);
+    touch::Gate(false);
     mt_trans->SetActive(true);
     StartSeq("IEActiv", IEActiv(_open));
 }
@@ -57,7 +52,7 @@ eng::Seq C_WireFrame::IEActiv(bool _open) {
     }
     if (!_open) {
         f_Init();
-        touch(true);
+        touch::Gate(true);
         co_return;
     }
     l_usedPrent = {0, 1, 2};
@@ -69,7 +64,7 @@ eng::Seq C_WireFrame::IEActiv(bool _open) {
     }
     l_usedPrent = {0, 1, 2};
     c_wire.at(eng::Random::Int(0, int(c_wire.size())))->f_SetHelp();
-    touch(true);
+    touch::Gate(true);
 }
 
 void C_WireFrame::f_SetUSedWire(int _row) {
@@ -144,16 +139,16 @@ eng::Seq C_Wire::IEDiactiv() {
 }
 
 void C_Wire::f_SetHelp() {
-    if (!C_Help::mc_this) return;
     eng::Vec3 w = object()->position();
     eng::Vec3 s = c_wireTarget->object()->position();
-    C_Help::mc_this->f_ActivHelp({w.x - 0.9f, w.y}, {s.x + 0.5f, s.y});
+    hint::Drag({w.x - 0.9f, w.y}, {s.x + 0.5f, s.y});
+
 }
 
 void C_Wire::f_Down(eng::Vec2) {
     c_frame->f_DiactivWire(this, false);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    sound::Clik(0);
+    hint::Stop();
     c_wireTarget->f_SetTarget(false);
 }
 
@@ -240,7 +235,7 @@ eng::Seq C_WireTarget::IEUsed() {
         object()->localScale = {v, v, 1};
         co_await eng::NextFrame{};
     }
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(object()->position().xy());
+    particle::Clik(object()->position().xy());
 }
 
 // ---------------------------------------------------------------- C_WireClik

@@ -6,38 +6,13 @@
 
 #include "car/car.h"
 #include "car/car_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/frame_hooks.h"
-#include "frame/game_manager.h"
-#include "frame/help.h"
-#include "frame/particle.h"
 #include "frame/sound.h"
 #include "frame/ui.h"
 
 namespace {
-
-void touch(bool on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
-}
-void sound(int id) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, false);
-}
-void click(int id) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(id);
-}
-void stopHint() {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
-}
-void screenButton(int slot, bool show) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(slot, show);
-}
-A_Level* usedLevel() { return C_GameMananger::mc_this ? C_GameMananger::mc_this->a_usedLevel : nullptr; }
-void report(int id) {
-    if (A_Level* l = usedLevel()) l->f_ReactToClik(id);
-}
-void reportRemoval() {
-    if (A_Level* l = usedLevel()) l->f_ReactToClik();
-}
 
 // The first collider along +z from `from` (20 units), leaving out `own`.
 eng::BoxCollider* rayFrom(eng::Vec3 from, eng::BoxCollider* own) {
@@ -51,7 +26,7 @@ eng::BoxCollider* rayFrom(eng::Vec3 from, eng::BoxCollider* own) {
 
 A_Level* C_MG_STOKapot::f_Activ() {
     // Touch stays off until the opening is over: the road's hand-over may have let it on again.
-    touch(false);
+    touch::Gate(false);
     m_count = 0;
     eng::Scene* s = eng::Scene::current();
     const float left = s->camera.ScreenToWorld({0, 0}).x;
@@ -77,7 +52,7 @@ A_Level* C_MG_STOKapot::f_Activ() {
     c_car->f_Init();
     c_car->f_Paint();
     object()->SetActive(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(3);
+    sound::Music(3);
     for (C_ProblemKapot* p : c_problemKapot) p->f_Activ(false);
     for (C_ProblemKapot* p : l_usedProblem) p->f_Activ(true);
     StartSeq("IEActiv", IEActiv());
@@ -86,10 +61,10 @@ A_Level* C_MG_STOKapot::f_Activ() {
 
 eng::Seq C_MG_STOKapot::IEActiv() {
     co_await eng::Seconds{1};
-    screenButton(15, true);
-    touch(true);
+    ui::Button(15, true);
+    touch::Gate(true);
     c_car->f_OnOffCollider(true);
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(eng::Vec2{0, 0});
+    hint::Tap({0, 0});
 }
 
 void C_MG_STOKapot::f_ReactToClik() {
@@ -112,7 +87,7 @@ void C_MG_STOKapot::f_ReactToClik(int _id) {
             std::vector<eng::Vec2> at;
             for (C_ProblemKapot* p : l_usedProblem)
                 if (p->object()->activeSelf()) at.push_back(p->object()->position().xy());
-            if (C_Help::mc_this && !at.empty()) C_Help::mc_this->f_ActivHelp(at);
+            if (!at.empty()) hint::Arrows(at);
             break;
         }
         case 1:
@@ -126,7 +101,7 @@ void C_MG_STOKapot::f_ReactToClik(int _id) {
             c_key->f_Activ(true);
             break;
         case 3:
-            touch(false);
+            touch::Gate(false);
             StartSeq("IEDone", IEDone());
             break;
         default:
@@ -135,18 +110,18 @@ void C_MG_STOKapot::f_ReactToClik(int _id) {
 }
 
 eng::Seq C_MG_STOKapot::IEDone() {
-    screenButton(15, false);
+    ui::Button(15, false);
     c_car->StartSeq("IEWork", c_car->IEWork());
     co_await eng::Seconds{1};
     c_key->f_Activ(false);
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+    particle::Salute(false);
     co_await eng::Seconds{1};
     if (Hooks().returnToRoad) Hooks().returnToRoad();
     A_Level::f_Init();
 }
 
 eng::Seq C_MG_STOKapot::IEDiactiv() {
-    screenButton(int(E_Button::sound), false);
+    ui::Button(int(E_Button::sound), false);
     co_await eng::Seconds{1};
 }
 
@@ -183,13 +158,13 @@ void C_CarKapot::f_Init() {
 }
 
 void C_CarKapot::f_Down(eng::Vec2) {
-    stopHint();
+    hint::Stop();
     f_OnOffCollider(false);
     StartSeq("IEActiv", IEActiv());
 }
 
 void C_CarKapot::f_Close() {
-    touch(false);
+    touch::Gate(false);
     StartSeq("IEDiactiv", IEDiactiv());
 }
 
@@ -210,26 +185,26 @@ eng::Seq C_CarKapot::unfold() {
 }
 
 eng::Seq C_CarKapot::IEActiv() {
-    sound(25);
-    touch(false);
+    sound::Play(25, false);
+    touch::Gate(false);
     co_await StartSeq("fold", fold(1.5f));
     showBonnet(true);
     co_await StartSeq("unfold", unfold());
-    report(0);
-    touch(true);
+    game::ReactToClik(0);
+    touch::Gate(true);
 }
 
 eng::Seq C_CarKapot::IEDiactiv() {
     co_await eng::Seconds{1};
-    sound(26);
+    sound::Play(26, false);
     co_await StartSeq("fold", fold(1.5f));
     showBonnet(false);
     co_await StartSeq("unfold", unfold());
-    report(2);
+    game::ReactToClik(2);
 }
 
 eng::Seq C_CarKapot::IEWork() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(27, true);
+    sound::Play(27, true);
     eng::SceneObject* o = object();
     for (float centre : {-0.045f, -0.015f, -0.06f, 0.0f}) {
         eng::Curve shake = C_Curve::f_GetCurve(-0.03f, centre, -0.03f, 0.5f);
@@ -262,7 +237,7 @@ void C_KeyKapot::f_Activ(bool _activ) {
 }
 
 eng::Seq C_KeyKapot::IEActiv() {
-    click(6);
+    sound::Clik(6);
     eng::SceneObject* o = object();
     eng::Curve slide = C_Curve::f_GetCurve(0.3f, -0.6f, -0.5f, 0.8f);
     for (float step = 0; step < 1;) {
@@ -277,37 +252,37 @@ eng::Seq C_KeyKapot::IEActiv() {
         o->localScale = {v, v, 1};
         co_await eng::NextFrame{};
     }
-    touch(true);
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(o->position().xy());
+    touch::Gate(true);
+    hint::Tap(o->position().xy());
     f_OnOffCollider(true);
 }
 
 void C_KeyKapot::f_Down(eng::Vec2) {
-    click(0);
-    stopHint();
+    sound::Clik(0);
+    hint::Stop();
     f_OnOffCollider(false);
-    touch(false);
+    touch::Gate(false);
     StartSeq("IEKeyWork", IEKeyWork());
 }
 
 eng::Seq C_KeyKapot::IEKeyWork() {
-    sound(27);
+    sound::Play(27, false);
     eng::Curve half = C_Curve::f_GetCurve(90, 45, 90, 0.5f);
     for (float step = 0; step < 1;) {
         step += 2 * eng::Dt();
         if (mt_key) mt_key->localRotation = half.Evaluate(step);
         co_await eng::NextFrame{};
     }
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
-    sound(27);
+    sound::StopOther();
+    sound::Play(27, false);
     eng::Curve turn = C_Curve::f_GetCurve(90, 0);
     for (float step = 0; step < 1;) {
         step += 2 * eng::Dt();
         if (mt_key) mt_key->localRotation = turn.Evaluate(step);
         co_await eng::NextFrame{};
     }
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
-    report(3);
+    sound::StopOther();
+    game::ReactToClik(3);
 }
 
 eng::Seq C_KeyKapot::IEDiactiv() {
@@ -339,7 +314,7 @@ void C_PanelKapot::f_Activ(bool _activ, std::vector<C_GoodKapot*> _parts) {
 }
 
 eng::Seq C_PanelKapot::IEActiv(std::vector<C_GoodKapot*> _parts) {
-    touch(false);
+    touch::Gate(false);
     eng::Curve slide = C_Curve::f_GetCurve(1.6f, 1);
     for (float step = 0; step < 1;) {
         step += 3 * eng::Dt();
@@ -350,11 +325,11 @@ eng::Seq C_PanelKapot::IEActiv(std::vector<C_GoodKapot*> _parts) {
         g->f_StartWork();
         co_await eng::Seconds{0.1f};
     }
-    if (!_parts.empty() && C_Help::mc_this) {
+    if (!_parts.empty()) {
         C_GoodKapot* g = _parts[size_t(eng::Random::Int(0, int(_parts.size())))];
-        C_Help::mc_this->f_ActivHelp(g->object()->position().xy(), g->f_GetPosTarget());
+        hint::Drag(g->object()->position().xy(), g->f_GetPosTarget());
     }
-    touch(true);
+    touch::Gate(true);
 }
 
 eng::Seq C_PanelKapot::IEDiactiv() {
@@ -408,7 +383,7 @@ void C_LapaKapot::f_ActivLapa(bool _activ, C_ProblemKapot* _problem) {
             C_ProblemKapot* p = c_problem;
             c_problem = nullptr;
             p->f_Diactiv();
-            reportRemoval();
+            game::ReactToClik();
         }
         StartSeq("IEActiv", IEActiv());
     } else {
@@ -418,7 +393,7 @@ void C_LapaKapot::f_ActivLapa(bool _activ, C_ProblemKapot* _problem) {
 }
 
 eng::Seq C_LapaKapot::IEActiv() {
-    sound(28);
+    sound::Play(28, false);
     eng::Curve slide = C_Curve::f_GetCurve(mt_trans->localPosition.x, 0.5f);
     for (float step = 0; step < 1;) {
         step += 3 * eng::Dt();
@@ -428,7 +403,7 @@ eng::Seq C_LapaKapot::IEActiv() {
 }
 
 eng::Seq C_LapaKapot::IEDiactiv() {
-    sound(28);
+    sound::Play(28, false);
     eng::Curve slide = C_Curve::f_GetCurve(mt_trans->localPosition.x, -0.8f);
     for (float step = 0; step < 1;) {
         step += 3 * eng::Dt();
@@ -439,7 +414,7 @@ eng::Seq C_LapaKapot::IEDiactiv() {
         C_ProblemKapot* p = c_problem;
         c_problem = nullptr;
         p->f_Diactiv();
-        reportRemoval();
+        game::ReactToClik();
     }
     mt_trans->SetActive(false);
 }
@@ -494,8 +469,8 @@ eng::Seq C_ProblemKapot::IEWork() {
 }
 
 void C_ProblemKapot::f_Down(eng::Vec2) {
-    click(0);
-    stopHint();
+    sound::Clik(0);
+    hint::Stop();
     StopAllSeq();
     if (c_lapa) c_lapa->f_ActivLapa(true, nullptr);
     if (c_target) c_target->f_Activ(true, false);
@@ -519,7 +494,7 @@ void C_ProblemKapot::f_Ray() {
 }
 
 eng::Seq C_ProblemKapot::IEReturn() {
-    sound(3);
+    sound::Play(3, false);
     f_OnOffCollider(false);
     const eng::Vec3 from = mt_trans->localPosition;
     eng::Curve cx = C_Curve::f_GetCurve(from.x, m_startPos.x), cy = C_Curve::f_GetCurve(from.y, m_startPos.y);
@@ -563,7 +538,7 @@ eng::Vec2 C_GoodKapot::f_GetPosTarget() const {
 }
 
 eng::Seq C_GoodKapot::IEScale() {
-    click(6);
+    sound::Clik(6);
     const float w = m_scaleWork;
     eng::Curve pop = C_Curve::f_GetCurve(w, w + 0.1f, w, 0.5f);
     for (float step = 0; step < 1;) {
@@ -578,8 +553,8 @@ eng::Seq C_GoodKapot::IEScale() {
 void C_GoodKapot::f_Down(eng::Vec2) {
     StopAllSeq();
     if (c_target) c_target->f_OnOffCollider(true);
-    click(0);
-    stopHint();
+    sound::Clik(0);
+    hint::Stop();
     if (c_target) c_target->f_Activ(true, true);
     mt_trans->localScale = {1, 1, 1};
 }
@@ -610,14 +585,14 @@ eng::Seq C_GoodKapot::IEUsed() {
         mt_trans->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
         co_await eng::NextFrame{};
     }
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(mt_trans->position().xy());
+    particle::Clik(mt_trans->position().xy());
     c_target->f_Activ(false, false);
     mt_trans->setPosition(c_target->mt_trans->position());
-    report(1);
+    game::ReactToClik(1);
 }
 
 eng::Seq C_GoodKapot::IEReturn() {
-    sound(3);
+    sound::Play(3, false);
     const eng::Vec3 from = mt_trans->localPosition;
     const float w = m_scaleWork;
     eng::Curve cx = C_Curve::f_GetCurve(from.x, 0), cy = C_Curve::f_GetCurve(from.y, 0);
