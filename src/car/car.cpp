@@ -6,6 +6,7 @@
 #include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/instrument.h"
+#include "platform/motion.h"
 
 // ---------------------------------------------------------------- C_BodyWork
 
@@ -29,12 +30,10 @@ eng::Seq C_BodyWork::IEWork(bool _repeat) {
     eng::Curve height = C_Curve::f_GetCurve(0, 0.015f, 0, 0.5f);
     eng::Curve shadow = C_Curve::f_GetCurve(1, 0.98f, 1, 0.5f);
     const float rate = _repeat ? 1.5f : 2.5f;
-    for (float step = 0; step < 1;) {
-        step += rate * eng::Dt();
+    co_await eng::Motion(rate, [&](float step) {
         if (mt_trans) mt_trans->localPosition = {0, height.Evaluate(step), 0};
         f_Shadow(shadow.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     if (_repeat) {
         StartSeq("IEWork", IEWork(true));
         co_return;
@@ -204,11 +203,9 @@ void C_Car::f_MuveUpDown(bool _up) {
 
 eng::Seq C_Car::IEMuveUpDown(float _targetY) {
     eng::Curve curve = C_Curve::f_GetCurve(mt_trans->localPosition.y, _targetY);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->localPosition.y = curve.Evaluate(step);
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 void C_Car::f_StopCar() {
@@ -238,12 +235,7 @@ void C_Car::f_SetTaxiHead(const eng::Picture& _sprite) {
 eng::Seq C_Car::IETaxiHead() {
     particle::Clik(mt_taxiHead->position().xy());
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float v = curve.Evaluate(step);
-        mt_taxiHead->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_taxiHead, curve));
 }
 
 void C_Car::f_SetNakleyka(const eng::Picture& _sprite, int _id) {
@@ -266,12 +258,10 @@ eng::Seq C_Car::IEDoneTuning() {
     f_SmokeWork(false);
     c_bodyWork->f_Work(true);
     eng::Curve curve = C_Curve::f_GetCurve(mt_trans->localPosition.x, 3.5f);
-    for (float step = 0; step < 1;) {
-        step += 0.5f * eng::Dt();
+    co_await eng::Motion(0.5f, [&](float step) {
         f_WorkWheel(3);
         mt_trans->localPosition.x = curve.Evaluate(step);
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 void C_Car::f_ActivWash() {

@@ -7,6 +7,7 @@
 #include "frame/frame_hooks.h"
 #include "frame/instrument.h"
 #include "frame/touch.h"
+#include "platform/motion.h"
 
 C_CarController* C_CarController::mc_this = nullptr;
 
@@ -113,12 +114,10 @@ eng::Seq C_CarController::IENextCar(int _direction) {
     game::ReactToClik();
     sound::Play(4, false);
 
-    for (float step = 0; step < 1;) {
-        step += 0.7f * eng::Dt();
+    co_await eng::Motion(0.7f, [&](float step) {
         out->f_MuveCar(curveOut.Evaluate(step), wheel);
         in->f_MuveCar(curveIn.Evaluate(step), wheel);
-        co_await eng::NextFrame{};
-    }
+    });
     sound::StopOther();
     game::ReactToClik(m_idCar);
     out->f_Init();
@@ -151,11 +150,9 @@ eng::Seq C_CarController::IEActivWash() {
     sound::Play(4, false);
     eng::Curve curve = C_Curve::f_GetCurve(-3.2f, 0);
     C_Car* car = c_choiseCar;
-    for (float step = 0; step < 1;) {
-        step += 0.7f * eng::Dt();
+    co_await eng::Motion(0.7f, [&](float step) {
         car->f_MuveCar(curve.Evaluate(step), 3);
-        co_await eng::NextFrame{};
-    }
+    });
     car->f_StopCar();
 }
 

@@ -4,6 +4,7 @@
 #include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/instrument.h"
+#include "platform/motion.h"
 
 // ---------------------------------------------------------------- S_CarProblem
 
@@ -89,18 +90,11 @@ eng::Seq C_ButtonMiniGame::IEIcon() {
     f_OnOffCollider(false);
     if (mt_icon) {
         eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-        for (float step = 0; step < 1;) {
-            step += 3 * eng::Dt();
-            float v = pop.Evaluate(step);
-            mt_icon->localScale = {v, v, 1};
-            co_await eng::NextFrame{};
-        }
+        co_await eng::Motion(3, eng::ScaleOf(mt_icon, pop));
         eng::Curve wobble = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
-        for (float step = 0; step < 1;) {
-            step += 3 * eng::Dt();
+        co_await eng::Motion(3, [&](float step) {
             mt_icon->localRotation = eng::quatZToDegrees(wobble.Evaluate(step));
-            co_await eng::NextFrame{};
-        }
+        });
     }
     f_OnOffCollider(true);
 }

@@ -10,6 +10,7 @@
 #include "frame/frame_hooks.h"
 #include "frame/prefs.h"
 #include "frame/ui.h"
+#include "platform/motion.h"
 #include "services_bridge/tarvix.h"
 
 C_CoinMananger* C_CoinMananger::mc_this = nullptr;
@@ -87,26 +88,20 @@ void C_CoinMananger::f_SetText(int _coin) {
 eng::Seq C_CoinMananger::IEAddCoin() {
     eng::Curve curve = C_Curve::f_GetCurve(float(m_countCoinAnimation), float(m_countCoin));
     m_countCoinAnimation = m_countCoin;
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 4;
+    co_await eng::Motion(4, [&](float step) {
         f_SetText(int(curve.Evaluate(step)));
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 eng::Seq C_CoinMananger::IENeedCoin() {
     eng::Curve scale = C_Curve::f_GetCurve(1, 1.2f, 1, 0.5f);
     eng::Curve colour = C_Curve::f_GetCurve(1, 0.5f, 1, 0.5f);
-    float step = 0;
-    while (step < 1) {
-        step += 2 * eng::Dt();
+    co_await eng::Motion(2, [&](float step) {
         float v = scale.Evaluate(step);
         if (mt_trans) mt_trans->localScale = {v, v, 1};
         float c = colour.Evaluate(step);
         if (mt_text) mt_text->color = {1, c, c, 1};
-        co_await eng::NextFrame{};
-    }
+    });
     touch::Gate(true);
 }
 
@@ -127,12 +122,9 @@ eng::Seq C_CoinParticleMuve::IEMuve(eng::Vec2 _pos) {
     eng::Vec2 target = TargetPos();
     eng::Curve x = FlightCurve(_pos.x, target.x);
     eng::Curve y = FlightCurve(_pos.y, target.y);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt();
+    co_await eng::Motion(1, [&](float step) {
         coin->setPosition({x.Evaluate(step), y.Evaluate(step), coin->position().z});
-        co_await eng::NextFrame{};
-    }
+    });
     coins::Add(1, true);
     co_await eng::Seconds{0.2f};
     object()->SetActive(false);
@@ -176,13 +168,10 @@ eng::Seq C_CoinParticle::IEActiv(eng::Vec2 _pos) {
         mg_coin[i]->setPosition({_pos, mg_coin[i]->position().z});
         mg_coin[i]->SetActive(true);
     }
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt();
+    co_await eng::Motion(1, [&](float step) {
         for (int i = 0; i < n; ++i)
             mg_coin[i]->setPosition({xs[i].Evaluate(step), ys[i].Evaluate(step), mg_coin[i]->position().z});
-        co_await eng::NextFrame{};
-    }
+    });
     coins::Add(n, true);
     co_await eng::Seconds{0.2f};
     f_Init();
@@ -226,13 +215,7 @@ eng::Seq C_BuyCoinButton::IEClick() {
     f_OnOffCollider(false);
     touch::Gate(false);
     eng::Curve curve = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 4;
-        float v = curve.Evaluate(step);
-        if (mt_boutton) mt_boutton->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(4, eng::ScaleOf(mt_boutton, curve));
     f_OnOffCollider(true);
     f_DoneClik();
 }
@@ -289,14 +272,11 @@ eng::Seq C_BuyCoinButton::IEReady() {
     particle::Clik(object()->position().xy());
     eng::Curve away = C_Curve::f_GetCurve(1, 1.25f, 0, 0.3f);
     eng::Curve bounce = C_Curve::f_GetCurve(1, 1.15f, 1, 0.5f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 3;
+    co_await eng::Motion(3, [&](float step) {
         float a = std::max(0.0f, away.Evaluate(step)), b = bounce.Evaluate(step);
         if (mt_clock) mt_clock->localScale = {a, a, 1};
         if (mt_boutton) mt_boutton->localScale = {b, b, 1};
-        co_await eng::NextFrame{};
-    }
+    });
     if (mt_clock) {
         mt_clock->SetActive(false);
         mt_clock->localScale = {1, 1, 1};

@@ -3,6 +3,7 @@
 
 #include "frame/calls.h"
 #include "frame/curve.h"
+#include "platform/motion.h"
 
 C_Help* C_Help::mc_this = nullptr;
 
@@ -92,18 +93,10 @@ eng::Seq C_Help::IEClik(bool _repit) {
 eng::Seq C_Help::IEMuve() {
     co_await StartSeq("IEClik", IEClik(false));
     co_await eng::Seconds{1};
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt();
+    co_await eng::Motion(1, [&](float step) {
         Place(mt_finger, {ac_muveX.Evaluate(step), ac_muveY.Evaluate(step)});
-        co_await eng::NextFrame{};
-    }
-    step = 1;
-    while (step > 0) {
-        step -= eng::Dt();
-        ms_spriteRen->tint = {1, 1, 1, std::max(step, 0.0f)};
-        co_await eng::NextFrame{};
-    }
+    });
+    co_await eng::MotionDown(1, [&](float step) { ms_spriteRen->tint = {1, 1, 1, step}; });
     Place(mt_finger, {ac_muveX.Evaluate(0), ac_muveY.Evaluate(0)});
     StartSeq("IEMuve", IEMuve());
 }
@@ -114,30 +107,21 @@ eng::Seq C_Help::IEArrow(std::vector<eng::Vec2> _pos) {
         for (size_t i = 0; i < n; ++i) mt_arrow[i]->localScale = {v, v, 1};
     };
     eng::Curve scale = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 4;
+    co_await eng::Motion(4, [&](float step) {
         scaleAll(scale.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     std::vector<eng::Curve> bob;
     for (size_t i = 0; i < n; ++i)
         bob.push_back(C_Curve::f_GetCurve(_pos[i].y, _pos[i].y + 0.1f, _pos[i].y, 0.5f));
-    step = 0;
-    while (step < 1) {
-        step += eng::Dt();
+    co_await eng::Motion(1, [&](float step) {
         for (size_t i = 0; i < n; ++i) {
             eng::Vec3 p = mt_arrow[i]->position();
             mt_arrow[i]->setPosition({p.x, bob[i].Evaluate(step), p.z});
         }
-        co_await eng::NextFrame{};
-    }
-    step = 1;
-    while (step > 0) {
-        step -= eng::Dt() * 4;
+    });
+    co_await eng::MotionDown(4, [&](float step) {
         scaleAll(scale.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     f_StopHelp();
 }
 

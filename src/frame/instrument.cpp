@@ -3,6 +3,7 @@
 
 #include "frame/calls.h"
 #include "frame/curve.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -51,12 +52,7 @@ void A_Instrument::f_Activ(bool _activ) {
 eng::Seq A_Instrument::IEActiv() {
     eng::SceneObject* t = placement(this);
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += eng::Dt() * 3;
-        float v = curve.Evaluate(step);
-        t->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(t, curve));
     f_OnOffCollider(true);
     f_DoneActiv();
     particle::Clik(t->position().xy());
@@ -89,19 +85,10 @@ eng::Seq A_Instrument::IEReturn() {
     f_OnOffCollider(false);
     eng::Curve cx = C_Curve::f_GetCurve(t->localPosition.x, m_startPos.x);
     eng::Curve cy = C_Curve::f_GetCurve(t->localPosition.y, m_startPos.y);
-    for (float step = 0; step < 1;) {
-        step += eng::Dt() * 4;
-        t->localPosition = {cx.Evaluate(step), cy.Evaluate(step), t->localPosition.z};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(4, eng::LocalXYOf(t, cx, cy));
     t->localPosition = m_startPos;
     eng::Curve pulse = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += eng::Dt() * 5;
-        float v = pulse.Evaluate(step);
-        t->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(5, eng::ScaleOf(t, pulse));
     if (!f_Return()) f_OnOffCollider(true);
 }
 
@@ -189,13 +176,11 @@ eng::Seq C_ButtonInstrument::IEIconWork() {
     if (!mt_icon) co_return;
     eng::Curve scale = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
     eng::Curve turn = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += eng::Dt() * 3;
+    co_await eng::Motion(3, [&](float step) {
         float v = scale.Evaluate(step);
         mt_icon->localScale = {v, v, 1};
         mt_icon->localRotation = eng::quatZToDegrees(turn.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 // ---------------------------------------------------------------- A_Animation

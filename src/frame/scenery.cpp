@@ -2,6 +2,7 @@
 #include "frame/scenery.h"
 
 #include "frame/curve.h"
+#include "platform/motion.h"
 
 namespace {
 constexpr float kCloudSpeedMin = 0.07f, kCloudSpeedMax = 0.13f;
@@ -68,13 +69,7 @@ void C_BGObjects::f_Clik() {
 
 eng::Seq C_BGObjects::IEClik() {
     eng::Curve curve = C_Curve::f_GetCurve(1, eng::Random::Float(0.9f, 1.1f), 1, 0.5f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 4;
-        float v = curve.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(4, eng::ScaleOf(mt_trans, curve));
 }
 
 // ---- C_BGObjectsFan ----
@@ -89,12 +84,9 @@ void C_BGObjectsFan::f_Clik() {
 
 eng::Seq C_BGObjectsFan::IEClik() {
     eng::Curve curve = C_Curve::f_GetCurve(1, 4, 1, 0.3f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt();
+    co_await eng::Motion(1, [&](float step) {
         m_offsetSpeed = curve.Evaluate(step);
-        co_await eng::NextFrame{};
-    }
+    });
     m_offsetSpeed = 1;
 }
 

@@ -9,6 +9,7 @@
 #include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
 #include "frame/sound.h"
+#include "platform/motion.h"
 #include "services_bridge/tarvix.h"
 
 C_UI* C_UI::mc_this = nullptr;
@@ -94,12 +95,9 @@ void C_ActivButton::f_ActivButton(bool _activ) {
 eng::Seq C_ActivButton::IEActiv() {
     sound::Clik(6);
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.8f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 4;
+    co_await eng::Motion(4, [&](float step) {
         SetScale(object(), curve.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     f_DoneActiv();
     f_OnOffCollider(true);
 }
@@ -107,12 +105,9 @@ eng::Seq C_ActivButton::IEActiv() {
 eng::Seq C_ActivButton::IEDiactiv() {
     sound::Clik(6);
     eng::Curve curve = C_Curve::f_GetCurve(object()->localScale.x, 0);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 4;
+    co_await eng::Motion(4, [&](float step) {
         SetScale(object(), curve.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     object()->SetActive(false);
 }
 
@@ -120,12 +115,9 @@ eng::Seq C_ActivButton::IEClick() {
     f_OnOffCollider(false);
     touch::Gate(false);
     eng::Curve curve = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 4;
+    co_await eng::Motion(4, [&](float step) {
         SetScale(object(), curve.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     f_DoneClik();
 }
 

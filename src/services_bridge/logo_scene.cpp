@@ -2,6 +2,7 @@
 // moment and loads the game scene.
 #include "platform/app_services.h"
 #include "platform/builder.h"
+#include "platform/motion.h"
 #include "services_bridge/logo_scene.h"
 #include "services_bridge/preloader.h"
 #include "services_bridge/tarvix.h"
@@ -28,6 +29,8 @@ void TarvixPreloader::Start() {
 }
 
 eng::Seq TarvixPreloader::IEShowLogo(Canvas c) {
+    // NOTE: written out rather than as two motions: the fade-out carries on from where the
+    // fade-in passed 1, so the logo's frames are not those of a motion down from 1.
     float step = 0;
     c.logo->tint.a = 0;
     while (step < 1) {
@@ -40,12 +43,7 @@ eng::Seq TarvixPreloader::IEShowLogo(Canvas c) {
         c.logo->tint.a = std::max(step, 0.0f);
         co_await eng::NextFrame{};
     }
-    step = 1;
-    while (step > 0) {
-        step -= eng::Dt() * m_backRate;
-        c.back->tint.a = std::max(step, 0.0f);
-        co_await eng::NextFrame{};
-    }
+    co_await eng::MotionDown(m_backRate, [&](float t) { c.back->tint.a = t; });
     m_done = true;
     eng::App().LoadScene(1);
 }
