@@ -4,6 +4,7 @@
 #include "car/car_controller.h"
 #include "frame/curve.h"
 #include "platform/builder.h"
+#include "platform/motion.h"
 
 // ---- C_CharacterStart ----
 
@@ -22,12 +23,9 @@ eng::Seq C_CharacterStart::IEMuve() {
     eng::SceneObject* o = object();
     f_SetAnimation(E_Animation::Walk);
     eng::Curve x = C_Curve::f_GetCurve(o->localPosition.x, 0.6f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 0.5f;
+    co_await eng::Motion(0.5f, [&](float step) {
         o->localPosition = {x.Evaluate(step), o->localPosition.y, o->localPosition.z};
-        co_await eng::NextFrame{};
-    }
+    });
     o->SetParent(mt_car, false);
     o->localPosition = {-0.03f, 0.21f, 0.233f};
     o->localScale = {0.9f, 0.9f, 1};

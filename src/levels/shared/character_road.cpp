@@ -7,6 +7,7 @@
 #include "car/car_controller.h"
 #include "frame/calls.h"
 #include "frame/curve.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -72,13 +73,11 @@ eng::Seq C_CharacterRoad::IEMuveFromCar() {
     float target = car ? car->f_GetCarPos().x : o->position().x;
     eng::Curve curve = C_Curve::f_GetCurve(o->position().x, target);
     f_SetAnimation(E_Animation::Walk);
-    for (float step = 0; step < 1;) {
-        step += 0.7f * eng::Dt();
+    co_await eng::Motion(0.7f, [&](float step) {
         sound::MuveCharacter();
         eng::Vec3 p = o->position();
         o->setPosition({curve.Evaluate(step), p.y, p.z});
-        co_await eng::NextFrame{};
-    }
+    });
     sound::StopCharacter();
     co_await eng::Seconds{0.5f};
 
@@ -109,12 +108,10 @@ eng::Seq C_CharacterRoad::IEFinish(float _x) {
     co_await eng::Seconds{0.5f};
     f_SetAnimation(E_Animation::Walk);
     eng::Curve curve = C_Curve::f_GetCurve(o->localPosition.x, _x);
-    for (float step = 0; step < 1;) {
-        step += 0.7f * eng::Dt();
+    co_await eng::Motion(0.7f, [&](float step) {
         sound::MuveCharacter();
         o->localPosition = {curve.Evaluate(step), 0.01f, o->localPosition.z};
-        co_await eng::NextFrame{};
-    }
+    });
     sound::StopCharacter();
     sound::CharacterReact();
     f_SetAnimation(E_Animation::Happy);
@@ -127,13 +124,11 @@ eng::Seq C_CharacterRoad::IEMuveFromTable() {
     eng::SceneObject* o = object();
     eng::Curve curve = C_Curve::f_GetCurve(o->position().x, 0);
     f_SetAnimation(E_Animation::Walk);
-    for (float step = 0; step < 1;) {
-        step += 0.7f * eng::Dt();
+    co_await eng::Motion(0.7f, [&](float step) {
         sound::MuveCharacter();
         eng::Vec3 p = o->position();
         o->setPosition({curve.Evaluate(step), p.y, p.z});
-        co_await eng::NextFrame{};
-    }
+    });
     f_SetAnimation(E_Animation::Happy);
 }
 
