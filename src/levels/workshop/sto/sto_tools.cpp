@@ -9,6 +9,7 @@
 #include "frame/calls.h"
 #include "frame/curve.h"
 #include "levels/shared/sto_problems.h"
+#include "platform/motion.h"
 
 eng::BoxCollider* RayProblemBox(A_Instrument* tool, float length) {
     eng::SceneObject* from = tool->mt_ray ? tool->mt_ray : tool->object();
@@ -93,11 +94,7 @@ bool C_Hammer::f_Ray() {
 
 eng::Seq C_Hammer::IEWork() {
     eng::Curve swing = C_Curve::f_GetCurve(0, -20, 0, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 2 * eng::Dt();
-        mt_hamer->localRotation = swing.Evaluate(step);
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(2, eng::RotationOf(mt_hamer, swing));
     sound::Play(18, false);
     // NOTE: the effect bursts when it becomes active, so every blow shows it afresh.
     mg_particle->SetActive(false);

@@ -8,6 +8,7 @@
 #include "levels/shared/sto_problems.h"
 #include "levels/workshop/sto/sto_tools.h"
 #include "levels/workshop/sto_dno/sto_dno.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -80,11 +81,9 @@ bool C_Schetka::f_Ray() {
 eng::Seq C_Schetka::IEWork() {
     for (float side : {-0.05f, 0.05f}) {
         eng::Curve jiggle = C_Curve::f_GetCurve(0, side, 0, 0.5f);
-        for (float step = 0; step < 1;) {
-            step += 3 * eng::Dt();
+        co_await eng::Motion(3, [&](float step) {
             mt_shetka->localPosition = {jiggle.Evaluate(step), 0, 0};
-            co_await eng::NextFrame{};
-        }
+        });
     }
     StartSeq("IEWork", IEWork());
 }

@@ -8,6 +8,7 @@
 #include "frame/touch.h"
 #include "levels/workshop/sto_dno/sto_dno.h"
 #include "levels/workshop/sto_dno/wire.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -26,22 +27,13 @@ bool onTrashBag(C_Touch* t) {
 eng::Seq glide(eng::SceneObject* o, eng::Vec2 to, float rate) {
     eng::Curve cx = C_Curve::f_GetCurve(o->localPosition.x, to.x);
     eng::Curve cy = C_Curve::f_GetCurve(o->localPosition.y, to.y);
-    for (float step = 0; step < 1;) {
-        step += rate * eng::Dt();
-        o->localPosition = {cx.Evaluate(step), cy.Evaluate(step), o->localPosition.z};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(rate, eng::LocalXYOf(o, cx, cy));
 }
 
 // The pop-in: scale 0 -> 1.1 -> 1, `rate` per second.
 eng::Seq popIn(eng::SceneObject* o, float rate) {
     eng::Curve c = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += rate * eng::Dt();
-        float v = c.Evaluate(step);
-        o->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(rate, eng::ScaleOf(o, c));
 }
 
 constexpr eng::Vec3 kWaitPos{1.1f, 0, -10};  // a new lamp's place under its waiting parent
@@ -226,11 +218,9 @@ eng::Seq C_BrokenLampMuve::IEUsed() {
     sound::Play(23, false);
     // Down into the bag, behind its front.
     eng::Curve drop = C_Curve::f_GetCurve(0.45f, -0.05f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         lamp->localPosition = {0, drop.Evaluate(step), 0.5f};
-        co_await eng::NextFrame{};
-    }
+    });
     c_lamp->f_BrokenLamp();
     f_BagLeaves();
     lamp->SetParent(mt_startParent, false);
@@ -303,11 +293,9 @@ eng::Seq C_LampaWork::IEUsed() {
     eng::Curve blink = C_Curve::f_GetCurve(0, 1, 0, 0.5f);
     for (int i = 0; i < 2; ++i) {
         sound::Play(24, false);
-        for (float step = 0; step < 1;) {
-            step += 3 * eng::Dt();
+        co_await eng::Motion(3, [&](float step) {
             eng::Color c = ms_light->tint;
             ms_light->tint = {c.r, c.g, c.b, blink.Evaluate(step)};
-            co_await eng::NextFrame{};
-        }
+        });
     }
 }

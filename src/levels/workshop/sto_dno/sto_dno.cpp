@@ -6,6 +6,7 @@
 #include "frame/curve.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -30,11 +31,9 @@ void C_DnoCar::f_SetRotate(float _v) {
 
 eng::Seq C_DnoCar::IEActiv() {
     eng::Curve wobble = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 2 * eng::Dt();
+    co_await eng::Motion(2, [&](float step) {
         f_SetRotate(wobble.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 // ---------------------------------------------------------------- C_MG_STODno

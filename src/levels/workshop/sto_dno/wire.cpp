@@ -8,6 +8,7 @@
 #include "frame/sound.h"
 #include "frame/touch.h"
 #include "levels/workshop/sto_dno/lamp.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -43,13 +44,11 @@ void C_WireFrame::f_Activ(bool _open) {
 eng::Seq C_WireFrame::IEActiv(bool _open) {
     eng::Curve scale = _open ? C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f) : C_Curve::f_GetCurve(1, 0);
     eng::Curve shade = _open ? C_Curve::f_GetCurve(0, 0.5f) : C_Curve::f_GetCurve(0.5f, 0);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         float v = scale.Evaluate(step);
         mt_trans->localScale = {v, v, 1};
         ms_spriteBG->tint = {0, 0, 0, shade.Evaluate(step)};
-        co_await eng::NextFrame{};
-    }
+    });
     if (!_open) {
         f_Init();
         touch::Gate(true);
@@ -114,11 +113,9 @@ void C_Wire::f_Activ() {
 eng::Seq C_Wire::IEActiv() {
     eng::SceneObject* o = object();
     eng::Curve cx = C_Curve::f_GetCurve(o->localPosition.x, -0.1f, 0, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         o->localPosition = {cx.Evaluate(step), o->localPosition.y, 0};
-        co_await eng::NextFrame{};
-    }
+    });
     f_OnOffCollider(true);
 }
 
@@ -131,11 +128,9 @@ void C_Wire::f_Diactiv() {
 eng::Seq C_Wire::IEDiactiv() {
     eng::SceneObject* o = object();
     eng::Curve cx = C_Curve::f_GetCurve(o->localPosition.x, 0.4f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         o->localPosition = {cx.Evaluate(step), o->localPosition.y, 0};
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 void C_Wire::f_SetHelp() {
@@ -186,11 +181,9 @@ eng::Seq C_Wire::IEReturn() {
     f_OnOffCollider(false);
     eng::Curve cx = C_Curve::f_GetCurve(o->localPosition.x, 0.1f, 0, 0.7f);
     eng::Curve cy = C_Curve::f_GetCurve(o->localPosition.y, 0, 0, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 5 * eng::Dt();
+    co_await eng::Motion(5, [&](float step) {
         o->localPosition = {cx.Evaluate(step), cy.Evaluate(step), 0};
-        co_await eng::NextFrame{};
-    }
+    });
     f_OnOffCollider(true);
     o->localPosition = {0, 0, 0};
     m_used = false;
@@ -218,23 +211,13 @@ std::string C_WireTarget::driverDetail() const { return c_wire ? std::to_string(
 
 eng::Seq C_WireTarget::IETarget() {
     eng::Curve c = C_Curve::f_GetCurve(1, 1.2f, 1, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 4 * eng::Dt();
-        float v = c.Evaluate(step);
-        object()->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(4, eng::ScaleOf(object(), c));
 }
 
 eng::Seq C_WireTarget::IEUsed() {
     f_OnOffCollider(false);
     eng::Curve c = C_Curve::f_GetCurve(0, 1.2f, 1, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 4 * eng::Dt();
-        float v = c.Evaluate(step);
-        object()->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(4, eng::ScaleOf(object(), c));
     particle::Clik(object()->position().xy());
 }
 

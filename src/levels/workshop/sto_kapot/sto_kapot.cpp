@@ -11,6 +11,7 @@
 #include "frame/frame_hooks.h"
 #include "frame/sound.h"
 #include "frame/ui.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -208,11 +209,9 @@ eng::Seq C_CarKapot::IEWork() {
     eng::SceneObject* o = object();
     for (float centre : {-0.045f, -0.015f, -0.06f, 0.0f}) {
         eng::Curve shake = C_Curve::f_GetCurve(-0.03f, centre, -0.03f, 0.5f);
-        for (float step = 0; step < 1;) {
-            step += 4 * eng::Dt();
+        co_await eng::Motion(4, [&](float step) {
             o->localPosition = {shake.Evaluate(step), 0, o->localPosition.z};
-            co_await eng::NextFrame{};
-        }
+        });
     }
 }
 
@@ -240,18 +239,11 @@ eng::Seq C_KeyKapot::IEActiv() {
     sound::Clik(6);
     eng::SceneObject* o = object();
     eng::Curve slide = C_Curve::f_GetCurve(0.3f, -0.6f, -0.5f, 0.8f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         o->localPosition = {slide.Evaluate(step), 0, -4};
-        co_await eng::NextFrame{};
-    }
+    });
     eng::Curve pop = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float v = pop.Evaluate(step);
-        o->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(o, pop));
     touch::Gate(true);
     hint::Tap(o->position().xy());
     f_OnOffCollider(true);
@@ -268,19 +260,11 @@ void C_KeyKapot::f_Down(eng::Vec2) {
 eng::Seq C_KeyKapot::IEKeyWork() {
     sound::Play(27, false);
     eng::Curve half = C_Curve::f_GetCurve(90, 45, 90, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 2 * eng::Dt();
-        if (mt_key) mt_key->localRotation = half.Evaluate(step);
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(2, eng::RotationOf(mt_key, half));
     sound::StopOther();
     sound::Play(27, false);
     eng::Curve turn = C_Curve::f_GetCurve(90, 0);
-    for (float step = 0; step < 1;) {
-        step += 2 * eng::Dt();
-        if (mt_key) mt_key->localRotation = turn.Evaluate(step);
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(2, eng::RotationOf(mt_key, turn));
     sound::StopOther();
     game::ReactToClik(3);
 }
@@ -288,11 +272,9 @@ eng::Seq C_KeyKapot::IEKeyWork() {
 eng::Seq C_KeyKapot::IEDiactiv() {
     eng::SceneObject* o = object();
     eng::Curve slide = C_Curve::f_GetCurve(-0.5f, 0.3f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         o->localPosition = {slide.Evaluate(step), 0, -4};
-        co_await eng::NextFrame{};
-    }
+    });
     o->SetActive(false);
 }
 
@@ -316,11 +298,9 @@ void C_PanelKapot::f_Activ(bool _activ, std::vector<C_GoodKapot*> _parts) {
 eng::Seq C_PanelKapot::IEActiv(std::vector<C_GoodKapot*> _parts) {
     touch::Gate(false);
     eng::Curve slide = C_Curve::f_GetCurve(1.6f, 1);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->localPosition = {0, slide.Evaluate(step), -9};
-        co_await eng::NextFrame{};
-    }
+    });
     for (C_GoodKapot* g : _parts) {
         g->f_StartWork();
         co_await eng::Seconds{0.1f};
@@ -334,11 +314,9 @@ eng::Seq C_PanelKapot::IEActiv(std::vector<C_GoodKapot*> _parts) {
 
 eng::Seq C_PanelKapot::IEDiactiv() {
     eng::Curve slide = C_Curve::f_GetCurve(1, 1.6f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->localPosition = {0, slide.Evaluate(step), -9};
-        co_await eng::NextFrame{};
-    }
+    });
     f_Init();
 }
 
@@ -356,12 +334,7 @@ void C_TargetKapot::f_OnOffCollider(bool _on) {
 
 eng::Seq C_TargetKapot::IEScale() {
     eng::Curve pop = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 2 * eng::Dt();
-        float v = pop.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(2, eng::ScaleOf(mt_trans, pop));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,21 +368,17 @@ void C_LapaKapot::f_ActivLapa(bool _activ, C_ProblemKapot* _problem) {
 eng::Seq C_LapaKapot::IEActiv() {
     sound::Play(28, false);
     eng::Curve slide = C_Curve::f_GetCurve(mt_trans->localPosition.x, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->localPosition = {slide.Evaluate(step), 0, 0};
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 eng::Seq C_LapaKapot::IEDiactiv() {
     sound::Play(28, false);
     eng::Curve slide = C_Curve::f_GetCurve(mt_trans->localPosition.x, -0.8f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->localPosition = {slide.Evaluate(step), 0, 0};
-        co_await eng::NextFrame{};
-    }
+    });
     if (c_problem) {
         C_ProblemKapot* p = c_problem;
         c_problem = nullptr;
@@ -453,11 +422,9 @@ void C_ProblemKapot::f_Activ(bool _broken) {
 
 eng::Seq C_ProblemKapot::IEBroken() {
     eng::Curve rock = C_Curve::f_GetCurve(0, 0.2f, 0, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 0.5f * eng::Dt();
+    co_await eng::Motion(0.5f, [&](float step) {
         mt_trans->localRotation = eng::quatZToDegrees(rock.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     StartSeq("IEBroken", IEBroken());
 }
 
@@ -498,11 +465,9 @@ eng::Seq C_ProblemKapot::IEReturn() {
     f_OnOffCollider(false);
     const eng::Vec3 from = mt_trans->localPosition;
     eng::Curve cx = C_Curve::f_GetCurve(from.x, m_startPos.x), cy = C_Curve::f_GetCurve(from.y, m_startPos.y);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), from.z};
-        co_await eng::NextFrame{};
-    }
+    });
     if (c_target) c_target->f_Activ(false, false);
     mt_trans->localPosition = m_startPos;
     f_OnOffCollider(true);
@@ -541,12 +506,7 @@ eng::Seq C_GoodKapot::IEScale() {
     sound::Clik(6);
     const float w = m_scaleWork;
     eng::Curve pop = C_Curve::f_GetCurve(w, w + 0.1f, w, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float v = pop.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_trans, pop));
     f_OnOffCollider(true);
 }
 
@@ -580,11 +540,9 @@ eng::Seq C_GoodKapot::IEUsed() {
     const eng::Vec3 from = mt_trans->position();
     const eng::Vec3 to = c_target->mt_trans->position();
     eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x), cy = C_Curve::f_GetCurve(from.y, to.y);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
-        co_await eng::NextFrame{};
-    }
+    });
     particle::Clik(mt_trans->position().xy());
     c_target->f_Activ(false, false);
     mt_trans->setPosition(c_target->mt_trans->position());
@@ -597,13 +555,11 @@ eng::Seq C_GoodKapot::IEReturn() {
     const float w = m_scaleWork;
     eng::Curve cx = C_Curve::f_GetCurve(from.x, 0), cy = C_Curve::f_GetCurve(from.y, 0);
     eng::Curve cs = C_Curve::f_GetCurve(1, w);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         float s = cs.Evaluate(step);
         mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), from.z};
         mt_trans->localScale = {s, s, 1};
-        co_await eng::NextFrame{};
-    }
+    });
     mt_trans->localPosition = {0, 0, 0};
     mt_trans->localScale = {w, w, 1};
     f_StartWork();
