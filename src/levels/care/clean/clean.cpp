@@ -14,6 +14,7 @@
 #include "frame/touch.h"
 #include "frame/ui.h"
 #include "levels/shared/sto_problems.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -70,12 +71,7 @@ void C_TrashBagClean::f_Activ(bool _activ) {
 
 eng::Seq C_TrashBagClean::IEActiv() {
     eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float v = pop.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_trans, pop));
 }
 
 eng::Seq C_TrashBagClean::IEDiactiv() {
@@ -105,12 +101,7 @@ void C_Trash::f_Activ() { StartSeq("IEActiv", IEActiv()); }
 eng::Seq C_Trash::IEActiv() {
     if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(6);
     eng::Curve pop = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float s = pop.Evaluate(step);
-        mt_trans->localScale = {s, s, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_trans, pop));
     f_OnOffCollider(true);
 }
 
@@ -142,21 +133,15 @@ void C_Trash::f_Up(eng::Vec2) {
 eng::Seq C_Trash::IEPut() {
     eng::Curve cx = C_Curve::f_GetCurve(mt_trans->localPosition.x, 0);
     eng::Curve cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, 0.2f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), mt_trans->localPosition.z};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::LocalXYOf(mt_trans, cx, cy));
     if (!m_toy && C_Sound::mc_this) C_Sound::mc_this->f_Sound(23, false);
     cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, 0);
     eng::Curve scale = C_Curve::f_GetCurve(1, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         float s = scale.Evaluate(step);
         mt_trans->localPosition = {0, cy.Evaluate(step), 0.5f};
         mt_trans->localScale = {s, s, 1};
-        co_await eng::NextFrame{};
-    }
+    });
     reportStage(0);
     if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(mt_trashBag->position().xy());
 }
@@ -165,11 +150,7 @@ eng::Seq C_Trash::IEReturn() {
     if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(3, false);
     eng::Curve cx = C_Curve::f_GetCurve(mt_trans->localPosition.x, m_startPos.x);
     eng::Curve cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, m_startPos.y);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), mt_trans->localPosition.z};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::LocalXYOf(mt_trans, cx, cy));
     mt_trans->localPosition = m_startPos;
     StartSeq("IEActiv", IEActiv());
 }
@@ -278,20 +259,11 @@ eng::Seq C_CleanOBJ::IEDone(float _speed) {
     if (m_wheel) {
         if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(1);
         eng::Curve squeeze = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
-        for (float step = 0; step < 1;) {
-            step += _speed * eng::Dt();
-            float s = squeeze.Evaluate(step);
-            mt_trans->localScale = {s, s, 1};
-            co_await eng::NextFrame{};
-        }
+        co_await eng::Motion(_speed, eng::ScaleOf(mt_trans, squeeze));
     } else {
         eng::Curve cx = C_Curve::f_GetCurve(0.74f, 0.77f, 0.74f, 0.5f);
         eng::Curve cy = C_Curve::f_GetCurve(-0.64f, -0.69f, -0.64f, 0.5f);
-        for (float step = 0; step < 1;) {
-            step += _speed * eng::Dt();
-            mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), mt_trans->localPosition.z};
-            co_await eng::NextFrame{};
-        }
+        co_await eng::Motion(_speed, eng::LocalXYOf(mt_trans, cx, cy));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "frame/ui.h"
 #include "levels/garage_road/kassa/kassa.h"
 #include "levels/shared/character_road.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -26,12 +27,9 @@ void setScale(eng::SceneObject* o, float s) { o->localScale = {s, s, 1}; }
 // Pops an object in: 0 -> 1.1 -> 1 at 3 per second.
 eng::Seq popIn(eng::SceneObject* o) {
     eng::Curve c = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 3;
+    co_await eng::Motion(3, [&](float step) {
         setScale(o, c.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 }  // namespace
@@ -57,14 +55,11 @@ C_Snack* C_Snack::f_Activ() {
 eng::Seq C_Snack::IEBlink() {
     for (;;) {
         eng::Curve c = C_Curve::f_GetCurve(0, 1, 0, 0.5f);
-        float step = 0;
         float elapsed = 0;
-        while (step < 1) {
-            step += eng::Dt() * 0.5f;
+        co_await eng::Motion(0.5f, [&](float step) {
             elapsed += eng::Dt();
             ms_spriteRenderer->tint = {1, 1, 1, c.Evaluate(step)};
-            co_await eng::NextFrame{};
-        }
+        });
         if (elapsed < 2) co_await eng::Seconds{2 - elapsed};
     }
 }
@@ -88,21 +83,15 @@ eng::Seq C_Snack::IEDone() {
     eng::Vec3 p = mt_trans->localPosition;
     eng::Curve up = C_Curve::f_GetCurve(p.y, 0.25f);
     eng::Curve scale = C_Curve::f_GetCurve(1, 0.8f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 2;
+    co_await eng::Motion(2, [&](float step) {
         mt_trans->localPosition = {p.x, up.Evaluate(step), p.z};
         setScale(mt_trans, scale.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     co_await eng::Seconds{0.5f};
     eng::Curve down = C_Curve::f_GetCurve(0.25f, -0.5f);
-    step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 2;
+    co_await eng::Motion(2, [&](float step) {
         mt_trans->localPosition = {p.x, down.Evaluate(step), -1.2f};
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 // ---------------------------------------------------------------- choice button
@@ -156,13 +145,10 @@ eng::Seq C_SnackIcon::IEWrong() {
     eng::Curve scale = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
     eng::Curve tilt = C_Curve::f_GetCurve(0, eng::Random::Float(-0.3f, 0.3f), 0, 0.5f);
     for (int round = 0; round < 2; ++round) {
-        float step = 0;
-        while (step < 1) {
-            step += eng::Dt() * 3;
+        co_await eng::Motion(3, [&](float step) {
             setScale(object(), scale.Evaluate(step));
             object()->localRotation = eng::quatZToDegrees(tilt.Evaluate(step));
-            co_await eng::NextFrame{};
-        }
+        });
     }
     f_OnOffCollider(true);
 }

@@ -14,6 +14,7 @@
 #include "frame/touch.h"
 #include "frame/ui.h"
 #include "levels/care/wash/wash_tools.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -56,12 +57,10 @@ void C_BrushWash::f_Work(bool _activ) {
 eng::Seq C_BrushWash::IEWork() {
     if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(40, true);
     eng::Curve sweep = C_Curve::f_GetCurve(m_muve.x, m_muve.y, m_muve.x, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 0.2f * eng::Dt();
+    co_await eng::Motion(0.2f, [&](float step) {
         mt_trans->localPosition = {sweep.Evaluate(step), mt_trans->localPosition.y,
                                    mt_trans->localPosition.z};
-        co_await eng::NextFrame{};
-    }
+    });
     if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
     f_Work(false);
 }

@@ -8,6 +8,7 @@
 #include "frame/help.h"
 #include "frame/particle.h"
 #include "frame/sound.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -89,12 +90,7 @@ void C_Bubble::f_Activ(eng::SceneObject* _parent, eng::Vec2 _point) {
 
 eng::Seq C_Bubble::IEWork() {
     eng::Curve pulse = C_Curve::f_GetCurve(1, eng::Random::Float(0.9f, 1.1f), 1, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 2 * eng::Dt();
-        float s = pulse.Evaluate(step);
-        mt_trans->localScale = {s, s, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(2, eng::ScaleOf(mt_trans, pulse));
     StartSeq("IEWork", IEWork());
 }
 
@@ -354,11 +350,9 @@ bool C_SchetkaWash::f_Return() {
 eng::Seq C_SchetkaWash::IEWork() {
     for (float to : {-0.05f, 0.05f}) {
         eng::Curve jiggle = C_Curve::f_GetCurve(0, to, 0, 0.5f);
-        for (float step = 0; step < 1;) {
-            step += 3 * eng::Dt();
+        co_await eng::Motion(3, [&](float step) {
             mt_shetka->localPosition = {jiggle.Evaluate(step), 0, 0};
-            co_await eng::NextFrame{};
-        }
+        });
     }
     StartSeq("IEWork", IEWork());
 }

@@ -15,6 +15,7 @@
 #include "frame/target_lamp.h"
 #include "frame/ui.h"
 #include "levels/care/wheel_latka/wheel_latka.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -210,12 +211,7 @@ void C_Domkrat::f_Down(eng::Vec2 _pos) {
 
 eng::Seq C_Domkrat::IEArrow() {
     eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float v = pop.Evaluate(step);
-        mt_arrow->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_arrow, pop));
 }
 
 void C_Domkrat::f_Drag(eng::Vec2 _pos) {
@@ -293,11 +289,9 @@ eng::Seq C_Domkrat::IEUsed() {
     const eng::Vec3 from = t->position();
     const eng::Vec3 to = c_target ? c_target->object()->position() : from;
     eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x), cy = C_Curve::f_GetCurve(from.y, to.y);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         t->setPosition({cx.Evaluate(step), cy.Evaluate(step), 0});
-        co_await eng::NextFrame{};
-    }
+    });
     sparkle(t->position());
     if (mc_collider) {
         mc_collider->size = {0.54f, 1.18f};
@@ -381,19 +375,15 @@ eng::Seq C_KeyWheel::IEWork(C_BoltWheel* _bolt) {
     eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x), cy = C_Curve::f_GetCurve(from.y, to.y);
     f_OnOffCollider(false);
     touch(false);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         t->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
-        co_await eng::NextFrame{};
-    }
+    });
     sound(34, true);
-    for (float step = 0; step < 1;) {
-        step += 0.5f * eng::Dt();
+    co_await eng::Motion(0.5f, [&](float step) {
         float a = ac_rotate.Evaluate(step);
         _bolt->f_Work(a, false);
         t->localRotation = a;
-        co_await eng::NextFrame{};
-    }
+    });
     --m_count;
     stopSounds();
     sparkle(_bolt->object()->position());
@@ -547,18 +537,11 @@ void C_BoltWheel::f_SetBolt() {
 
 eng::Seq C_BoltWheel::IEDrop() {
     eng::Curve pulse = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float v = pulse.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
-    for (float step = 0; step < 1;) {
-        step += 2 * eng::Dt();
+    co_await eng::Motion(3, eng::ScaleOf(mt_trans, pulse));
+    co_await eng::Motion(2, [&](float) {
         eng::Vec3 p = mt_trans->position();
         mt_trans->setPosition({p.x, p.y - 3 * eng::Dt(), p.z});
-        co_await eng::NextFrame{};
-    }
+    });
     mt_trans->SetActive(false);
 }
 
@@ -623,19 +606,12 @@ void C_WheelChange::f_Ray() {
 eng::Seq C_WheelChange::IEFall() {
     sound(3, false);
     eng::Curve pulse = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float v = pulse.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_trans, pulse));
     sparkle(mt_trans->position());
-    for (float step = 0; step < 1;) {
-        step += 2 * eng::Dt();
+    co_await eng::Motion(2, [&](float) {
         eng::Vec3 p = mt_trans->position();
         mt_trans->setPosition({p.x, p.y - 3 * eng::Dt(), p.z});
-        co_await eng::NextFrame{};
-    }
+    });
     m_broken = false;
     report(2);
     mt_trans->SetActive(false);
@@ -644,12 +620,7 @@ eng::Seq C_WheelChange::IEFall() {
 eng::Seq C_WheelChange::IEActiv() {
     f_OnOffCollider(false);
     eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float v = pop.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_trans, pop));
     touch(true);
     f_OnOffCollider(true);
     // The mended wheel shows the way to its mount, as the other actors do when they arrive.
@@ -661,11 +632,9 @@ eng::Seq C_WheelChange::IEReturn() {
     sound(3, false);
     const eng::Vec3 from = mt_trans->position();
     eng::Curve cx = C_Curve::f_GetCurve(from.x, kWaitPos.x), cy = C_Curve::f_GetCurve(from.y, kWaitPos.y);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
-        co_await eng::NextFrame{};
-    }
+    });
     mt_trans->setPosition({kWaitPos, from.z});
     f_OnOffCollider(true);
 }
@@ -673,11 +642,9 @@ eng::Seq C_WheelChange::IEReturn() {
 eng::Seq C_WheelChange::IEUsed() {
     const eng::Vec3 from = mt_trans->localPosition;
     eng::Curve cx = C_Curve::f_GetCurve(from.x, m_startPos.x), cy = C_Curve::f_GetCurve(from.y, m_startPos.y);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), from.z};
-        co_await eng::NextFrame{};
-    }
+    });
     sound(35, false);
     report(3);
     mt_trans->localPosition = m_startPos;

@@ -12,6 +12,7 @@
 #include "frame/sound.h"
 #include "frame/target_lamp.h"
 #include "frame/ui.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -279,19 +280,9 @@ eng::Seq C_Noznizu::IEActiv() {
     if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(5);
     eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
     if (mt_frame) {
-        for (float step = 0; step < 1;) {
-            step += 3 * eng::Dt();
-            float v = pop.Evaluate(step);
-            mt_frame->localScale = {v, v, 1};
-            co_await eng::NextFrame{};
-        }
+        co_await eng::Motion(3, eng::ScaleOf(mt_frame, pop));
     }
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
-        float v = pop.Evaluate(step);
-        object()->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(object(), pop));
     touch(true);
     f_OnOffCollider(true);
     f_DoneActiv();
@@ -347,12 +338,10 @@ eng::Seq C_Noznizu::IEWork() {
     const float r0 = degreesToQuatZ(t->localRotation), r1 = eng::Random::Float(-1, 1);
     eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x), cy = C_Curve::f_GetCurve(from.y, to.y);
     eng::Curve cr = C_Curve::f_GetCurve(r0, r1);
-    for (float step = 0; step < 1;) {
-        step += eng::Dt();
+    co_await eng::Motion(1, [&](float step) {
         t->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
         t->localRotation = eng::quatZToDegrees(cr.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     StartSeq("IEWork", IEWork());
 }
 
@@ -395,11 +384,9 @@ void C_ProblemNoznizu::f_ActivTarget(bool _activ) {
 eng::Seq C_ProblemNoznizu::IETarget() {
     eng::Curve blink = C_Curve::f_GetCurve(0, 1, 0, 0.5f);
     for (;;) {
-        for (float step = 0; step < 1;) {
-            step += eng::Dt();
+        co_await eng::Motion(1, [&](float step) {
             if (ms_spriteRenderer) ms_spriteRenderer->tint = {1, 1, 1, blink.Evaluate(step)};
-            co_await eng::NextFrame{};
-        }
+        });
     }
 }
 
@@ -467,11 +454,9 @@ eng::Seq C_Latka::IEUsed() {
     const eng::Vec3 from = t->position();
     const eng::Vec3 to = c_target ? c_target->object()->position() : from;
     eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x), cy = C_Curve::f_GetCurve(from.y, to.y);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         t->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
-        co_await eng::NextFrame{};
-    }
+    });
     sparkle(t->position());
     t->localPosition = {t->localPosition.x, t->localPosition.y, m_startPos.z};
     touch(true);
