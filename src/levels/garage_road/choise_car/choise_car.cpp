@@ -11,6 +11,7 @@
 #include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
+#include "platform/motion.h"
 
 namespace {
 void button(E_Button b, bool on) {
@@ -30,20 +31,11 @@ void C_Castle::f_Activ() {
 
 eng::Seq C_Castle::IEActiv() {
     eng::Curve scale = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 3;
-        float v = scale.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_trans, scale));
     eng::Curve turn = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
-    step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 3;
+    co_await eng::Motion(3, [&](float step) {
         mt_trans->localRotation = eng::quatZToDegrees(turn.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 // ---- C_MG_ChoiseCar ----

@@ -10,6 +10,7 @@
 #include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/shared/character_road.h"
+#include "platform/motion.h"
 
 C_MG_Kassa* C_MG_Kassa::mc_this = nullptr;
 
@@ -70,12 +71,9 @@ void C_Kassa::f_React(int _count) {
 eng::Seq C_Kassa::IEMuveChek(int _count) {
     float from = ms_check->size.y;
     eng::Curve curve = C_Curve::f_GetCurve(from, from + m_step * float(_count));
-    float step = 0;
-    while (step < 1) {
-        step += 2 * eng::Dt();
+    co_await eng::Motion(2, [&](float step) {
         ms_check->size = {ms_check->size.x, curve.Evaluate(step)};
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 eng::Seq C_Kassa::IEReact(int _count) {
@@ -105,13 +103,7 @@ void C_Money::f_Init() {
 
 eng::Seq C_Money::IEActiv() {
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    float step = 0;
-    while (step < 1) {
-        step += 3 * eng::Dt();
-        float v = curve.Evaluate(step);
-        object()->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(object(), curve));
     f_OnOffCollider(true);
     f_DoneActiv();
     if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(object()->position().xy());
@@ -157,14 +149,11 @@ eng::Seq C_Money::IEUsed() {
     eng::Curve scale = C_Curve::f_GetCurve(1, 0.7f);
     eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x);
     eng::Curve cy = C_Curve::f_GetCurve(from.y, to.y);
-    float step = 0;
-    while (step < 1) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         o->setPosition({cx.Evaluate(step), cy.Evaluate(step), to.z});
         float v = scale.Evaluate(step);
         o->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    });
     if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(o->position().xy());
     f_Activ(true);
 }
@@ -203,13 +192,7 @@ void C_PanelKassa::f_SetHelp() {
 eng::Seq C_PanelKassa::IEActiv() {
     Touch(false);
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    float step = 0;
-    while (step < 1) {
-        step += 3 * eng::Dt();
-        float v = curve.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_trans, curve));
     for (C_Money* money : c_money) {
         money->f_Activ(true);
         co_await eng::Seconds{0.1f};
@@ -226,13 +209,7 @@ eng::Seq C_PanelKassa::IEActiv() {
 eng::Seq C_PanelKassa::IEDiactiv() {
     Touch(false);
     eng::Curve curve = C_Curve::f_GetCurve(mt_trans->localScale.x, 0);
-    float step = 0;
-    while (step < 1) {
-        step += 3 * eng::Dt();
-        float v = curve.Evaluate(step);
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(mt_trans, curve));
     mt_trans->SetActive(false);
 }
 
@@ -283,12 +260,9 @@ eng::Seq C_MG_Kassa::IEActiv() {
         c_charcter->f_OnOffCollider(false);
         co_await c_charcter->StartSeq("IEMuveFromTable", c_charcter->IEMuveFromTable());
     }
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt();
+    co_await eng::Motion(1, [&](float step) {
         f_SetLabel(int(curve.Evaluate(step)));
-        co_await eng::NextFrame{};
-    }
+    });
     c_panel->f_Activ(true);
     if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, true);
 }
@@ -318,13 +292,10 @@ eng::Seq C_MG_Kassa::IEMuveCoin(int _coin) {
     eng::Curve curve = C_Curve::f_GetCurve(float(from), float(m_coin));
     if (c_charcter) c_charcter->f_SetAnimation(E_Animation::Happy);
     int shown = from;
-    float step = 0;
-    while (step < 1) {
-        step += 4 * eng::Dt();
+    co_await eng::Motion(4, [&](float step) {
         shown = int(curve.Evaluate(step));
         f_SetLabel(shown);
-        co_await eng::NextFrame{};
-    }
+    });
     if (!last) co_return;
 
     f_SetLabel(shown);

@@ -10,6 +10,7 @@
 #include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/garage_road/road/road.h"
+#include "platform/motion.h"
 
 namespace {
 
@@ -33,20 +34,16 @@ void C_ButtonMapTaxi::f_DoneActiv() { StartSeq("IEIcon", IEIcon(true)); }
 eng::Seq C_ButtonMapTaxi::IEIcon(bool _pop) {
     if (_pop) {
         eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-        for (float step = 0; step < 1;) {
-            step += 3 * eng::Dt();
+        co_await eng::Motion(3, [&](float step) {
             setScale(mt_icon, pop.Evaluate(step));
-            co_await eng::NextFrame{};
-        }
+        });
     }
     eng::Curve breath = C_Curve::f_GetCurve(1, 0.9f, 1, 0.7f);
     eng::Curve tilt = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         setScale(mt_icon, breath.Evaluate(step));
         mt_icon->localRotation = eng::quatZToDegrees(tilt.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     StartSeq("IEIcon", IEIcon(false));
 }
 
@@ -72,11 +69,9 @@ void C_MapPoint::f_Activ() {
 
 eng::Seq C_MapPoint::IEActiv() {
     eng::Curve pop = C_Curve::f_GetCurve(0, 0.4f, 0.3f, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 4 * eng::Dt();
+    co_await eng::Motion(4, [&](float step) {
         setScale(mt_trans, pop.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 void C_MapPoint::f_SetSprite(const eng::Picture& _sprite) { ms_spriteRender->picture = _sprite; }
@@ -211,11 +206,9 @@ eng::Seq C_StreetMass::IEWork() {
     std::vector<eng::Curve> curves;
     for (size_t i = 0; i < mt_obj.size(); ++i)
         curves.push_back(C_Curve::f_GetCurve(1, eng::Random::Float(0.9f, 1.2f), 1, 0.5f));
-    for (float step = 0; step < 1;) {
-        step += 3 * eng::Dt();
+    co_await eng::Motion(3, [&](float step) {
         for (size_t i = 0; i < mt_obj.size(); ++i) setScale(mt_obj[i], curves[i].Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     for (eng::SceneObject* o : mt_obj) o->localScale = {1, 1, 1};
 }
 

@@ -15,6 +15,7 @@
 #include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/garage_road/kassa/kassa.h"
+#include "platform/motion.h"
 
 namespace {
 constexpr int kSoundButton = static_cast<int>(E_Button::sound);
@@ -56,13 +57,7 @@ void C_GunPetrol::f_ActivHelp() { StartSeq("IEHelp", IEHelp()); }
 
 eng::Seq C_GunPetrol::IEHelp() {
     eng::Curve curve = C_Curve::f_GetCurve(0.8f, 1.0f, 0.8f, 0.5f);
-    float step = 0;
-    while (step < 1) {
-        step += 3 * eng::Dt();
-        float v = curve.Evaluate(step);
-        object()->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(object(), curve));
 }
 
 void C_GunPetrol::f_Down(eng::Vec2) {
@@ -106,12 +101,7 @@ eng::Seq C_GunPetrol::IEWork() {
     eng::Vec2 target = workPos();
     eng::Curve cx = C_Curve::f_GetCurve(o->localPosition.x, target.x);
     eng::Curve cy = C_Curve::f_GetCurve(o->localPosition.y, target.y);
-    float step = 0;
-    while (step < 1) {
-        step += 3 * eng::Dt();
-        o->localPosition = {cx.Evaluate(step), cy.Evaluate(step), o->localPosition.z};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::LocalXYOf(o, cx, cy));
     if (mp_emmision) mp_emmision->emitting = true;
     if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
         C_GameMananger::mc_this->a_usedLevel->f_ReactToClik();
@@ -130,12 +120,7 @@ eng::Seq C_GunPetrol::IEReturn(bool _done) {
     o->localRotation = kRestTurn;
     eng::Curve cx = C_Curve::f_GetCurve(o->localPosition.x, m_startPos.x);
     eng::Curve cy = C_Curve::f_GetCurve(o->localPosition.y, m_startPos.y);
-    float step = 0;
-    while (step < 1) {
-        step += 5 * eng::Dt();
-        o->localPosition = {cx.Evaluate(step), cy.Evaluate(step), o->localPosition.z};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(5, eng::LocalXYOf(o, cx, cy));
     f_OnOffCollider(!_done);
     f_Init();
 }
@@ -169,12 +154,9 @@ eng::Seq C_MG_Petrol::IEActiv() {
     C_Car* car = PetrolCar();
     if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(4, false);
     eng::Curve curve = C_Curve::f_GetCurve(-kCarOffX, stopX());
-    float step = 0;
-    while (step < 1) {
-        step += kCarRate * eng::Dt();
+    co_await eng::Motion(kCarRate, [&](float step) {
         if (car) car->f_MuveCar(curve.Evaluate(step), 3);
-        co_await eng::NextFrame{};
-    }
+    });
     if (car) car->f_StopCar();
     if (c_gun) {
         c_gun->f_ActivHelp();
@@ -204,12 +186,9 @@ eng::Seq C_MG_Petrol::IEWork() {
     if (C_MG_Kassa::mc_this) C_MG_Kassa::mc_this->m_coin = m_bill;
     eng::Curve coin = C_Curve::f_GetCurve(0, float(m_bill));
     if (sound) sound->f_Sound(14, true);
-    float step = 0;
-    while (step < 1) {
-        step += kFillRate * eng::Dt();
+    co_await eng::Motion(kFillRate, [&](float step) {
         f_SetText(int(oil.Evaluate(step)), int(coin.Evaluate(step)));
-        co_await eng::NextFrame{};
-    }
+    });
 
     if (sound) sound->f_StopSoundOther();
     if (car) car->f_SetPetrol(false);
@@ -222,12 +201,9 @@ eng::Seq C_MG_Petrol::IEWork() {
     if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
     eng::Curve away = C_Curve::f_GetCurve(stopX(), kCarOffX);
     if (sound) sound->f_Sound(5, false);
-    step = 0;
-    while (step < 1) {
-        step += kCarRate * eng::Dt();
+    co_await eng::Motion(kCarRate, [&](float step) {
         if (car) car->f_MuveCar(away.Evaluate(step), 3);
-        co_await eng::NextFrame{};
-    }
+    });
 
     if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(-kFuelCost, false);
     if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::fuel, -2);

@@ -6,6 +6,7 @@
 #include "frame/help.h"
 #include "frame/particle.h"
 #include "frame/sound.h"
+#include "platform/motion.h"
 
 // ---------------------------------------------------------------------------------------------
 // C_Petrol
@@ -31,13 +32,7 @@ void C_Petrol::f_Activ(bool _activ) {
 
 eng::Seq C_Petrol::IEActiv() {
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    float step = 0;
-    while (step < 1) {
-        step += 3 * eng::Dt();
-        float v = curve.Evaluate(step);
-        object()->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, eng::ScaleOf(object(), curve));
     f_OnOffCollider(true);
     if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(object()->position().xy());
 }
@@ -57,12 +52,7 @@ eng::Seq C_Petrol::IEWork() {
         o->localRotation = tilt.Evaluate(step);
         o->localPosition = {o->localPosition.x, height.Evaluate(step), o->localPosition.z};
     };
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt();
-        apply(step);
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(1, apply);
 
     if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(36, true);
     if (mp_emission) mp_emission->emitting = true;
@@ -70,23 +60,12 @@ eng::Seq C_Petrol::IEWork() {
     if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
     if (mp_emission) mp_emission->emitting = false;
 
-    step = 1;
-    while (step > 0) {
-        step -= 2 * eng::Dt();
-        apply(step);
-        co_await eng::NextFrame{};
-    }
+    co_await eng::MotionDown(2, apply);
     f_Activ(false);
 }
 
 eng::Seq C_Petrol::IEDiactiv() {
-    float step = 1;
-    while (step > 0) {
-        step -= 3 * eng::Dt();
-        float v = step > 0 ? step : 0;
-        object()->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::MotionDown(3, [&](float v) { object()->localScale = {v, v, 1}; });
     if (c_trapka) c_trapka->f_StartWork();
     object()->SetActive(false);
 }

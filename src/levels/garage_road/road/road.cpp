@@ -15,6 +15,7 @@
 #include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/shared/character_road.h"
+#include "platform/motion.h"
 
 C_MG_Road* C_MG_Road::mc_this = nullptr;
 
@@ -191,11 +192,9 @@ eng::Seq C_MG_Road::IEActiv() {
     eng::Vec2 p = car->f_GetCarPos();
     eng::Curve curve = C_Curve::f_GetCurve(p.x, ScreenLeft() + 0.8f);
     if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(4, false);
-    for (float step = 0; step < 1;) {
-        step += eng::Dt();
+    co_await eng::Motion(1, [&](float step) {
         C_CarController::mc_this->f_MuveRoad({curve.Evaluate(step), p.y});
-        co_await eng::NextFrame{};
-    }
+    });
     if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
     car->f_StopCar();
     screenButton(13, true);
@@ -223,13 +222,11 @@ eng::Seq C_MG_Road::IEWaitRoad() {
     co_await eng::Seconds{1.0f};
     if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(7, true);
     eng::Curve zoom = C_Curve::f_GetCurve(1, 0.7f);
-    for (float step = 0; step < 1;) {
-        step += 0.5f * eng::Dt();
+    co_await eng::Motion(0.5f, [&](float step) {
         if (m_speed < m_speedMax) m_speed += 0.4f * eng::Dt();
         f_MuveRoad();
         setScale(mt_trans, zoom.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
 
     ms_srHelp->tint = {0, 0, 0, 0};
     ms_srHelp->enabled = true;
@@ -346,15 +343,13 @@ eng::Seq C_MG_Road::IEFinish() {
     C_Car* car = chosenCar();
     car->f_MuveUpDown(true);
     eng::Curve zoom = C_Curve::f_GetCurve(0.7f, 1);
-    for (float step = 0; step < 1;) {
-        step += 0.5f * eng::Dt();
+    co_await eng::Motion(0.5f, [&](float step) {
         if (m_speed > 0) {
             f_MuveRoad();
             m_speed -= 0.4f * eng::Dt();
         }
         setScale(mt_trans, zoom.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     m_speed = 0;
     if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
     car->f_StopCar();

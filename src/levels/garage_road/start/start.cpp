@@ -9,6 +9,7 @@
 #include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
+#include "platform/motion.h"
 
 namespace {
 void touch(bool on) {
@@ -57,12 +58,9 @@ eng::Seq C_CarStart::IEMuve(int _id) {
     eng::Curve x = C_Curve::f_GetCurve(mt_trans->localPosition.x, target.x);
     eng::Curve y = C_Curve::f_GetCurve(mt_trans->localPosition.y, target.y);
     eng::Curve s = C_Curve::f_GetCurve(mt_trans->localScale.x, m_scale[_id]);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 0.7f;
+    co_await eng::Motion(0.7f, [&](float step) {
         f_MuveCar({x.Evaluate(step), y.Evaluate(step), mt_trans->localPosition.z}, s.Evaluate(step));
-        co_await eng::NextFrame{};
-    }
+    });
     mt_trans->localPosition = target;
     f_StopCar();
 }
@@ -73,12 +71,9 @@ void C_DorStart::f_Init() { ms_sr->size = {ms_sr->size.x, 1}; }
 
 eng::Seq C_DorStart::IEActiv(bool _open) {
     eng::Curve h = C_Curve::f_GetCurve(ms_sr->size.y, _open ? 0.0f : 1.0f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 1.5f;
+    co_await eng::Motion(1.5f, [&](float step) {
         ms_sr->size = {ms_sr->size.x, h.Evaluate(step)};
-        co_await eng::NextFrame{};
-    }
+    });
 }
 
 // ---- C_RollerDoorLook ----
@@ -114,12 +109,9 @@ void C_MG_Start::f_ReactToClik() {
 
 eng::Seq C_MG_Start::IEActiv() {
     co_await eng::Seconds{1.5f};
-    float step = 1;
-    while (step > 0) {
-        step -= eng::Dt();
+    co_await eng::MotionDown(1, [&](float step) {
         ms_preloader->tint = {step, step, step, 1};
-        co_await eng::NextFrame{};
-    }
+    });
     ms_preloader->object()->SetActive(false);
     button(int(E_Button::play), true);
     co_await eng::Seconds{0.1f};

@@ -12,6 +12,7 @@
 #include "frame/touch.h"
 #include "frame/ui.h"
 #include "levels/garage_road/tuning/draw.h"
+#include "platform/motion.h"
 #include "services_bridge/tarvix.h"
 
 namespace {
@@ -45,13 +46,7 @@ void C_ButtonFrame::f_ActivButton(bool _activ) {
 
 eng::Seq C_ButtonFrame::IEActiv() {
     eng::Curve curve = C_Curve::f_GetCurve(1, 1.2f, 1, 0.5f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 4;
-        float v = curve.Evaluate(step);
-        object()->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(4, eng::ScaleOf(object(), curve));
     f_DoneActiv();
     f_OnOffCollider(true);
 }
@@ -116,14 +111,11 @@ eng::Seq C_FrameTuning::IEActiv(std::vector<C_ButtonFrame*> _buttons) {
     for (C_ButtonFrame* b : _buttons) b->f_ActivButton(false);
     eng::Curve alpha = C_Curve::f_GetCurve(0, 0.5f);
     eng::Curve scale = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    float step = 0;
-    while (step < 1) {
-        step += eng::Dt() * 3;
+    co_await eng::Motion(3, [&](float step) {
         float v = scale.Evaluate(step);
         mt_trans->localScale = {v, v, 1};
         ms_spriteBG->tint = {0, 0, 0, alpha.Evaluate(step)};
-        co_await eng::NextFrame{};
-    }
+    });
     screenButton(E_Button::closeFrame, true);
     for (C_ButtonFrame* b : _buttons) {
         b->f_ActivButton(true);
@@ -135,14 +127,10 @@ eng::Seq C_FrameTuning::IEActiv(std::vector<C_ButtonFrame*> _buttons) {
 eng::Seq C_FrameTuning::IEDiactiv() {
     eng::Curve alpha = C_Curve::f_GetCurve(0, 0.5f);
     click(5);
-    float step = 1;
-    while (step > 0) {
-        step -= eng::Dt() * 3;
-        float s = std::max(step, 0.0f);
-        mt_trans->localScale = {s, s, 1};
+    co_await eng::MotionDown(3, [&](float step) {
+        mt_trans->localScale = {step, step, 1};
         ms_spriteBG->tint = {0, 0, 0, alpha.Evaluate(step)};
-        co_await eng::NextFrame{};
-    }
+    });
     touchOn();
     f_Init();
 }
