@@ -4,6 +4,7 @@
 #include "frame/coins.h"
 #include "frame/game_manager.h"
 #include "frame/help.h"
+#include "frame/instrument.h"
 #include "frame/particle.h"
 #include "frame/sound.h"
 #include "frame/touch.h"
@@ -113,5 +114,8 @@ void ReactToClik() {
 }
 void ReactToClik(int id) {
     if (A_Level* l = UsedLevel()) l->f_ReactToClik(id);
+}
+void DoneWork(int id) {
+    if (auto* s = A_LevelInstrument::mc_this) s->f_DoneWorkInstrumet(id);
 }
 }  // namespace game

@@ -67,4 +67,6 @@ A_Level* UsedLevel();         // the level being played, or null
 // Tells the level being played that one of its elements was touched (A_Level::f_ReactToClik).
 void ReactToClik();
 void ReactToClik(int id);
+// Tells the tool level being played that a tool's job is done (A_LevelInstrument::f_DoneWorkInstrumet).
+void DoneWork(int id);
 }  // namespace game

@@ -6,38 +6,14 @@
 
 #include "car/car.h"
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
 #include "levels/shared/sto_problems.h"
 #include "platform/motion.h"
 
 namespace {
-
-void touchOn() {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
-}
-
-void soundSwitch(bool show) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::sound), show);
-}
-
-void stopHint() {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
-}
-
-void stopEffects() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
-}
-
-void reportStage(int id) {
-    if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
-        C_GameMananger::mc_this->a_usedLevel->f_ReactToClik(id);
-}
 
 bool allDone(const std::vector<C_Mud*>& spots) {
     return std::all_of(spots.begin(), spots.end(), [](const C_Mud* m) { return m->m_done; });
@@ -99,19 +75,17 @@ void C_Trash::f_Init() {
 void C_Trash::f_Activ() { StartSeq("IEActiv", IEActiv()); }
 
 eng::Seq C_Trash::IEActiv() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(6);
+    sound::Clik(6);
     eng::Curve pop = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
     co_await eng::Motion(3, eng::ScaleOf(mt_trans, pop));
     f_OnOffCollider(true);
 }
 
 void C_Trash::f_Down(eng::Vec2) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
-    stopHint();
-    if (C_Help::mc_this) {
+    sound::Clik(0);
+    hint::Stop();
         eng::Vec2 bag = mt_trashBag->position().xy();
-        C_Help::mc_this->f_ActivHelp(std::vector<eng::Vec2>{{bag.x, bag.y + 0.1f}});
-    }
+    hint::Arrows(std::vector<eng::Vec2>{{bag.x, bag.y + 0.1f}});
 }
 
 void C_Trash::f_Drag(eng::Vec2 _pos) { mt_trans->setPosition({_pos.x, _pos.y, -2}); }
@@ -134,7 +108,7 @@ eng::Seq C_Trash::IEPut() {
     eng::Curve cx = C_Curve::f_GetCurve(mt_trans->localPosition.x, 0);
     eng::Curve cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, 0.2f);
     co_await eng::Motion(3, eng::LocalXYOf(mt_trans, cx, cy));
-    if (!m_toy && C_Sound::mc_this) C_Sound::mc_this->f_Sound(23, false);
+    if (!m_toy) sound::Play(23, false);
     cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, 0);
     eng::Curve scale = C_Curve::f_GetCurve(1, 0.7f);
     co_await eng::Motion(3, [&](float step) {
@@ -142,12 +116,12 @@ eng::Seq C_Trash::IEPut() {
         mt_trans->localPosition = {0, cy.Evaluate(step), 0.5f};
         mt_trans->localScale = {s, s, 1};
     });
-    reportStage(0);
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(mt_trashBag->position().xy());
+    game::ReactToClik(0);
+    particle::Clik(mt_trashBag->position().xy());
 }
 
 eng::Seq C_Trash::IEReturn() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(3, false);
+    sound::Play(3, false);
     eng::Curve cx = C_Curve::f_GetCurve(mt_trans->localPosition.x, m_startPos.x);
     eng::Curve cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, m_startPos.y);
     co_await eng::Motion(3, eng::LocalXYOf(mt_trans, cx, cy));
@@ -165,11 +139,11 @@ void C_TrapkaClean::f_Init() {
 void C_TrapkaClean::f_Down(eng::Vec2 _pos) {
     m_workTrapka = false;
     A_Instrument::f_Down(_pos);
-    stopHint();
+    hint::Stop();
     std::vector<eng::Vec2> left;
     for (C_Mud* m : c_mud)
         if (m->object()->activeSelf()) left.push_back(m->object()->position().xy());
-    if (C_Help::mc_this && !left.empty()) C_Help::mc_this->f_ActivHelp(left);
+    if (!left.empty()) hint::Arrows(left);
 }
 
 void C_TrapkaClean::f_Drag(eng::Vec2 _pos) {
@@ -179,7 +153,7 @@ void C_TrapkaClean::f_Drag(eng::Vec2 _pos) {
 
 void C_TrapkaClean::f_Up(eng::Vec2 _pos) {
     m_workTrapka = false;
-    stopEffects();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
 }
 
@@ -188,18 +162,18 @@ bool C_TrapkaClean::f_Ray() {
     bool own = spot && std::find(c_mud.begin(), c_mud.end(), spot) != c_mud.end();
     if (own && spot->f_Work()) {
         if (!m_workTrapka) {
-            if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(20, true);
+            sound::Play(20, true);
             m_workTrapka = true;
         }
         return false;
     }
     m_workTrapka = false;
-    stopEffects();
+    sound::StopOther();
     return false;
 }
 
 bool C_TrapkaClean::f_Return() {
-    if (allDone(c_mud)) reportStage(1);
+    if (allDone(c_mud)) game::ReactToClik(1);
     return false;
 }
 
@@ -212,7 +186,7 @@ void C_PulesosClean::f_Init() {
 }
 
 void C_PulesosClean::f_Down(eng::Vec2 _pos) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(31, true);
+    sound::Play(31, true);
     A_Instrument::f_Down(_pos);
     mg_air->SetActive(true);
 }
@@ -223,7 +197,7 @@ void C_PulesosClean::f_Drag(eng::Vec2 _pos) {
 }
 
 void C_PulesosClean::f_Up(eng::Vec2 _pos) {
-    stopEffects();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
     mg_air->SetActive(false);
 }
@@ -234,7 +208,7 @@ bool C_PulesosClean::f_Ray() {
 }
 
 bool C_PulesosClean::f_Return() {
-    if (allDone(c_mud)) reportStage(2);
+    if (allDone(c_mud)) game::ReactToClik(2);
     return false;
 }
 
@@ -257,7 +231,7 @@ void C_CleanOBJ::f_Done() {
 
 eng::Seq C_CleanOBJ::IEDone(float _speed) {
     if (m_wheel) {
-        if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(1);
+        sound::Clik(1);
         eng::Curve squeeze = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
         co_await eng::Motion(_speed, eng::ScaleOf(mt_trans, squeeze));
     } else {
@@ -312,7 +286,7 @@ A_Level* C_MG_Clean::f_Activ() {
     mt_leftAnchor->setPosition({-edge, 0, mt_leftAnchor->worldDepth()});
     mt_rightAnchor->setPosition({edge, 0, mt_rightAnchor->worldDepth()});
     object()->SetActive(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    sound::TownMusic();
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -324,10 +298,10 @@ eng::Seq C_MG_Clean::IEActiv() {
     }
     for (C_TrashBagClean* b : c_trashBagClean) b->f_Activ(true);
     co_await eng::Seconds{0.1f};
-    soundSwitch(true);
-    touchOn();
-    if (C_Help::mc_this && !c_trash.empty() && c_trashBagClean.size() > 1)
-        C_Help::mc_this->f_ActivHelp(c_trash[0]->mt_trans->position().xy(),
+    ui::Button(E_Button::sound, true);
+    touch::Gate(true);
+    if (!c_trash.empty() && c_trashBagClean.size() > 1)
+        hint::Drag(c_trash[0]->mt_trans->position().xy(),
                                      c_trashBagClean[1]->mt_trans->position().xy());
 }
 
@@ -337,7 +311,7 @@ void C_MG_Clean::f_ReactToClik(int _id) {
         case 0:
             ++m_count;
             if (m_count >= int(c_trash.size())) {
-                touchOn();
+                touch::Gate(true);
                 for (C_TrashBagClean* b : c_trashBagClean) b->f_Activ(false);
                 StartSeq("IEWait", IEWait(0));
             }
@@ -348,7 +322,7 @@ void C_MG_Clean::f_ReactToClik(int _id) {
             break;
         case 2:
             c_pulesos->f_Activ(false);
-            soundSwitch(false);
+            ui::Button(E_Button::sound, false);
             StartSeq("IEWait", IEWait(2));
             break;
         default:
@@ -361,25 +335,25 @@ eng::Seq C_MG_Clean::IEWait(int _index) {
     switch (_index) {
         case 0:
             c_trapka->f_Activ(true);
-            touchOn();
+            touch::Gate(true);
             break;
         case 1:
             c_pulesos->f_Activ(true);
-            touchOn();
+            touch::Gate(true);
             break;
         default:
             for (C_CleanOBJ* o : c_cleanOBJ) o->f_Done();
-            if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+            particle::Salute(false);
             co_await eng::Seconds{2};
             if (C_ProblemController::mc_this)
                 C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::wash, -2);
-            if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Map);
-            touchOn();
+            game::ChoiseLevel(E_Level::Map);
+            touch::Gate(true);
             break;
     }
 }
 
 eng::Seq C_MG_Clean::IEDiactiv() {
-    soundSwitch(false);
+    ui::Button(E_Button::sound, false);
     co_await eng::NextFrame{};
 }

@@ -2,25 +2,15 @@
 #include "levels/care/snack/snack.h"
 
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/coins.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/garage_road/kassa/kassa.h"
 #include "levels/shared/character_road.h"
 #include "platform/motion.h"
 
 namespace {
-
-void clik(int id) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(id);
-}
-
-void sparkle(eng::SceneObject* o) {
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(o->position().xy());
-}
 
 void setScale(eng::SceneObject* o, float s) { o->localScale = {s, s, 1}; }
 
@@ -74,7 +64,7 @@ void C_Snack::f_Used() {
 
 eng::Seq C_Snack::IEUsed() {
     co_await StartSeq("popIn", popIn(mt_trans));
-    sparkle(mt_trans);
+    particle::Clik(mt_trans->position().xy());
 }
 
 eng::Picture C_Snack::f_GetSprite() const { return ms_spriteRenderer->picture; }
@@ -116,7 +106,7 @@ void C_SnackIcon::f_Activ(bool _show, int _index) {
 }
 
 eng::Seq C_SnackIcon::IEActiv() {
-    clik(6);
+    sound::Clik(6);
     f_OnOffCollider(false);
     object()->localRotation = 0;
     co_await StartSeq("popIn", popIn(object()));
@@ -124,7 +114,7 @@ eng::Seq C_SnackIcon::IEActiv() {
 }
 
 eng::Seq C_SnackIcon::IEDiactiv() {
-    clik(6);
+    sound::Clik(6);
     f_OnOffCollider(false);
     float s = object()->localScale.x;
     while (s > 0) {
@@ -141,7 +131,7 @@ void C_SnackIcon::f_Down(eng::Vec2) {
 
 eng::Seq C_SnackIcon::IEWrong() {
     f_OnOffCollider(false);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(39, false);
+    sound::Play(39, false);
     eng::Curve scale = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
     eng::Curve tilt = C_Curve::f_GetCurve(0, eng::Random::Float(-0.3f, 0.3f), 0, 0.5f);
     for (int round = 0; round < 2; ++round) {
@@ -163,7 +153,7 @@ void C_Dream::f_Init() {
 eng::Seq C_Dream::IEActiv() {
     for (size_t k = 0; k < ms_burger.size(); ++k) ms_burger[k]->picture = c_mg_snack->f_GetSprite(int(k));
     for (eng::SceneObject* o : {mt_cloud_0, mt_cloud_1, mt_burger, mt_water}) co_await StartSeq("popIn", popIn(o));
-    sparkle(mt_cloud_1);
+    particle::Clik(mt_cloud_1->position().xy());
     StartSeq("IEBreath", IEBreath());
 }
 
@@ -184,7 +174,7 @@ eng::Seq C_Dream::IEBreath() {
 
 A_Level* C_MG_Snack::f_Activ() {
     // Nothing is touchable until the customer has arrived and the buttons are in.
-    C_TouchController::mc_this->f_DoneTouch(false);
+    touch::Gate(false);
     c_dream->f_Init();
     m_count = 0;
     m_busy = false;
@@ -192,7 +182,7 @@ A_Level* C_MG_Snack::f_Activ() {
     for (C_SnackIcon* b : c_snackIcon) b->f_Init();
     c_charcter->f_Init();
     object()->SetActive(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    sound::TownMusic();
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -216,8 +206,8 @@ eng::Seq C_MG_Snack::IEActiv() {
     co_await c_charcter->StartSeq("IEMuveFromTable", c_charcter->IEMuveFromTable());
     co_await c_dream->StartSeq("IEActiv", c_dream->IEActiv());
     co_await StartSeq("IEActivIcons", IEActivIcons(true));
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(13, true);
-    C_TouchController::mc_this->f_DoneTouch(true);
+    ui::Button(13, true);
+    touch::Gate(true);
 }
 
 eng::Seq C_MG_Snack::IEActivIcons(bool _show) {
@@ -239,24 +229,24 @@ eng::Seq C_MG_Snack::IEClikItems() {
         StartSeq("IEActivIcons", IEActivIcons(true));
         co_return;
     }
-    C_TouchController::mc_this->f_DoneTouch(false);
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(13, false);
-    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(-10, false);
+    touch::Gate(false);
+    ui::Button(13, false);
+    coins::Add(-10, false);
     if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::snack, -2);
     c_charcter->f_SetAnimation(E_Animation::Happy);
     c_dream->f_Init();
     C_Snack* first = c_snack[0];
     first->StartSeq("IEDone", first->IEDone());
     co_await eng::Seconds{0.12f};
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+    particle::Salute(false);
     C_Snack* last = c_snack[5];
     co_await last->StartSeq("IEDone", last->IEDone());
     co_await eng::Seconds{2};
     if (C_MG_Kassa::mc_this) C_MG_Kassa::mc_this->m_coin = eng::Random::Int(20, 50);
-    C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Kassa);
+    game::ChoiseLevel(E_Level::Kassa);
 }
 
 eng::Seq C_MG_Snack::IEDiactiv() {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(13, false);
+    ui::Button(13, false);
     co_await eng::NextFrame{};
 }

@@ -5,12 +5,9 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
-#include "frame/help.h"
-#include "frame/particle.h"
 #include "frame/scenery.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
 #include "levels/care/wash/wash_tools.h"
@@ -20,18 +17,6 @@ namespace {
 
 constexpr int kTools = 4;  // sponge, hose, dryer, wheel brush: tool, button and slot share the index
 constexpr int kBodyMud = 0, kWheelMud = 3;
-
-void touchOn() {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
-}
-
-void soundSwitch(bool show) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::sound), show);
-}
-
-void stopHint() {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
-}
 
 bool bodyMudDone() {
     C_CarProblem* dirt = ChosenCarWash();
@@ -55,13 +40,13 @@ void C_BrushWash::f_Work(bool _activ) {
 }
 
 eng::Seq C_BrushWash::IEWork() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(40, true);
+    sound::Play(40, true);
     eng::Curve sweep = C_Curve::f_GetCurve(m_muve.x, m_muve.y, m_muve.x, 0.5f);
     co_await eng::Motion(0.2f, [&](float step) {
         mt_trans->localPosition = {sweep.Evaluate(step), mt_trans->localPosition.y,
                                    mt_trans->localPosition.z};
     });
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    sound::StopOther();
     f_Work(false);
 }
 
@@ -78,7 +63,7 @@ void C_MG_Wash::f_Init() {
 A_Level* C_MG_Wash::f_Activ() {
     A_LevelInstrument::mc_this = this;
     object()->SetActive(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    sound::TownMusic();
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -91,9 +76,9 @@ eng::Seq C_MG_Wash::IEActiv() {
         f_ActivButton(i, true);
         co_await eng::Seconds{0.1f};
     }
-    soundSwitch(true);
+    ui::Button(E_Button::sound, true);
     f_ReactToClik();
-    touchOn();
+    touch::Gate(true);
 }
 
 void C_MG_Wash::f_ReactToClik() {
@@ -106,32 +91,32 @@ void C_MG_Wash::f_TakeInstrument(int _id) {
 }
 
 void C_MG_Wash::f_Clik(E_Instrument _enum) {
-    stopHint();
+    hint::Stop();
     f_ReactToClik();
     auto tapHintOn = [this](int button) {
-        if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(f_GetPosButton(button));
-        touchOn();
+        hint::Tap(f_GetPosButton(button));
+        touch::Gate(true);
     };
     switch (_enum) {
         case E_Instrument::instrument_0:
-            if (bodyMudDone()) return touchOn();
+            if (bodyMudDone()) return touch::Gate(true);
             return f_TakeInstrument(0);
         case E_Instrument::instrument_1:
             if (!bodyMudDone()) return tapHintOn(0);
-            if (a_instrument.at(1)->m_done) return touchOn();
+            if (a_instrument.at(1)->m_done) return touch::Gate(true);
             return f_TakeInstrument(1);
         case E_Instrument::instrument_2:
             if (!bodyMudDone()) return tapHintOn(0);
             if (!a_instrument.at(1)->m_done) return tapHintOn(1);
-            if (a_instrument.at(2)->m_done) return touchOn();
+            if (a_instrument.at(2)->m_done) return touch::Gate(true);
             return f_TakeInstrument(2);
         case E_Instrument::instrument_3: {
             C_CarProblem* dirt = ChosenCarWash();
-            if (!dirt || dirt->f_ChekProblem(kWheelMud)) return touchOn();
+            if (!dirt || dirt->f_ChekProblem(kWheelMud)) return touch::Gate(true);
             return f_TakeInstrument(3);
         }
         default:
-            return touchOn();
+            return touch::Gate(true);
     }
 }
 
@@ -148,24 +133,24 @@ void C_MG_Wash::f_DoneWorkInstrumet(int _idInstrument) {
     }
     c_buttonInstruments.at(size_t(_idInstrument))->f_SetCheck(true);
     for (int i = 0; i < kTools; ++i) f_ActivButton(i, true);
-    touchOn();
+    touch::Gate(true);
 }
 
 eng::Seq C_MG_Wash::IEWin() {
     for (C_BrushWash* b : c_brush) b->f_Work(true);
     co_await eng::Seconds{4};
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
-    soundSwitch(false);
+    particle::Salute(false);
+    ui::Button(E_Button::sound, false);
     if (C_CarController::mc_this && C_CarController::mc_this->c_choiseCar)
         C_CarController::mc_this->c_choiseCar->f_RecatCar();
     co_await eng::Seconds{2};
-    if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Clean);
+    game::ChoiseLevel(E_Level::Clean);
 }
 
 eng::Seq C_MG_Wash::IEDiactiv() {
-    stopHint();
+    hint::Stop();
     f_DiactivInstrument();
     for (int i = 0; i < kTools; ++i) f_ActivButton(i, false);
-    soundSwitch(false);
+    ui::Button(E_Button::sound, false);
     co_await eng::NextFrame{};
 }

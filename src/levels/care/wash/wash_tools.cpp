@@ -4,32 +4,14 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "platform/motion.h"
 
 namespace {
 
 constexpr int kWheelMud = 3;  // group of the dirt list the wheel brush finishes
 constexpr int kFoamToFinish = 41;
-
-void playEffect(int id, bool loop) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, loop);
-}
-
-void stopEffects() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
-}
-
-void sparkle(eng::Vec2 at) {
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(at);
-}
-
-void report(int slot) {
-    if (A_LevelInstrument::mc_this) A_LevelInstrument::mc_this->f_DoneWorkInstrumet(slot);
-}
 
 eng::Vec2 workingPoint(const A_Instrument* tool) {
     return (tool->mt_ray ? tool->mt_ray : tool->object())->position().xy();
@@ -141,7 +123,7 @@ bool C_MudWheel::f_Work() {
     float a = ms_spriteRenderer->tint.a - 0.5f * eng::Dt();
     ms_spriteRenderer->tint = {1, 1, 1, a};
     if (a > 0) return true;
-    sparkle(object()->position().xy());
+    particle::Clik(object()->position().xy());
     m_done = true;
     object()->SetActive(false);
     return false;
@@ -167,7 +149,7 @@ void C_MochalkaWash::f_Drag(eng::Vec2 _pos) {
 }
 
 void C_MochalkaWash::f_Up(eng::Vec2 _pos) {
-    stopEffects();
+    sound::StopOther();
     m_sound = false;
     A_Instrument::f_Up(_pos);
 }
@@ -178,13 +160,13 @@ bool C_MochalkaWash::f_Ray() {
     C_TouchShape* hit = PointTest(object()->scene(), at, "Problem");
     if (!hit) return false;
     if (!m_sound) {
-        playEffect(29, true);
+        sound::Play(29, true);
         m_sound = true;
     }
     c_bubble[size_t(m_count)]->f_Activ(hit->object(), at);
     ++m_count;
     if (m_count >= kFoamToFinish && !m_done) {
-        sparkle({0, 0});
+        particle::Clik({0, 0});
         m_done = true;
     }
     if (m_count >= int(c_bubble.size())) m_count = 0;
@@ -192,7 +174,7 @@ bool C_MochalkaWash::f_Ray() {
 }
 
 bool C_MochalkaWash::f_Return() {
-    if (m_done) report(0);
+    if (m_done) game::DoneWork(0);
     return false;
 }
 
@@ -207,7 +189,7 @@ void C_Smuvach::f_Init() {
 }
 
 void C_Smuvach::f_Down(eng::Vec2 _pos) {
-    playEffect(30, true);
+    sound::Play(30, true);
     A_Instrument::f_Down(_pos);
     mg_water->SetActive(true);
 }
@@ -218,7 +200,7 @@ void C_Smuvach::f_Drag(eng::Vec2 _pos) {
 }
 
 void C_Smuvach::f_Up(eng::Vec2 _pos) {
-    stopEffects();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
     mg_water->SetActive(false);
 }
@@ -236,13 +218,13 @@ bool C_Smuvach::f_Ray() {
         hit->object()->SetActive(false);
     for (C_Bubble* b : c_bubble)
         if (b->mt_trans->activeSelf()) return false;
-    if (!m_done) sparkle({0, 0});
+    if (!m_done) particle::Clik({0, 0});
     m_done = true;
     return false;
 }
 
 bool C_Smuvach::f_Return() {
-    if (m_done) report(1);
+    if (m_done) game::DoneWork(1);
     return false;
 }
 
@@ -257,7 +239,7 @@ void C_Syshulka::f_Init() {
 }
 
 void C_Syshulka::f_Down(eng::Vec2 _pos) {
-    playEffect(31, true);
+    sound::Play(31, true);
     A_Instrument::f_Down(_pos);
     mg_air->SetActive(true);
 }
@@ -268,7 +250,7 @@ void C_Syshulka::f_Drag(eng::Vec2 _pos) {
 }
 
 void C_Syshulka::f_Up(eng::Vec2 _pos) {
-    stopEffects();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
     mg_air->SetActive(false);
 }
@@ -279,14 +261,14 @@ bool C_Syshulka::f_Ray() {
     for (C_Kaply* k : c_kaply) k->f_Work(m_step);
     if (m_step < 0.1f) {
         m_done = true;
-        sparkle({0, 0});
+        particle::Clik({0, 0});
         for (C_Kaply* k : c_kaply) k->f_Init();
     }
     return false;
 }
 
 bool C_Syshulka::f_Return() {
-    if (m_done) report(2);
+    if (m_done) game::DoneWork(2);
     return false;
 }
 
@@ -303,7 +285,7 @@ void C_SchetkaWash::f_Down(eng::Vec2 _pos) {
     A_Instrument::f_Down(_pos);
     m_work = false;
     C_CarProblem* dirt = ChosenCarWash();
-    if (dirt && C_Help::mc_this) C_Help::mc_this->f_ActivHelp(dirt->f_GetPosProblem(kWheelMud));
+    if (dirt) hint::Arrows(dirt->f_GetPosProblem(kWheelMud));
 }
 
 void C_SchetkaWash::f_Drag(eng::Vec2 _pos) {
@@ -312,7 +294,7 @@ void C_SchetkaWash::f_Drag(eng::Vec2 _pos) {
 }
 
 void C_SchetkaWash::f_Up(eng::Vec2 _pos) {
-    stopEffects();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
     f_StopWork();
 }
@@ -328,14 +310,14 @@ bool C_SchetkaWash::f_Ray() {
     C_MudWheel* mud = f_RayProblemOf<C_MudWheel>();
     if (mud && mud->f_Work()) {
         if (!m_work) {
-            playEffect(21, true);
+            sound::Play(21, true);
             if (mp_emission) mp_emission->emitting = true;
             StartSeq("IEWork", IEWork());
             m_work = true;
         }
         return false;
     }
-    stopEffects();
+    sound::StopOther();
     f_StopWork();
     return false;
 }
@@ -343,7 +325,7 @@ bool C_SchetkaWash::f_Ray() {
 bool C_SchetkaWash::f_Return() {
     C_CarProblem* dirt = ChosenCarWash();
     if (!dirt || !dirt->f_ChekProblem(kWheelMud)) return false;
-    report(3);
+    game::DoneWork(3);
     return true;
 }
 

@@ -5,13 +5,10 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "car/car_look.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/fader.h"
 #include "frame/frame_hooks.h"
-#include "frame/game_manager.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "frame/target_lamp.h"
 #include "frame/ui.h"
 #include "levels/care/wheel_latka/wheel_latka.h"
@@ -19,28 +16,6 @@
 
 namespace {
 
-void touch(bool on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
-}
-void sound(int id, bool loop) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(id, loop);
-}
-void stopSounds() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
-}
-void sparkle(eng::Vec3 at) {
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(at.xy());
-}
-void stopHint() {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
-}
-void screenButton(int slot, bool show) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(slot, show);
-}
-void report(int id) {
-    if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
-        C_GameMananger::mc_this->a_usedLevel->f_ReactToClik(id);
-}
 eng::SceneObject* workPoint(const A_Instrument* t) { return t->mt_ray ? t->mt_ray : t->object(); }
 
 // The nearest collider along +z from `from` (20 units) when it is tagged "Problem", leaving out
@@ -91,13 +66,13 @@ void C_MG_WheelChange::f_Init() {
 
 A_Level* C_MG_WheelChange::f_Activ() {
     // Touch stays off until the jack is in: the road's hand-over may have let it on again.
-    touch(false);
+    touch::Gate(false);
     if (c_domkrat->c_car) c_domkrat->c_car->f_Paint();
     c_domkrat->f_Init();
     c_key->f_Init();
     c_wheel->f_Init();
     object()->SetActive(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(4);
+    sound::Music(4);
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -141,23 +116,23 @@ void C_MG_WheelChange::f_SetBench(C_MG_WheelLatka* _bench) {
 }
 
 void C_MG_WheelChange::f_ReturnLatks() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(4);
+    sound::Music(4);
     object()->SetActive(true);
-    screenButton(int(E_Button::sound), true);
+    ui::Button(E_Button::sound, true);
     c_wheel->f_Activ();
 }
 
 eng::Seq C_MG_WheelChange::IEActiv() {
-    screenButton(15, true);
+    ui::Button(15, true);
     co_await eng::Seconds{1};
     c_domkrat->f_Activ(true);
-    touch(true);
+    touch::Gate(true);
 }
 
 eng::Seq C_MG_WheelChange::IEWin() {
-    screenButton(15, false);
-    touch(false);
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+    ui::Button(15, false);
+    touch::Gate(false);
+    particle::Salute(false);
     co_await eng::Seconds{2};
     // The road resets this level (and stops this sequence with it) as it takes the trip back.
     if (Hooks().returnToRoad) Hooks().returnToRoad();
@@ -165,7 +140,7 @@ eng::Seq C_MG_WheelChange::IEWin() {
 }
 
 eng::Seq C_MG_WheelChange::IEDiactiv() {
-    screenButton(int(E_Button::sound), false);
+    ui::Button(E_Button::sound, false);
     co_await eng::NextFrame{};
 }
 
@@ -191,14 +166,14 @@ void C_Domkrat::f_DoneActiv() {
         mc_collider->size = {1, 0.7f};
         mc_collider->center = {0.28f, 0.25f};
     }
-    if (C_Help::mc_this && c_target)
-        C_Help::mc_this->f_ActivHelp(workPoint(this)->position().xy(), c_target->object()->position().xy());
+    if (c_target)
+        hint::Drag(workPoint(this)->position().xy(), c_target->object()->position().xy());
 }
 
 void C_Domkrat::f_Down(eng::Vec2 _pos) {
-    stopHint();
+    hint::Stop();
     if (m_used) {
-        sound(33, true);
+        sound::Play(33, true);
         if (mt_arrow) {
             mt_arrow->SetActive(true);
             StartSeq("IEArrow", IEArrow());
@@ -234,34 +209,34 @@ void C_Domkrat::pump(float y) {
         m_step += delta;
     }
     if (m_up && m_step > 1) {
-        stopSounds();
+        sound::StopOther();
         if (mt_arrow) mt_arrow->SetActive(false);
-        sparkle(object()->position());
+        particle::Clik(object()->position().xy());
         m_up = false;
         m_step = 1;
         f_OnOffCollider(false);
-        touch(true);
+        touch::Gate(true);
         f_WorkDomkrat();
-        report(0);
+        game::ReactToClik(0);
         return;
     }
     if (!m_up && m_step < 0) {
-        stopSounds();
-        sparkle(object()->position());
+        sound::StopOther();
+        particle::Clik(object()->position().xy());
         if (mt_arrow) mt_arrow->SetActive(false);
         m_step = 0;
         m_used = true;
         m_done = true;
         f_WorkDomkrat();
         f_Activ(false);
-        report(5);
+        game::ReactToClik(5);
         return;
     }
     f_WorkDomkrat();
 }
 
 void C_Domkrat::f_Up(eng::Vec2) {
-    stopSounds();
+    sound::StopOther();
     if (!m_used) {
         f_Ray();
         return;
@@ -284,7 +259,7 @@ eng::Seq C_Domkrat::IEUsed() {
     if (c_target) c_target->f_Activ(false, 1);
     f_OnOffCollider(false);
     m_used = true;
-    sound(32, false);
+    sound::Play(32, false);
     eng::SceneObject* t = object();
     const eng::Vec3 from = t->position();
     const eng::Vec3 to = c_target ? c_target->object()->position() : from;
@@ -292,24 +267,24 @@ eng::Seq C_Domkrat::IEUsed() {
     co_await eng::Motion(3, [&](float step) {
         t->setPosition({cx.Evaluate(step), cy.Evaluate(step), 0});
     });
-    sparkle(t->position());
+    particle::Clik(t->position().xy());
     if (mc_collider) {
         mc_collider->size = {0.54f, 1.18f};
         mc_collider->center = {0.8f, 0.16f};
     }
     f_OnOffCollider(true);
-    if (C_Help::mc_this && mt_targteMuve) {
+    if (mt_targteMuve) {
         eng::Vec2 p = mt_targteMuve->position().xy();
-        C_Help::mc_this->f_ActivHelp(p, p + eng::Vec2{0, 0.3f});
+        hint::Drag(p, p + eng::Vec2{0, 0.3f});
     }
 }
 
 void C_Domkrat::f_SetWorkDown() {
     f_OnOffCollider(true);
-    touch(true);
-    if (C_Help::mc_this && mt_targteMuve) {
+    touch::Gate(true);
+    if (mt_targteMuve) {
         eng::Vec2 p = mt_targteMuve->position().xy();
-        C_Help::mc_this->f_ActivHelp(p, p + eng::Vec2{0, 0.3f});
+        hint::Drag(p, p + eng::Vec2{0, 0.3f});
     }
 }
 
@@ -340,9 +315,9 @@ void C_KeyWheel::f_Init() {
 }
 
 void C_KeyWheel::f_DoneActiv() {
-    if (c_boltWheel.empty() || !C_Help::mc_this) return;
+    if (c_boltWheel.empty()) return;
     C_BoltWheel* b = c_boltWheel[size_t(eng::Random::Int(0, int(c_boltWheel.size())))];
-    C_Help::mc_this->f_ActivHelp(workPoint(this)->position().xy(), b->object()->position().xy());
+    hint::Drag(workPoint(this)->position().xy(), b->object()->position().xy());
 }
 
 void C_KeyWheel::f_Down(eng::Vec2 _pos) {
@@ -353,7 +328,7 @@ void C_KeyWheel::f_Down(eng::Vec2 _pos) {
             b->f_Activ(true);
             at.push_back(b->object()->position().xy());
         }
-    if (C_Help::mc_this && !at.empty()) C_Help::mc_this->f_ActivHelp(at);
+    if (!at.empty()) hint::Arrows(at);
 }
 
 void C_KeyWheel::f_Drag(eng::Vec2 _pos) { object()->setPosition({_pos.x - 0.5f, _pos.y + 0.1f, -2}); }
@@ -374,20 +349,20 @@ eng::Seq C_KeyWheel::IEWork(C_BoltWheel* _bolt) {
     const eng::Vec3 from = t->position(), to = _bolt->object()->position();
     eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x), cy = C_Curve::f_GetCurve(from.y, to.y);
     f_OnOffCollider(false);
-    touch(false);
+    touch::Gate(false);
     co_await eng::Motion(3, [&](float step) {
         t->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
     });
-    sound(34, true);
+    sound::Play(34, true);
     co_await eng::Motion(0.5f, [&](float step) {
         float a = ac_rotate.Evaluate(step);
         _bolt->f_Work(a, false);
         t->localRotation = a;
     });
     --m_count;
-    stopSounds();
-    sparkle(_bolt->object()->position());
-    touch(true);
+    sound::StopOther();
+    particle::Clik(_bolt->object()->position().xy());
+    touch::Gate(true);
     _bolt->f_Work(0, true);
     t->localRotation = 0;
     co_await StartSeq("IEReturn", IEReturn());
@@ -398,9 +373,9 @@ bool C_KeyWheel::f_Return() {
         bool all = !c_boltWheel.empty();
         for (C_BoltWheel* b : c_boltWheel) all = all && b->m_done;
         if (all && m_count < 0)
-            report(1);
+            game::ReactToClik(1);
         else if (all && m_count == 0)
-            report(4);
+            game::ReactToClik(4);
     }
     return false;
 }
@@ -409,7 +384,7 @@ void C_KeyWheel::f_ActivHelp() {
     std::vector<eng::Vec2> at;
     for (C_BoltWheel* b : c_boltWheel)
         if (b->m_done) at.push_back(b->object()->position().xy());
-    if (C_Help::mc_this && !at.empty()) C_Help::mc_this->f_ActivHelp(at);
+    if (!at.empty()) hint::Arrows(at);
 }
 
 void C_KeyWheel::f_StartWorkDone() {
@@ -434,10 +409,10 @@ void C_KeyWheel::f_ActivBolt() {
 void C_BoltMuve::f_Init() { C_Touch::f_Init(); }
 
 void C_BoltMuve::f_DoneActiv() {
-    if (!c_key || !C_Help::mc_this) return;
+    if (!c_key) return;
     for (C_BoltWheel* b : c_key->c_boltWheel)
         if (b->m_done) {
-            C_Help::mc_this->f_ActivHelp(workPoint(this)->position().xy(), b->object()->position().xy());
+            hint::Drag(workPoint(this)->position().xy(), b->object()->position().xy());
             return;
         }
 }
@@ -454,10 +429,10 @@ bool C_BoltMuve::f_Ray() {
     f_OnOffCollider(false);
     C_BoltWheel* b = ownerOf<C_BoltWheel>(rayProblem(workPoint(this)->position(), nullptr));
     if (b) {
-        if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+        hint::Stop();
         b->f_SetBolt();
         object()->SetActive(false);
-        report(3);
+        game::ReactToClik(3);
     } else {
         StartSeq("IEReturn", IEReturn());
     }
@@ -521,7 +496,7 @@ void C_BoltWheel::f_Work(float _angle, bool _done) {
         setImage(1);
         StartSeq("IEDrop", IEDrop());
     } else {
-        sparkle(mt_trans->position());
+        particle::Clik(mt_trans->position().xy());
         setImage(0);
         if (mc_collider) mc_collider->enabled = false;
         m_done = true;
@@ -529,7 +504,7 @@ void C_BoltWheel::f_Work(float _angle, bool _done) {
 }
 
 void C_BoltWheel::f_SetBolt() {
-    sparkle(mt_trans->position());
+    particle::Clik(mt_trans->position().xy());
     if (mc_collider) mc_collider->enabled = false;
     m_done = false;
     setImage(2);
@@ -561,8 +536,8 @@ void C_WheelChange::f_Init() {
 
 void C_WheelChange::f_Activ() {
     if (m_broken) {
-        touch(true);
-        if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(mt_trans->position().xy());
+        touch::Gate(true);
+        hint::Tap(mt_trans->position().xy());
         f_OnOffCollider(true);
         return;
     }
@@ -574,10 +549,10 @@ void C_WheelChange::f_Activ() {
 }
 
 void C_WheelChange::f_Down(eng::Vec2) {
-    stopHint();
+    hint::Stop();
     if (m_broken) {
-        if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
-        touch(false);
+        sound::Clik(0);
+        touch::Gate(false);
         f_OnOffCollider(false);
         StartSeq("IEFall", IEFall());
     } else if (c_target) {
@@ -604,16 +579,16 @@ void C_WheelChange::f_Ray() {
 }
 
 eng::Seq C_WheelChange::IEFall() {
-    sound(3, false);
+    sound::Play(3, false);
     eng::Curve pulse = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
     co_await eng::Motion(3, eng::ScaleOf(mt_trans, pulse));
-    sparkle(mt_trans->position());
+    particle::Clik(mt_trans->position().xy());
     co_await eng::Motion(2, [&](float) {
         eng::Vec3 p = mt_trans->position();
         mt_trans->setPosition({p.x, p.y - 3 * eng::Dt(), p.z});
     });
     m_broken = false;
-    report(2);
+    game::ReactToClik(2);
     mt_trans->SetActive(false);
 }
 
@@ -621,15 +596,15 @@ eng::Seq C_WheelChange::IEActiv() {
     f_OnOffCollider(false);
     eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
     co_await eng::Motion(3, eng::ScaleOf(mt_trans, pop));
-    touch(true);
+    touch::Gate(true);
     f_OnOffCollider(true);
     // The mended wheel shows the way to its mount, as the other actors do when they arrive.
-    if (C_Help::mc_this && c_target)
-        C_Help::mc_this->f_ActivHelp(mt_trans->position().xy(), c_target->object()->position().xy());
+    if (c_target)
+        hint::Drag(mt_trans->position().xy(), c_target->object()->position().xy());
 }
 
 eng::Seq C_WheelChange::IEReturn() {
-    sound(3, false);
+    sound::Play(3, false);
     const eng::Vec3 from = mt_trans->position();
     eng::Curve cx = C_Curve::f_GetCurve(from.x, kWaitPos.x), cy = C_Curve::f_GetCurve(from.y, kWaitPos.y);
     co_await eng::Motion(3, [&](float step) {
@@ -645,8 +620,8 @@ eng::Seq C_WheelChange::IEUsed() {
     co_await eng::Motion(3, [&](float step) {
         mt_trans->localPosition = {cx.Evaluate(step), cy.Evaluate(step), from.z};
     });
-    sound(35, false);
-    report(3);
+    sound::Play(35, false);
+    game::ReactToClik(3);
     mt_trans->localPosition = m_startPos;
-    sparkle(mt_trans->position());
+    particle::Clik(mt_trans->position().xy());
 }

@@ -5,38 +5,15 @@
 #include <cmath>
 
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/fader.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "frame/target_lamp.h"
 #include "frame/ui.h"
 #include "platform/motion.h"
 
 namespace {
 
-void touch(bool on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
-}
-void stopSounds() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
-}
-void sparkle(eng::Vec3 at) {
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(at.xy());
-}
-void stopHint() {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
-}
-void tapHint(eng::Vec2 at) {
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(at);
-}
-void screenButton(int slot, bool show) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(slot, show);
-}
-void doneWork(int slot) {
-    if (A_LevelInstrument::mc_this) A_LevelInstrument::mc_this->f_DoneWorkInstrumet(slot);
-}
 bool groupDone(int g) { return C_MG_WheelLatka::mc_latka && C_MG_WheelLatka::mc_latka->f_ChekProblem(g); }
 
 template <class T>
@@ -70,7 +47,7 @@ A_Level* C_MG_WheelLatka::f_Activ() {
     A_LevelInstrument::mc_this = this;
     f_InitInstrument();
     object()->SetActive(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(4);
+    sound::Music(4);
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -91,20 +68,20 @@ void C_MG_WheelLatka::take(int _slot) {
 }
 
 void C_MG_WheelLatka::f_Clik(E_Instrument _enum) {
-    stopHint();
+    hint::Stop();
     switch (_enum) {
         case E_Instrument::instrument_0:
             if (f_ChekProblem(0))
-                touch(true);
+                touch::Gate(true);
             else
                 take(0);
             break;
         case E_Instrument::instrument_1:
             if (!f_ChekProblem(0)) {
-                tapHint(f_GetPosButton(0));
-                touch(true);
+                hint::Tap(f_GetPosButton(0));
+                touch::Gate(true);
             } else if (f_ChekProblem(1)) {
-                touch(true);
+                touch::Gate(true);
             } else {
                 c_carProblem->f_ActivProblem(1);
                 take(1);
@@ -112,17 +89,17 @@ void C_MG_WheelLatka::f_Clik(E_Instrument _enum) {
             break;
         case E_Instrument::instrument_2:
             if (!f_ChekProblem(1)) {
-                tapHint(f_GetPosButton(1));
-                touch(true);
+                hint::Tap(f_GetPosButton(1));
+                touch::Gate(true);
             } else if (f_ChekProblem(2)) {
-                touch(true);
+                touch::Gate(true);
             } else {
                 c_carProblem->f_ActivProblem(2);
                 take(2);
             }
             break;
         default:
-            touch(true);
+            touch::Gate(true);
             break;
     }
 }
@@ -140,7 +117,7 @@ void C_MG_WheelLatka::f_DoneWorkInstrumet(int _idInstrument) {
         return;
     }
     if (a_instrument.at(3)->m_done && a_instrument.at(4)->m_done) {
-        if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+        particle::Salute(false);
         StartSeq("IEDone", IEDone());
     }
 }
@@ -155,20 +132,20 @@ eng::Seq C_MG_WheelLatka::IEActiv() {
         f_ActivButton(i, true);
         co_await eng::Seconds{0.1f};
     }
-    screenButton(15, true);
+    ui::Button(15, true);
     co_await eng::Seconds{0.5f};
-    touch(true);
-    tapHint(f_GetPosButton(0));
+    touch::Gate(true);
+    hint::Tap(f_GetPosButton(0));
 }
 
 eng::Seq C_MG_WheelLatka::IEDone() {
-    screenButton(15, false);
+    ui::Button(15, false);
     co_await eng::Seconds{2};
     C_Fader::mc_this->f_Show([this] { f_DoneFader(); }, false);
 }
 
 eng::Seq C_MG_WheelLatka::IEDiactiv() {
-    screenButton(int(E_Button::sound), false);
+    ui::Button(E_Button::sound, false);
     co_await eng::NextFrame{};
 }
 
@@ -185,9 +162,9 @@ void C_Cley::f_Init() {
 void C_Cley::f_Down(eng::Vec2 _pos) {
     A_Instrument::f_Down(_pos);
     StopAllSeq();
-    stopHint();
-    if (C_Help::mc_this && C_MG_WheelLatka::mc_latka)
-        C_Help::mc_this->f_ActivHelp(C_MG_WheelLatka::mc_latka->f_GetPosProblem(1));
+    hint::Stop();
+    if (C_MG_WheelLatka::mc_latka)
+        hint::Arrows(C_MG_WheelLatka::mc_latka->f_GetPosProblem(1));
     StartSeq("IETilt", IETilt(true));
 }
 
@@ -200,15 +177,15 @@ void C_Cley::f_Drag(eng::Vec2 _pos) {
 bool C_Cley::f_Ray() {
     if (eng::BoxCollider* hit = f_RayProblem()) {
         if (auto* spot = ownerOf<C_CleyProblem>(hit)) spot->f_Work();
-        if (mp_emission && !mp_emission->emitting && C_Sound::mc_this) C_Sound::mc_this->f_Sound(37, true);
+        if (mp_emission && !mp_emission->emitting) sound::Play(37, true);
         return true;
     }
-    stopSounds();
+    sound::StopOther();
     return false;
 }
 
 void C_Cley::f_Up(eng::Vec2 _pos) {
-    stopSounds();
+    sound::StopOther();
     if (mp_emission) mp_emission->emitting = false;
     StopAllSeq();
     StartSeq("IETilt", IETilt(false));
@@ -216,7 +193,7 @@ void C_Cley::f_Up(eng::Vec2 _pos) {
 }
 
 bool C_Cley::f_Return() {
-    if (groupDone(1)) doneWork(1);
+    if (groupDone(1)) game::DoneWork(1);
     return false;
 }
 
@@ -250,7 +227,7 @@ bool C_CleyProblem::f_Work() {
     ms_spriteRenderer->tint = {1, 1, 1, a < 1 ? a : 1};
     if (a < 1) return true;
     if (mc_collider) mc_collider->enabled = false;
-    sparkle(object()->position());
+    particle::Clik(object()->position().xy());
     m_done = true;
     return false;
 }
@@ -277,16 +254,16 @@ void C_Noznizu::f_Activ(bool _activ) {
 }
 
 eng::Seq C_Noznizu::IEActiv() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(5);
+    sound::Clik(5);
     eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
     if (mt_frame) {
         co_await eng::Motion(3, eng::ScaleOf(mt_frame, pop));
     }
     co_await eng::Motion(3, eng::ScaleOf(object(), pop));
-    touch(true);
+    touch::Gate(true);
     f_OnOffCollider(true);
     f_DoneActiv();
-    sparkle(object()->position());
+    particle::Clik(object()->position().xy());
 }
 
 eng::Seq C_Noznizu::IEDiactiv() {
@@ -320,10 +297,10 @@ void C_Noznizu::f_Up(eng::Vec2 _pos) {
 
 bool C_Noznizu::f_Ray() {
     if (f_RayProblem() && c_problem && !c_problem->m_done) {
-        touch(false);
+        touch::Gate(false);
         f_OnOffCollider(false);
         c_problem->f_Work();
-        if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(38, true);
+        sound::Play(38, true);
         StartSeq("IEWork", IEWork());
     }
     return false;
@@ -348,13 +325,13 @@ eng::Seq C_Noznizu::IEWork() {
 void C_Noznizu::f_DoneWork() {
     if (ma_anim) ma_anim->SetTrigger("Idle");
     StopSeq("IEWork");
-    stopSounds();
+    sound::StopOther();
     object()->localRotation = 0;
     StartSeq("IEReturn", IEReturn());
 }
 
 bool C_Noznizu::f_Return() {
-    if (groupDone(2)) doneWork(2);
+    if (groupDone(2)) game::DoneWork(2);
     return false;
 }
 
@@ -411,7 +388,7 @@ eng::Seq C_ProblemNoznizu::IEWork() {
     }
     if (mp_emission) mp_emission->emitting = false;
     m_done = true;
-    sparkle(object()->position());
+    particle::Clik(object()->position().xy());
     co_await eng::Seconds{1};
     if (c_noznizu) c_noznizu->f_DoneWork();
 }
@@ -426,8 +403,8 @@ void C_Latka::f_Init() {
 }
 
 void C_Latka::f_Down(eng::Vec2) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
-    stopHint();
+    sound::Clik(0);
+    hint::Stop();
     if (c_target) c_target->f_Activ(true, 1);
 }
 
@@ -449,7 +426,7 @@ bool C_Latka::f_Ray() {
 }
 
 eng::Seq C_Latka::IEUsed() {
-    touch(false);
+    touch::Gate(false);
     eng::SceneObject* t = object();
     const eng::Vec3 from = t->position();
     const eng::Vec3 to = c_target ? c_target->object()->position() : from;
@@ -457,9 +434,9 @@ eng::Seq C_Latka::IEUsed() {
     co_await eng::Motion(3, [&](float step) {
         t->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
     });
-    sparkle(t->position());
+    particle::Clik(t->position().xy());
     t->localPosition = {t->localPosition.x, t->localPosition.y, m_startPos.z};
-    touch(true);
+    touch::Gate(true);
     m_done = true;
-    doneWork(3);
+    game::DoneWork(3);
 }

@@ -122,7 +122,7 @@ eng::Seq C_MG_STOKapot::IEDone() {
 }
 
 eng::Seq C_MG_STOKapot::IEDiactiv() {
-    ui::Button(int(E_Button::sound), false);
+    ui::Button(E_Button::sound, false);
     co_await eng::Seconds{1};
 }
 
