@@ -89,7 +89,10 @@ eng::Seq A_Instrument::IEReturn() {
     t->localPosition = m_startPos;
     eng::Curve pulse = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
     co_await eng::Motion(5, eng::ScaleOf(t, pulse));
-    if (!f_Return()) f_OnOffCollider(true);
+    // NOTE: a tool whose report of its finished job made the level put it away keeps its box off;
+    // taken again while it shrinks, it would report once more and the level would put away the
+    // next tool in the middle of its pop-in (which then never switches touch back on).
+    if (!f_Return() && !IsRunning("IEDiactiv")) f_OnOffCollider(true);
 }
 
 eng::BoxCollider* A_Instrument::f_RayProblem() const {
@@ -156,7 +159,9 @@ void C_ButtonInstrument::f_Down(eng::Vec2 _pos) {
 
 void C_ButtonInstrument::f_DoneClik() {
     if (A_LevelInstrument::mc_this) A_LevelInstrument::mc_this->f_Clik(e_enum);
-    f_OnOffCollider(true);
+    // NOTE: a level that took its tool hid this button, which has started its shrink; tapped again
+    // while it shrinks, the level would take the tool a second time and put away the one coming in.
+    if (object()->activeInHierarchy() && !IsRunning("IEDiactiv")) f_OnOffCollider(true);
 }
 
 void C_ButtonInstrument::f_ActivButton(bool _activ) {
