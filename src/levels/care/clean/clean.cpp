@@ -84,7 +84,7 @@ eng::Seq C_Trash::IEActiv() {
 void C_Trash::f_Down(eng::Vec2) {
     sound::Clik(0);
     hint::Stop();
-        eng::Vec2 bag = mt_trashBag->position().xy();
+    eng::Vec2 bag = mt_trashBag->position().xy();
     hint::Arrows(std::vector<eng::Vec2>{{bag.x, bag.y + 0.1f}});
 }
 

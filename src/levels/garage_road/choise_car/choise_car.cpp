@@ -4,20 +4,13 @@
 #include <string>
 
 #include "car/car_controller.h"
+#include "frame/calls.h"
 #include "frame/coins.h"
 #include "frame/curve.h"
-#include "frame/help.h"
 #include "frame/prefs.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
 #include "platform/motion.h"
-
-namespace {
-void button(E_Button b, bool on) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(b), on);
-}
-}  // namespace
 
 // ---- C_Castle ----
 
@@ -46,18 +39,18 @@ void C_MG_ChoiseCar::f_Init() {
 }
 
 A_Level* C_MG_ChoiseCar::f_Activ() {
-    C_TouchController::mc_this->f_DoneTouch(false);
+    touch::Gate(false);
     C_CarController::mc_this->f_StartChoiseCar();
     object()->SetActive(true);
     c_character->f_Init(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(1);
+    sound::Music(1);
     StartSeq("IEActiv", IEActiv());
     return this;
 }
 
 void C_MG_ChoiseCar::f_ReactToClik() {
-    button(E_Button::price, false);
-    button(E_Button::choiseCar, false);
+    ui::Button(E_Button::price, false);
+    ui::Button(E_Button::choiseCar, false);
     c_castle->f_Init();
 }
 
@@ -68,37 +61,37 @@ void C_MG_ChoiseCar::f_ReactToClik(int _id) {
 }
 
 eng::Seq C_MG_ChoiseCar::IEActiv() {
-    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_Activ(true);
-    button(E_Button::arrowLeft, true);
-    button(E_Button::arrowRight, true);
+    coins::Activ(true);
+    ui::Button(E_Button::arrowLeft, true);
+    ui::Button(E_Button::arrowRight, true);
     f_ReactToClik(C_CarController::mc_this->m_idCar);
     co_await eng::Seconds{0.1f};
-    button(E_Button::backStart, true);
+    ui::Button(E_Button::backStart, true);
     C_TouchController::mc_this->m_clik = true;
 }
 
 eng::Seq C_MG_ChoiseCar::IEReactToClik(bool _openCar) {
     c_character->f_SetAnimation(E_Animation::Happy);
     if (_openCar) {
-        button(E_Button::price, false);
+        ui::Button(E_Button::price, false);
         c_castle->f_Init();
         co_await eng::Seconds{0.3f};
-        button(E_Button::choiseCar, true);
+        ui::Button(E_Button::choiseCar, true);
     } else {
-        button(E_Button::choiseCar, false);
+        ui::Button(E_Button::choiseCar, false);
         co_await eng::Seconds{0.3f};
-        button(E_Button::price, true);
+        ui::Button(E_Button::price, true);
         c_castle->f_Activ();
     }
 }
 
 eng::Seq C_MG_ChoiseCar::IEDiactiv() {
     StopSeq("IEReactToClik");
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    hint::Stop();
     for (E_Button b : {E_Button::arrowLeft, E_Button::arrowRight, E_Button::backStart, E_Button::price,
                        E_Button::choiseCar})
-        button(b, false);
+        ui::Button(b, false);
     co_await eng::Seconds{0.5f};
     c_castle->f_Init();
-    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_Init();
+    coins::Init();
 }

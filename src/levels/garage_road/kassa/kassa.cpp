@@ -3,11 +3,8 @@
 
 #include <algorithm>
 
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/shared/character_road.h"
 #include "platform/motion.h"
@@ -17,9 +14,6 @@ C_MG_Kassa* C_MG_Kassa::mc_this = nullptr;
 namespace {
 constexpr int kSoundButton = static_cast<int>(E_Button::sound);
 
-void Touch(bool _on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(_on);
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -43,7 +37,7 @@ void C_KassaButton::f_Down(eng::Vec2) {
 }
 
 eng::Seq C_KassaButton::IEClik() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(9);
+    sound::Clik(9);
     const auto& look = ms_sprite[m_idSprite].ms_sprite;
     ms_spriteRenderer->picture = look[1];
     co_await eng::Seconds{0.2f};
@@ -60,7 +54,7 @@ void C_Kassa::f_Init(int _count) {
 }
 
 void C_Kassa::f_React(int _count) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(15, false);
+    sound::Play(15, false);
     for (C_KassaButton* key : c_kassaButton) key->f_SetWork(0);
     StopSeq("IEReact");
     StopSeq("IEMuveChek");
@@ -93,7 +87,7 @@ eng::Seq C_Kassa::IEReact(int _count) {
 // C_Money
 
 void C_Money::playSound() const {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(m_coin > 4 ? 17 : 16, false);
+    sound::Play(m_coin > 4 ? 17 : 16, false);
 }
 
 void C_Money::f_Init() {
@@ -106,19 +100,18 @@ eng::Seq C_Money::IEActiv() {
     co_await eng::Motion(3, eng::ScaleOf(object(), curve));
     f_OnOffCollider(true);
     f_DoneActiv();
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(object()->position().xy());
+    particle::Clik(object()->position().xy());
 }
 
 void C_Money::f_Down(eng::Vec2 _pos) {
     A_Instrument::f_Down(_pos);
     if (c_mg_kassa && c_mg_kassa->m_coin >= m_coin) {
         if (mg_target) {
-            if (C_Help::mc_this)
-                C_Help::mc_this->f_ActivHelp(std::vector<eng::Vec2>{mg_target->position().xy()});
+            hint::Arrows(std::vector<eng::Vec2>{mg_target->position().xy()});
             mg_target->SetActive(true);
         }
     } else if (c_mg_kassa && c_mg_kassa->m_coin <= 0) {
-        Touch(false);
+        touch::Gate(false);
     }
     playSound();
 }
@@ -154,13 +147,13 @@ eng::Seq C_Money::IEUsed() {
         float v = scale.Evaluate(step);
         o->localScale = {v, v, 1};
     });
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Clik(o->position().xy());
+    particle::Clik(o->position().xy());
     f_Activ(true);
 }
 
 void C_Money::f_SetHelp() {
-    if (C_Help::mc_this && mg_target)
-        C_Help::mc_this->f_ActivHelp(object()->position().xy(), mg_target->position().xy());
+    if (mg_target)
+        hint::Drag(object()->position().xy(), mg_target->position().xy());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,20 +177,20 @@ void C_PanelKassa::f_Activ(bool _activ) {
 }
 
 void C_PanelKassa::f_SetHelp() {
-    if (!C_Help::mc_this || c_money.empty()) return;
+    if (c_money.empty()) return;
     C_Money* piece = c_money[std::min<size_t>(kHelpPiece, c_money.size() - 1)];
-    C_Help::mc_this->f_ActivHelp(piece->object()->position().xy());
+    hint::Tap(piece->object()->position().xy());
 }
 
 eng::Seq C_PanelKassa::IEActiv() {
-    Touch(false);
+    touch::Gate(false);
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
     co_await eng::Motion(3, eng::ScaleOf(mt_trans, curve));
     for (C_Money* money : c_money) {
         money->f_Activ(true);
         co_await eng::Seconds{0.1f};
     }
-    Touch(true);
+    touch::Gate(true);
     // Show a piece that can be paid: pointing at one the till refuses would teach the wrong move.
     std::vector<C_Money*> payable;
     for (C_Money* money : c_money)
@@ -207,7 +200,7 @@ eng::Seq C_PanelKassa::IEActiv() {
 }
 
 eng::Seq C_PanelKassa::IEDiactiv() {
-    Touch(false);
+    touch::Gate(false);
     eng::Curve curve = C_Curve::f_GetCurve(mt_trans->localScale.x, 0);
     co_await eng::Motion(3, eng::ScaleOf(mt_trans, curve));
     mt_trans->SetActive(false);
@@ -217,7 +210,7 @@ eng::Seq C_PanelKassa::IEDiactiv() {
 // C_DogKassa
 
 void C_DogKassa::f_Activ() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_CharacterReact();
+    sound::CharacterReact();
     if (ma_anim) ma_anim->SetTrigger("Happy");
 }
 
@@ -247,7 +240,7 @@ A_Level* C_MG_Kassa::f_Activ() {
     object()->SetActive(true);
     if (c_charcter) c_charcter->f_Init();
     f_SetLabel(0);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    sound::TownMusic();
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -264,12 +257,12 @@ eng::Seq C_MG_Kassa::IEActiv() {
         f_SetLabel(int(curve.Evaluate(step)));
     });
     c_panel->f_Activ(true);
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, true);
+    ui::Button(kSoundButton, true);
 }
 
 eng::Seq C_MG_Kassa::IEDiactiv() {
     c_panel->f_Activ(false);
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, false);
+    ui::Button(kSoundButton, false);
     co_await eng::Seconds{0.5f};
 }
 
@@ -299,10 +292,10 @@ eng::Seq C_MG_Kassa::IEMuveCoin(int _coin) {
     if (!last) co_return;
 
     f_SetLabel(shown);
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, false);
-    Touch(false);
+    ui::Button(kSoundButton, false);
+    touch::Gate(false);
     c_panel->f_Activ(false);
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+    particle::Salute(false);
     co_await eng::Seconds{2};
-    if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Map);
+    game::ChoiseLevel(E_Level::Map);
 }

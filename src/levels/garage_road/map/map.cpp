@@ -4,10 +4,9 @@
 #include <algorithm>
 
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/game_manager.h"
-#include "frame/help.h"
-#include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/garage_road/road/road.h"
 #include "platform/motion.h"
@@ -15,10 +14,6 @@
 namespace {
 
 void setScale(eng::SceneObject* o, float v) { o->localScale = {v, v, 1}; }
-
-void touchGate(bool on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
-}
 
 }  // namespace
 
@@ -48,9 +43,8 @@ eng::Seq C_ButtonMapTaxi::IEIcon(bool _pop) {
 }
 
 void C_ButtonMapTaxi::f_DoneClik() {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
-    if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
-        C_GameMananger::mc_this->a_usedLevel->f_ReactToClik(m_id);
+    hint::Stop();
+    game::ReactToClik(m_id);
     f_OnOffCollider(true);
 }
 
@@ -90,7 +84,7 @@ eng::Seq C_RoadDirection::IEActiv() {
     for (C_MapPoint* p : c_point) p->f_SetSprite(ms_sprite[0]);
     for (C_MapPoint* p : c_point) {
         p->f_Activ();
-        if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(6);
+        sound::Clik(6);
         co_await eng::Seconds{0.1f};
     }
     StartSeq("IEChaser", IEChaser(0));
@@ -123,7 +117,7 @@ void C_MapMuv::f_Init() {
 }
 
 void C_MapMuv::f_Down(eng::Vec2 _pos) {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    hint::Stop();
     m_pos = object()->position().xy() - _pos;
 }
 
@@ -228,7 +222,7 @@ A_Level* C_MG_Map::f_Activ() {
     for (C_RoadDirection* r : c_roadDirection) r->f_Init();
     object()->SetActive(true);
     for (C_CarMap* c : c_car) c->f_Init(ms_carSprite[eng::Random::Int(0, int(ms_carSprite.size()))]);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    sound::TownMusic();
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -243,30 +237,30 @@ eng::Seq C_MG_Map::IEActiv() {
         s->f_Work();
         co_await eng::Seconds{0.05f};
     }
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::backGarage), true);
-    touchGate(true);
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(eng::Vec2{0, 0.5f}, eng::Vec2{0, -0.5f});
+    ui::Button(E_Button::backGarage, true);
+    touch::Gate(true);
+    hint::Drag(eng::Vec2{0, 0.5f}, eng::Vec2{0, -0.5f});
 }
 
 void C_MG_Map::f_ReactToClik(int _id) {
     C_ProblemController* needs = C_ProblemController::mc_this;
     if (_id == m_choiseRoad) {
         if (!needs || needs->f_CheckProblem()) {
-            if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
+            sound::Clik(0);
             if (c_mg_road) c_mg_road->m_idFinish = _id;
-            C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Road);
+            game::ChoiseLevel(E_Level::Road);
         } else {
-            touchGate(true);
+            touch::Gate(true);
         }
     } else {
         for (C_RoadDirection* r : c_roadDirection) r->f_Init();
         c_roadDirection[_id]->f_Activ();
-        touchGate(true);
+        touch::Gate(true);
         if (!needs || needs->f_CheckProblem()) {
-            if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(1, false);
+            sound::Play(1, false);
             for (C_ButtonMapTaxi* b : c_buttonMapTaxi)
-                if (b->m_id == _id && C_Help::mc_this)
-                    C_Help::mc_this->f_ActivHelp(b->object()->position().xy());
+                if (b->m_id == _id)
+                    hint::Tap(b->object()->position().xy());
         }
     }
     m_choiseRoad = _id;
@@ -278,9 +272,9 @@ void C_MG_Map::Update(float dt) {
 }
 
 eng::Seq C_MG_Map::IEDiactiv() {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    hint::Stop();
     for (C_ButtonMapTaxi* b : c_buttonMapTaxi) b->f_ActivButton(false);
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(E_Button::backGarage), false);
+    ui::Button(E_Button::backGarage, false);
     if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_ActivButton(false);
     co_await eng::Seconds{0.4f};
 }

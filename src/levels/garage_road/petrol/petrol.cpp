@@ -7,12 +7,9 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/coins.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/garage_road/kassa/kassa.h"
 #include "platform/motion.h"
@@ -20,11 +17,6 @@
 namespace {
 constexpr int kSoundButton = static_cast<int>(E_Button::sound);
 
-void StopHelp() {
-    if (!C_Help::mc_this) return;
-    C_Help::mc_this->StopAllSeq();
-    C_Help::mc_this->f_Init();
-}
 }  // namespace
 
 C_Car* PetrolCar() { return C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr; }
@@ -63,11 +55,10 @@ eng::Seq C_GunPetrol::IEHelp() {
 void C_GunPetrol::f_Down(eng::Vec2) {
     // The pulse would otherwise shrink the nozzle back in the player's hand.
     StopSeq("IEHelp");
-    StopHelp();
+    hint::Stop();
     C_Car* car = PetrolCar();
     if (car) {
-        if (C_Help::mc_this)
-            C_Help::mc_this->f_ActivHelp(std::vector<eng::Vec2>{car->f_GetPetrolPosVector()});
+        hint::Arrows(std::vector<eng::Vec2>{car->f_GetPetrolPosVector()});
         car->f_SetPetrol(true);
     }
     auto* o = object();
@@ -81,7 +72,7 @@ void C_GunPetrol::f_Drag(eng::Vec2 _pos) {
 }
 
 void C_GunPetrol::f_Up(eng::Vec2) {
-    StopHelp();
+    hint::Stop();
     f_OnOffCollider(false);
     eng::Vec3 tip = mt_ray ? mt_ray->position() : object()->position();
     eng::RayHit hit = scene()->Raycast(tip, 20);
@@ -103,8 +94,7 @@ eng::Seq C_GunPetrol::IEWork() {
     eng::Curve cy = C_Curve::f_GetCurve(o->localPosition.y, target.y);
     co_await eng::Motion(3, eng::LocalXYOf(o, cx, cy));
     if (mp_emmision) mp_emmision->emitting = true;
-    if (C_GameMananger::mc_this && C_GameMananger::mc_this->a_usedLevel)
-        C_GameMananger::mc_this->a_usedLevel->f_ReactToClik();
+    game::ReactToClik();
 }
 
 void C_GunPetrol::f_Return(bool _done) {
@@ -139,11 +129,11 @@ void C_MG_Petrol::f_SetText(int _oil, int _coin) {
 }
 
 A_Level* C_MG_Petrol::f_Activ() {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(false);
+    touch::Gate(false);
     f_SetText(0, 0);
     object()->SetActive(true);
     if (c_gun) c_gun->f_Activ(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
+    sound::TownMusic();
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -152,7 +142,7 @@ eng::Seq C_MG_Petrol::IEActiv() {
     co_await eng::Seconds{1};
     if (C_CarController::mc_this) C_CarController::mc_this->f_ActivPetrol();
     C_Car* car = PetrolCar();
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(4, false);
+    sound::Play(4, false);
     eng::Curve curve = C_Curve::f_GetCurve(-kCarOffX, stopX());
     co_await eng::Motion(kCarRate, [&](float step) {
         if (car) car->f_MuveCar(curve.Evaluate(step), 3);
@@ -160,58 +150,57 @@ eng::Seq C_MG_Petrol::IEActiv() {
     if (car) car->f_StopCar();
     if (c_gun) {
         c_gun->f_ActivHelp();
-        if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(c_gun->object()->position().xy());
+        hint::Tap(c_gun->object()->position().xy());
     }
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, true);
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
+    ui::Button(kSoundButton, true);
+    touch::Gate(true);
 }
 
 void C_MG_Petrol::f_ReactToClik() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(0);
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, false);
+    sound::Clik(0);
+    ui::Button(kSoundButton, false);
     // Nothing may be touched from here until the cash desk is up.
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(false);
+    touch::Gate(false);
     StartSeq("IEWork", IEWork());
 }
 
 eng::Seq C_MG_Petrol::IEWork() {
     C_Car* car = PetrolCar();
-    C_Sound* sound = C_Sound::mc_this;
     if (car) car->f_SetPetrol(true);
-    if (sound) sound->f_Sound(13, true);
+    sound::Play(13, true);
     co_await eng::Seconds{0.35f};
 
     eng::Curve oil = C_Curve::f_GetCurve(0, float(kLitres));
     m_bill = eng::Random::Int(kBillMin, kBillMaxExcluded);
     if (C_MG_Kassa::mc_this) C_MG_Kassa::mc_this->m_coin = m_bill;
     eng::Curve coin = C_Curve::f_GetCurve(0, float(m_bill));
-    if (sound) sound->f_Sound(14, true);
+    sound::Play(14, true);
     co_await eng::Motion(kFillRate, [&](float step) {
         f_SetText(int(oil.Evaluate(step)), int(coin.Evaluate(step)));
     });
 
-    if (sound) sound->f_StopSoundOther();
+    sound::StopOther();
     if (car) car->f_SetPetrol(false);
-    if (C_Particle::mc_this && mt_oilText) C_Particle::mc_this->f_Clik(mt_oilText->object()->position().xy());
+    if (mt_oilText) particle::Clik(mt_oilText->object()->position().xy());
     co_await eng::Seconds{0.45f};
 
     if (c_gun) c_gun->f_Return(true);
     co_await eng::Seconds{1};
 
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(false);
+    particle::Salute(false);
     eng::Curve away = C_Curve::f_GetCurve(stopX(), kCarOffX);
-    if (sound) sound->f_Sound(5, false);
+    sound::Play(5, false);
     co_await eng::Motion(kCarRate, [&](float step) {
         if (car) car->f_MuveCar(away.Evaluate(step), 3);
     });
 
-    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_AddCoin(-kFuelCost, false);
+    coins::Add(-kFuelCost, false);
     if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::fuel, -2);
-    if (C_GameMananger::mc_this) C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Kassa);
+    game::ChoiseLevel(E_Level::Kassa);
 }
 
 eng::Seq C_MG_Petrol::IEDiactiv() {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(kSoundButton, false);
+    ui::Button(kSoundButton, false);
     co_await eng::NextFrame{};
 }
 

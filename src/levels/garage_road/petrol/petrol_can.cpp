@@ -2,10 +2,8 @@
 #include "levels/garage_road/petrol/petrol_can.h"
 
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/help.h"
-#include "frame/particle.h"
-#include "frame/sound.h"
 #include "platform/motion.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -34,13 +32,13 @@ eng::Seq C_Petrol::IEActiv() {
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
     co_await eng::Motion(3, eng::ScaleOf(object(), curve));
     f_OnOffCollider(true);
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(object()->position().xy());
+    hint::Tap(object()->position().xy());
 }
 
 void C_Petrol::f_Down(eng::Vec2) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(false);
+    touch::Gate(false);
     f_OnOffCollider(false);
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+    hint::Stop();
     StartSeq("IEWork", IEWork());
 }
 
@@ -54,10 +52,10 @@ eng::Seq C_Petrol::IEWork() {
     };
     co_await eng::Motion(1, apply);
 
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(36, true);
+    sound::Play(36, true);
     if (mp_emission) mp_emission->emitting = true;
     while (c_trapka && !c_trapka->f_Work()) co_await eng::NextFrame{};
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    sound::StopOther();
     if (mp_emission) mp_emission->emitting = false;
 
     co_await eng::MotionDown(2, apply);
@@ -88,7 +86,7 @@ bool C_PetrolTrapka::f_Work() {
     if (!ms_spriteRenderer) return true;
     float a = ms_spriteRenderer->tint.a + kSoakRate * eng::Dt();
     if (a > 1) {
-        if (C_Particle::mc_this) C_Particle::mc_this->f_Clik((mt_ray ? mt_ray : object())->position().xy());
+        particle::Clik((mt_ray ? mt_ray : object())->position().xy());
         return true;
     }
     ms_spriteRenderer->tint = {1, 1, 1, a};
@@ -96,16 +94,15 @@ bool C_PetrolTrapka::f_Work() {
 }
 
 void C_PetrolTrapka::f_StartWork() {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
+    touch::Gate(true);
     f_OnOffCollider(true);
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp((mt_ray ? mt_ray : object())->position().xy(), {0, 0});
+    hint::Drag((mt_ray ? mt_ray : object())->position().xy(), {0, 0});
 }
 
 void C_PetrolTrapka::f_Down(eng::Vec2) {
     m_workTrapka = false;
-    if (!C_Help::mc_this) return;
-    C_Help::mc_this->f_StopHelp();
-    if (c_carProblem) C_Help::mc_this->f_ActivHelp(c_carProblem->f_GetPosProblem(0));
+    hint::Stop();
+    if (c_carProblem) hint::Arrows(c_carProblem->f_GetPosProblem(0));
 }
 
 void C_PetrolTrapka::f_Drag(eng::Vec2 _pos) {
@@ -119,24 +116,23 @@ bool C_PetrolTrapka::f_Ray() {
         if (!dirt) dirt = hit->object()->Get<A_Problem>();
         if (dirt) dirt->f_Work();
         if (!m_workTrapka) {
-            if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(20, true);
+            sound::Play(20, true);
             m_workTrapka = true;
         }
     } else {
         m_workTrapka = false;
-        if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+        sound::StopOther();
     }
     return false;
 }
 
 void C_PetrolTrapka::f_Up(eng::Vec2 _pos) {
     m_workTrapka = false;
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
 }
 
 bool C_PetrolTrapka::f_Return() {
-    if (c_carProblem && c_carProblem->f_ChekProblem(0) && A_LevelInstrument::mc_this)
-        A_LevelInstrument::mc_this->f_DoneWorkInstrumet(0);
+    if (c_carProblem && c_carProblem->f_ChekProblem(0)) game::DoneWork(0);
     return false;
 }

@@ -5,14 +5,13 @@
 #include "car/car.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
+#include "frame/calls.h"
 #include "frame/coins.h"
 #include "frame/curve.h"
 #include "frame/fader.h"
 #include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
-#include "frame/help.h"
 #include "frame/particle.h"
-#include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/shared/character_road.h"
 #include "platform/motion.h"
@@ -23,19 +22,7 @@ namespace {
 
 C_Car* chosenCar() { return C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr; }
 
-void touchGate(bool on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
-}
-
-void screenButton(int slot, bool on) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(slot, on);
-}
-
 // Background music for the town levels: 5 to 11.
-void townMusic() {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(eng::Random::Int(5, 12));
-}
-
 void setScale(eng::SceneObject* o, float v) { o->localScale = {v, v, 1}; }
 
 }  // namespace
@@ -174,7 +161,7 @@ A_Level* C_MG_Road::f_Activ() {
     c_characterRoad[m_idCharacterUsed[0]]->f_SetPos(0, 0.6f);
     c_characterRoad[m_idCharacterUsed[1]]->f_SetPos(0.5f, 0.6f);
 
-    townMusic();
+    sound::TownMusic();
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -184,26 +171,26 @@ void C_MG_Road::f_InitCharacter() {
 }
 
 eng::Seq C_MG_Road::IEActiv() {
-    touchGate(false);
+    touch::Gate(false);
     C_CarController::mc_this->f_SetStartRoad();
     co_await eng::Seconds{0.5f};
 
     C_Car* car = chosenCar();
     eng::Vec2 p = car->f_GetCarPos();
     eng::Curve curve = C_Curve::f_GetCurve(p.x, ScreenLeft() + 0.8f);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(4, false);
+    sound::Play(4, false);
     co_await eng::Motion(1, [&](float step) {
         C_CarController::mc_this->f_MuveRoad({curve.Evaluate(step), p.y});
     });
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    sound::StopOther();
     car->f_StopCar();
-    screenButton(13, true);
-    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_Activ(false);
+    ui::Button(13, true);
+    coins::Activ(false);
     C_CharacterRoad* first = c_characterRoad[m_idCharacterUsed[0]];
     first->f_OnOffCollider(true);
     c_characterRoad[m_idCharacterUsed[1]]->f_OnOffCollider(true);
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(first->f_GetPos() + eng::Vec2{0, 0.1f});
-    touchGate(true);
+    hint::Tap(first->f_GetPos() + eng::Vec2{0, 0.1f});
+    touch::Gate(true);
     m_dtp = false;
 }
 
@@ -218,9 +205,9 @@ void C_MG_Road::f_ReactToClik(int _id) {
 }
 
 eng::Seq C_MG_Road::IEWaitRoad() {
-    touchGate(true);
+    touch::Gate(true);
     co_await eng::Seconds{1.0f};
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(7, true);
+    sound::Play(7, true);
     eng::Curve zoom = C_Curve::f_GetCurve(1, 0.7f);
     co_await eng::Motion(0.5f, [&](float step) {
         if (m_speed < m_speedMax) m_speed += 0.4f * eng::Dt();
@@ -237,7 +224,7 @@ eng::Seq C_MG_Road::IEWaitRoad() {
     }
 
     eng::Vec2 c = chosenCar()->f_GetCarPos();
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(c + eng::Vec2{0, 0.3f}, c + eng::Vec2{0, -0.1f});
+    hint::Drag(c + eng::Vec2{0, 0.3f}, c + eng::Vec2{0, -0.1f});
     mg_roadTouch->SetActive(true);
 }
 
@@ -273,7 +260,7 @@ void C_MG_Road::Update(float dt) {
             m_help = true;
             ms_srHelp->enabled = false;
             m_muve = true;
-            if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
+            hint::Stop();
             break;
         }
     }
@@ -288,23 +275,21 @@ void C_MG_Road::f_ReactToClik() {
     mg_roadTouch->SetActive(false);
     m_speed = 0;
     m_muve = false;
-    if (C_Sound::mc_this) {
-        C_Sound::mc_this->f_StopSoundOther();
-        C_Sound::mc_this->f_Sound(8, false);
-    }
+    sound::StopOther();
+    sound::Play(8, false);
     StartSeq("IEDtp", IEDtp());
     m_dtp = true;
 }
 
 eng::Seq C_MG_Road::IEDtp() {
-    screenButton(13, false);
-    touchGate(false);
+    ui::Button(13, false);
+    touch::Gate(false);
     co_await eng::Seconds{1.0f};
     C_Fader::mc_this->f_Show([this] { f_DoneFader(); }, false);
 }
 
 void C_MG_Road::f_DoneFader() {
-    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_Init();
+    coins::Init();
     if (C_Car* car = chosenCar()) car->object()->SetActive(false);
     mt_trans->SetActive(false);
     bool hood = m_nextDetour >= 0 ? m_nextDetour == int(E_Level::STOKapot) : eng::Random::Int(0, 2) == 1;
@@ -324,8 +309,8 @@ void C_MG_Road::f_ReturnWheelChange() {
     if (c_mg_stoCapot) c_mg_stoCapot->f_Init();
     // NOTE: the detour's salute (its later bursts too) stays behind in the detour.
     if (C_Particle::mc_this) C_Particle::mc_this->f_InitParticle();
-    townMusic();
-    screenButton(13, true);
+    sound::TownMusic();
+    ui::Button(13, true);
     C_GameMananger::mc_this->f_SetUsedLevel(this);
     C_Car* car = chosenCar();
     if (car) car->object()->SetActive(true);
@@ -335,7 +320,7 @@ void C_MG_Road::f_ReturnWheelChange() {
     m_muve = true;
     for (C_CharacterRoad* p : c_characterRoad)
         if (p->object()->activeInHierarchy()) p->f_SetAnimation(E_Animation::IdleCar);
-    touchGate(true);
+    touch::Gate(true);
 }
 
 eng::Seq C_MG_Road::IEFinish() {
@@ -351,32 +336,32 @@ eng::Seq C_MG_Road::IEFinish() {
         setScale(mt_trans, zoom.Evaluate(step));
     });
     m_speed = 0;
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    sound::StopOther();
     car->f_StopCar();
     if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_FinishRoad();
-    touchGate(false);
-    screenButton(13, false);
+    touch::Gate(false);
+    ui::Button(13, false);
     co_await eng::Seconds{1.0f};
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(11, false);
+    sound::Play(11, false);
     car->f_RecatCar();
     c_characterRoad[m_idCharacterUsed[0]]->f_Finish(44, 0);
     co_await eng::Seconds{1.0f};
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(11, false);
+    sound::Play(11, false);
     car->f_RecatCar();
     c_characterRoad[m_idCharacterUsed[1]]->f_Finish(44.5f, -0.5f);
 }
 
 eng::Seq C_MG_Road::IEWin() {
     C_CharacterRoad* who = c_characterRoad[m_idCharacterUsed[eng::Random::Int(0, 2)]];
-    if (C_Particle::mc_this) C_Particle::mc_this->f_SetCoin(who->f_GetPos(), true);
+    if (C_Particle::mc_this) particle::Coin(who->f_GetPos(), true);
     co_await eng::Seconds{1.0f};
-    if (C_Particle::mc_this) C_Particle::mc_this->f_Salute(true);
+    if (C_Particle::mc_this) particle::Salute(true);
     co_await eng::Seconds{2.0f};
-    C_GameMananger::mc_this->f_ChoiseLevel(E_Level::Map);
+    game::ChoiseLevel(E_Level::Map);
 }
 
 eng::Seq C_MG_Road::IEDiactiv() {
-    if (C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_Init();
-    screenButton(13, false);
+    coins::Init();
+    ui::Button(13, false);
     co_await eng::NextFrame{};
 }

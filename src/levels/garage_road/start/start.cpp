@@ -4,21 +4,11 @@
 #include <algorithm>
 
 #include "car/car.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/game_manager.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
 #include "platform/motion.h"
-
-namespace {
-void touch(bool on) {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(on);
-}
-void button(int slot, bool on) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(slot, on);
-}
-}  // namespace
 
 // ---- C_CarStart ----
 
@@ -93,17 +83,17 @@ A_Level* C_MG_Start::f_Activ() {
     c_character->f_Init(false);
     c_dor->f_Init();
     c_car->f_Init();
-    touch(false);
+    touch::Gate(false);
     object()->SetActive(true);
     c_character->f_Init(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(0);
+    sound::Music(0);
     StartSeq("IEActiv", IEActiv());
     return this;
 }
 
 void C_MG_Start::f_ReactToClik() {
-    touch(false);
-    for (int slot : {0, 1, 2, 4, 14}) button(slot, false);
+    touch::Gate(false);
+    for (int slot : {0, 1, 2, 4, 14}) ui::Button(slot, false);
     StartSeq("IEWork", IEWork());
 }
 
@@ -113,13 +103,13 @@ eng::Seq C_MG_Start::IEActiv() {
         ms_preloader->tint = {step, step, step, 1};
     });
     ms_preloader->object()->SetActive(false);
-    button(int(E_Button::play), true);
+    ui::Button(E_Button::play, true);
     co_await eng::Seconds{0.1f};
-    button(int(E_Button::site), true);
+    ui::Button(E_Button::site, true);
     co_await eng::Seconds{0.1f};
-    button(int(E_Button::coin), true);
+    ui::Button(E_Button::coin, true);
     co_await eng::Seconds{0.1f};
-    button(int(E_Button::quit), true);
+    ui::Button(E_Button::quit, true);
     if (C_TouchController::mc_this) C_TouchController::mc_this->m_clik = true;
 }
 
@@ -132,7 +122,7 @@ eng::Seq C_MG_Start::IEWork() {
     co_await c_character->StartSeq("IEMuve", c_character->IEMuve());
     co_await eng::Seconds{1};
     co_await c_car->StartSeq("IEMuve", c_car->IEMuve(2));
-    C_GameMananger::mc_this->f_ChoiseLevel(E_Level::ChoiseCar);
+    game::ChoiseLevel(E_Level::ChoiseCar);
 }
 
 eng::Seq C_MG_Start::IEDiactiv() { co_await eng::Seconds{0.2f}; }

@@ -8,8 +8,8 @@
 
 #include "car/car.h"
 #include "car/car_controller.h"
+#include "frame/calls.h"
 #include "frame/instrument.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 #include "platform/app_services.h"
 #include "platform/sdl/raster.h"
@@ -231,7 +231,7 @@ void C_Draw::f_ChangeColor(bool _stars, eng::Color _color) {
 }
 
 void C_Draw::f_DoneDraw(bool _activ) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    sound::StopOther();
     object()->SetActive(_activ);
 }
 
@@ -265,13 +265,13 @@ void C_Draw::Update(float) {
             break;
         case eng::TouchPhase::Moved:
         case eng::TouchPhase::Stationary:
-            if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(2, true);
+            sound::Play(2, true);
             drawPlagin->f_TouchDragg(s.x, s.y);
             break;
         case eng::TouchPhase::Ended:
             if (level)
                 for (int i = 0; i < 3; ++i) level->f_ActivButton(i, true);
-            if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+            sound::StopOther();
             drawPlagin->f_TouchUp(s.x, s.y);
             break;
         case eng::TouchPhase::Cancelled:

@@ -5,10 +5,9 @@
 
 #include "car/car.h"
 #include "car/car_controller.h"
+#include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/help.h"
 #include "frame/scenery.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 #include "frame/ui.h"
 #include "levels/garage_road/tuning/draw.h"
@@ -16,18 +15,6 @@
 #include "services_bridge/tarvix.h"
 
 namespace {
-void touchOn() {
-    if (C_TouchController::mc_this) C_TouchController::mc_this->f_DoneTouch(true);
-}
-void screenButton(E_Button b, bool on) {
-    if (C_UI::mc_this) C_UI::mc_this->f_ActivButton(int(b), on);
-}
-void stopHelp() {
-    if (C_Help::mc_this) C_Help::mc_this->f_StopHelp();
-}
-void click(int id) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Clik(id);
-}
 C_Car* chosenCar() { return C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr; }
 constexpr int kToolButtons = 3;
 }  // namespace
@@ -53,7 +40,7 @@ eng::Seq C_ButtonFrame::IEActiv() {
 
 void C_ButtonFrame::f_Down(eng::Vec2 _pos) {
     C_ActivButton::f_Down(_pos);
-    if (s_info.e_enum == E_Instrument::color) click(4);
+    if (s_info.e_enum == E_Instrument::color) sound::Clik(4);
 }
 
 void C_ButtonFrame::f_DoneClik() { c_tuning->f_Clik(s_info); }
@@ -76,7 +63,7 @@ void C_FrameTuning::f_Activ(int _id, bool _activ) {
         // NOTE: the set shown is asked for again by its own tool button's press, which switched
         // touch off; nothing restarts, but touch must come back or the game would be stuck.
         if (_id == m_idInstrument) {
-            touchOn();
+            touch::Gate(true);
             return;
         }
         m_idInstrument = _id;
@@ -98,14 +85,14 @@ void C_FrameTuning::f_Activ(int _id, bool _activ) {
         StartSeq("IEActiv", IEActiv(*set));
     } else {
         if (!shown()) return;
-        screenButton(E_Button::closeFrame, false);
+        ui::Button(E_Button::closeFrame, false);
         StopSeq("IEActiv");
         StartSeq("IEDiactiv", IEDiactiv());
     }
 }
 
 eng::Seq C_FrameTuning::IEActiv(std::vector<C_ButtonFrame*> _buttons) {
-    click(5);
+    sound::Clik(5);
     if (A_LevelInstrument::mc_this)
         for (int i = 0; i < kToolButtons; ++i) A_LevelInstrument::mc_this->f_ActivButton(i, false);
     for (C_ButtonFrame* b : _buttons) b->f_ActivButton(false);
@@ -116,22 +103,22 @@ eng::Seq C_FrameTuning::IEActiv(std::vector<C_ButtonFrame*> _buttons) {
         mt_trans->localScale = {v, v, 1};
         ms_spriteBG->tint = {0, 0, 0, alpha.Evaluate(step)};
     });
-    screenButton(E_Button::closeFrame, true);
+    ui::Button(E_Button::closeFrame, true);
     for (C_ButtonFrame* b : _buttons) {
         b->f_ActivButton(true);
         co_await eng::Seconds{0.05f};
     }
-    touchOn();
+    touch::Gate(true);
 }
 
 eng::Seq C_FrameTuning::IEDiactiv() {
     eng::Curve alpha = C_Curve::f_GetCurve(0, 0.5f);
-    click(5);
+    sound::Clik(5);
     co_await eng::MotionDown(3, [&](float step) {
         mt_trans->localScale = {step, step, 1};
         ms_spriteBG->tint = {0, 0, 0, alpha.Evaluate(step)};
     });
-    touchOn();
+    touch::Gate(true);
     f_Init();
 }
 
@@ -161,11 +148,11 @@ void C_BrushTuning::f_DoneActiv() { StartSeq("IEHelp", IEHelp()); }
 
 eng::Seq C_BrushTuning::IEHelp() {
     co_await eng::Seconds{1};
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(object()->position().xy(), eng::Vec2{0, 0});
+    hint::Drag(object()->position().xy(), eng::Vec2{0, 0});
 }
 
 void C_BrushTuning::f_Down(eng::Vec2 _pos) {
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(2, true);
+    sound::Play(2, true);
     if (C_Car* car = chosenCar()) car->f_RecatCar();
     StopAllSeq();
     f_SetWorkParticle(true, ms_spriteRenderer->tint);
@@ -179,7 +166,7 @@ void C_BrushTuning::f_Drag(eng::Vec2 _pos) {
 
 void C_BrushTuning::f_Up(eng::Vec2 _pos) {
     f_SetWorkParticle(false, ms_spriteRenderer->tint);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_StopSoundOther();
+    sound::StopOther();
     A_Instrument::f_Up(_pos);
 }
 
@@ -189,7 +176,7 @@ void C_BrushNakleyki::f_DoneActiv() { StartSeq("IEHelp", IEHelp()); }
 
 eng::Seq C_BrushNakleyki::IEHelp() {
     co_await eng::Seconds{1};
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(object()->position().xy(), eng::Vec2{0, 0});
+    hint::Drag(object()->position().xy(), eng::Vec2{0, 0});
 }
 
 // ---- C_MG_Tuning ----
@@ -209,7 +196,7 @@ A_Level* C_MG_Tuning::f_Activ() {
     C_Draw::f_Prepare(chosenCar());
     object()->SetActive(true);
     c_character->f_Init(true);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_SetBG(2);
+    sound::Music(2);
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -219,13 +206,13 @@ eng::Seq C_MG_Tuning::IEActiv() {
         f_ActivButton(i, true);
         co_await eng::Seconds{0.1f};
     }
-    screenButton(E_Button::backGarage, true);
-    screenButton(E_Button::next, true);
+    ui::Button(E_Button::backGarage, true);
+    ui::Button(E_Button::next, true);
     co_await eng::Seconds{0.1f};
     C_Car* car = chosenCar();
     if (C_Draw::mc_this && car) C_Draw::mc_this->f_ActivDraw(car->mt_trans);
     if (car && car->mg_colorBody) car->mg_colorBody->SetActive(true);
-    touchOn();
+    touch::Gate(true);
     co_await eng::Seconds{1};
     f_ActivRate();
 }
@@ -233,15 +220,15 @@ eng::Seq C_MG_Tuning::IEActiv() {
 void C_MG_Tuning::f_ActivRate() {
     int idCar = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : 0;
     if (idCar == 0) {
-        if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(f_GetPosButton(eng::Random::Int(0, kToolButtons)));
+        hint::Tap(f_GetPosButton(eng::Random::Int(0, kToolButtons)));
         return;
     }
     if (TarvixSupport::GetRateValue() == 0) TarvixSupport::ShowRate([this](int v) { OnRate(v); });
 }
 
 void C_MG_Tuning::OnRate(int /*_value*/) {
-    touchOn();
-    if (C_Help::mc_this) C_Help::mc_this->f_ActivHelp(f_GetPosButton(eng::Random::Int(0, kToolButtons)));
+    touch::Gate(true);
+    hint::Tap(f_GetPosButton(eng::Random::Int(0, kToolButtons)));
 }
 
 void C_MG_Tuning::f_Clik(E_Instrument _enum) { f_ReactToClik(int(_enum)); }
@@ -260,21 +247,21 @@ void C_MG_Tuning::f_ReactToClik(int _id) {
     c_character->f_SetAnimation(E_Animation::Happy);
     for (C_BGObjects* o : c_bgObjects) o->f_Clik();
     StopSeq("IEActiv");
-    stopHelp();
+    hint::Stop();
     c_frame->f_Activ(_id, true);
-    screenButton(E_Button::next, false);
-    screenButton(E_Button::backGarage, false);
+    ui::Button(E_Button::next, false);
+    ui::Button(E_Button::backGarage, false);
     f_DiactivInstrument();
 }
 
 void C_MG_Tuning::f_ReactToClik() {
     c_character->f_SetAnimation(E_Animation::Happy);
     for (C_BGObjects* o : c_bgObjects) o->f_Clik();
-    stopHelp();
+    hint::Stop();
     f_ChoiseInstrument(E_Instrument::color, false);
     for (int i = 0; i < kToolButtons; ++i) f_ActivButton(i, true);
-    screenButton(E_Button::next, true);
-    screenButton(E_Button::backGarage, true);
+    ui::Button(E_Button::next, true);
+    ui::Button(E_Button::backGarage, true);
     c_frame->f_Activ(0, false);
     if (C_Car* car = chosenCar()) car->f_RecatCar();
 }
@@ -301,7 +288,7 @@ void C_MG_Tuning::f_Clik(S_FarmeInfo _info) {
         default:
             break;
     }
-    touchOn();
+    touch::Gate(true);
 }
 
 eng::Color C_MG_Tuning::f_GetColor() const {
@@ -317,9 +304,9 @@ eng::Seq C_MG_Tuning::IEDiactiv() {
         for (int i = 0; i < kToolButtons; ++i) f_ActivButton(i, false);
     }
     if (C_Draw::mc_this) C_Draw::mc_this->f_DoneDraw(false);
-    screenButton(E_Button::next, false);
-    screenButton(E_Button::backGarage, false);
-    if (C_Sound::mc_this) C_Sound::mc_this->f_Sound(5, false);
-    stopHelp();
+    ui::Button(E_Button::next, false);
+    ui::Button(E_Button::backGarage, false);
+    sound::Play(5, false);
+    hint::Stop();
     if (C_Car* car = chosenCar()) co_await car->StartSeq("IEDoneTuning", car->IEDoneTuning());
 }
