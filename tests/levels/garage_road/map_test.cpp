@@ -98,6 +98,7 @@ TEST_F(MapTest, TappingAThenBThenAOnlyRedrawsRouteA) {
 TEST_F(MapTest, DraggingFarStopsExactlyAtTheLimitsOnEachAxis) {
     Enter();
     C_MapMuv* panel = map->c_mapMuve;
+    const Vec2 opening = panel->object()->position().xy();
     float aspect = game.scene->camera.aspect();
     EXPECT_NEAR(panel->m_maxDistance.x, 4 - aspect, 1e-4);
     EXPECT_NEAR(panel->m_maxDistance.y, 2.2f - 1, 1e-4);
@@ -114,11 +115,36 @@ TEST_F(MapTest, DraggingFarStopsExactlyAtTheLimitsOnEachAxis) {
     EXPECT_NEAR(panel->object()->position().y, 0.25f, 0.01f);
     game.Up();
 
-    // The next visit starts from the centre again.
+    // The next visit opens where the first did.
     game.gm->f_ChoiseLevel(E_Level::ChoiseCar);
     ASSERT_TRUE(game.Until(E_Level::ChoiseCar));
     Enter();
-    EXPECT_EQ(panel->object()->position().xy(), Vec2(0, 0));
+    EXPECT_EQ(panel->object()->position().xy(), opening);
+    EXPECT_EQ(opening.y, 0);
+}
+
+// The opening shift on a screen from -2 to 2 with one screen button at the right edge (x 1.4 to
+// 1.9, y -0.5 to 0.5), for 0.5-wide pins at y 0.
+TEST(MapOpening, ShiftsTheLeastThatLeavesEveryPinWhollyOnScreenAndClearOrWhollyOff) {
+    const std::vector<S_MapBox> column = {{{1.4f, -0.5f}, {1.9f, 0.5f}}};
+    auto pin = [](float x, float y = 0) { return S_MapBox{{x - 0.25f, y - 0.25f}, {x + 0.25f, y + 0.25f}}; };
+    struct Case {
+        const char* what;
+        std::vector<S_MapBox> pins;
+        float limit, shift;
+    } cases[] = {
+        {"already clear", {pin(0), pin(-1.5f)}, 1, 0},
+        {"under the button: out to the left", {pin(1.295f)}, 1, -0.19f},
+        {"cut by the left edge: in", {pin(-1.905f)}, 1, 0.19f},
+        {"cut by the left edge, the smaller way: out", {pin(-2.095f)}, 1, -0.16f},
+        {"above the screen: anywhere", {pin(1.6f, 1.3f)}, 1, 0},
+        {"no shift fits within the limit", {pin(1.6f)}, 0.05f, 0},
+        {"two pins: the one shift that suits both", {pin(-1.745f), pin(1.25f)}, 1, -0.51f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(OpeningShift(c.pins, column, -2, 2, c.limit), c.shift, 1e-4);
+    }
 }
 
 TEST_F(MapTest, EveryDestinationCanBeDraggedIntoViewAndTappedClearOfTheScreenButtons) {

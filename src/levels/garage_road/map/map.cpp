@@ -2,6 +2,7 @@
 #include "levels/garage_road/map/map.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "car/problem_controller.h"
 #include "frame/calls.h"
@@ -206,6 +207,41 @@ eng::Seq C_StreetMass::IEWork() {
     for (eng::SceneObject* o : mt_obj) o->localScale = {1, 1, 1};
 }
 
+// ---- the opening view ----
+
+float OpeningShift(const std::vector<S_MapBox>& _pins, const std::vector<S_MapBox>& _screenButtons,
+                   float _left, float _right, float _limit) {
+    constexpr float kEdge = 0.03f, kApart = 0.04f;
+    auto fits = [&](float dx) {
+        for (const S_MapBox& p : _pins) {
+            S_MapBox b{{p.min.x + dx, p.min.y}, {p.max.x + dx, p.max.y}};
+            if (b.max.x <= _left || b.min.x >= _right || b.max.y <= -1 || b.min.y >= 1) continue;  // off
+            if (b.min.x < _left + kEdge || b.max.x > _right - kEdge) return false;
+            for (const S_MapBox& s : _screenButtons) {
+                float gx = std::max({s.min.x - b.max.x, b.min.x - s.max.x, 0.0f});
+                float gy = std::max({s.min.y - b.max.y, b.min.y - s.max.y, 0.0f});
+                if (gx * gx + gy * gy < kApart * kApart) return false;
+            }
+        }
+        return true;
+    };
+    int steps = int(std::floor(std::max(_limit, 0.0f) * 100 + 1e-3f));
+    for (int k = 0; k <= steps; ++k)
+        for (float dx : {-0.01f * float(k), 0.01f * float(k)})
+            if (fits(dx)) return dx;
+    return 0;
+}
+
+namespace {
+
+S_MapBox restingBox(const eng::BoxCollider* _b) {
+    // The box at the button's resting scale of 1 (a button may still be popping in).
+    eng::Vec2 c = _b->object()->position().xy() + _b->center;
+    return {c - _b->size * 0.5f, c + _b->size * 0.5f};
+}
+
+}  // namespace
+
 // ---- C_MG_Map ----
 
 void C_MG_Map::f_Init() {
@@ -219,6 +255,21 @@ void C_MG_Map::f_Init() {
 A_Level* C_MG_Map::f_Activ() {
     for (C_MapAnimal* a : c_mapAnimal) a->f_Init();
     c_mapMuve->f_Init();
+    {
+        std::vector<S_MapBox> pins, buttons;
+        for (C_ButtonMapTaxi* b : c_buttonMapTaxi)
+            if (b->mc_collider) pins.push_back(restingBox(b->mc_collider));
+        if (C_ProblemController::mc_this)
+            for (C_ButtonMiniGame* b : C_ProblemController::mc_this->c_buttonMiniGame)
+                if (b && b->mc_collider) buttons.push_back(restingBox(b->mc_collider));
+        if (C_UI::mc_this && int(C_UI::mc_this->c_button.size()) > int(E_Button::backGarage))
+            if (C_Button* back = C_UI::mc_this->c_button[size_t(E_Button::backGarage)]; back && back->mc_collider)
+                buttons.push_back(restingBox(back->mc_collider));
+        float a = eng::Scene::current()->camera.aspect();
+        float dx = OpeningShift(pins, buttons, -a, a, c_mapMuve->m_maxDistance.x);
+        eng::SceneObject* panel = c_mapMuve->object();
+        panel->localPosition.x += dx;
+    }
     for (C_RoadDirection* r : c_roadDirection) r->f_Init();
     object()->SetActive(true);
     for (C_CarMap* c : c_car) c->f_Init(ms_carSprite[eng::Random::Int(0, int(ms_carSprite.size()))]);

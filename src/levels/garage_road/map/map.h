@@ -55,6 +55,19 @@ public:
     int litPoint() const;
 };
 
+// An upright box in world units (for laying the map out on the screen).
+struct S_MapBox {
+    eng::Vec2 min, max;
+};
+
+// The sideways shift of the map's opening view that leaves each of `_pins` (boxes at shift 0)
+// wholly on the screen, at least 0.03 inside its edges and 0.04 clear of every box of
+// `_screenButtons`, or wholly off the screen: the smallest such shift within +-`_limit`, in steps
+// of 0.01; 0 when no shift fits. A wide phone would otherwise open with a destination under the
+// need buttons, and a tablet with one cut by its edge.
+float OpeningShift(const std::vector<S_MapBox>& _pins, const std::vector<S_MapBox>& _screenButtons,
+                   float _left, float _right, float _limit);
+
 // The draggable map panel; its touch target is the whole panel.
 class C_MapMuv : public C_Touch {
 public:
@@ -130,6 +143,7 @@ public:
     int m_choiseRoad = -1;
 
     void f_Init() override;
+    // Opens the map shifted sideways by OpeningShift, clear of the screen's buttons.
     A_Level* f_Activ() override;
     void f_ReactToClik(int _id) override;
     eng::Seq IEActiv() override;

@@ -51,13 +51,21 @@ const Destination kDestinations[] = {
      {kTaxiStand, {0.6f, -0.2f}, {0.6f, -1.5f}, {2.35f, -1.5f}, {2.35f, -1.38f}}},
 };
 
-// The small cars' circuits along the roads.
-const std::vector<Vec2> kCircuits[] = {
-    {{-3.0f, 1.2f}, {-1.2f, 1.2f}, {-1.2f, -0.2f}, {-3.0f, -0.2f}},
-    {{0.6f, -0.2f}, {2.9f, -0.2f}, {2.9f, -1.5f}, {0.6f, -1.5f}},
-    {{-1.2f, -1.5f}, {0.6f, -1.5f}, {0.6f, 1.2f}, {-1.2f, 1.2f}},
-    {{-3.0f, 1.2f}, {-3.0f, -1.5f}, {-1.2f, -1.5f}, {-1.2f, 1.2f}},
+// The small cars' circuits: each goes round one block of the road grid (roads at x -3, -1.2, 0.6,
+// 2.9 and y 1.2, -0.2, -1.5) in the lane on the block's side of the road, so two cars on one road
+// pass side by side instead of through each other. No circuit passes the taxi stand.
+struct Block {
+    float left, right, bottom, top;
 };
+constexpr Block kBlocks[] = {{-3.0f, -1.2f, -0.2f, 1.2f},
+                             {0.6f, 2.9f, -1.5f, -0.2f},
+                             {-1.2f, 0.6f, -1.5f, 1.2f},
+                             {-3.0f, -1.2f, -1.5f, -0.2f}};
+constexpr float kLane = 0.07f;  // from the middle of the road
+std::vector<Vec2> circuit(const Block& b) {
+    float l = b.left + kLane, r = b.right - kLane, d = b.bottom + kLane, t = b.top - kLane;
+    return {{l, t}, {r, t}, {r, d}, {l, d}};
+}
 const char* const kCarColours[] = {"red", "blue", "yellow", "green"};
 
 struct Thing {
@@ -209,7 +217,8 @@ A_Level* BuildLevelMap(eng::SceneObject* parent) {
         map->ms_carSprite.push_back(
             {{"map/car_" + c + "_side.svg", "map/car_" + c + "_down.svg", "map/car_" + c + "_up.svg"}});
     }
-    for (size_t k = 0; k < std::size(kCircuits); ++k) {
+    for (size_t k = 0; k < std::size(kBlocks); ++k) {
+        const std::vector<Vec2> waypoints = circuit(kBlocks[k]);
         auto* lane = eng::object(panel, {.name = "CarCircuit" + std::to_string(k)});
         auto* carObj = eng::object(lane, {.name = "MapCar", .pos = {0, 0, kCarZ - 0.01f * k}});
         auto* car = carObj->Add<C_CarMap>();
@@ -217,8 +226,8 @@ A_Level* BuildLevelMap(eng::SceneObject* parent) {
         car->ms_sr = eng::sprite(
             carObj,
             {.picture = map->ms_carSprite[k].ms_sprite[0], .size = {0.34f, 0.34f}, .pivot = {0.5f, 0.3f}});
-        for (size_t i = 0; i < kCircuits[k].size(); ++i) {
-            Vec2 w = kCircuits[k][i];
+        for (size_t i = 0; i < waypoints.size(); ++i) {
+            Vec2 w = waypoints[i];
             car->mt_target.push_back(
                 eng::object(lane, {.name = "Waypoint" + std::to_string(i), .pos = {w.x, w.y, 0}}));
         }
