@@ -45,11 +45,15 @@ A_Level* BuildLevelChoiseCar(eng::SceneObject* parent) {
             eng::label(eng::object(lock, {.name = "Price", .pos = {0, -0.42f, 0}}), {.text = "0"});
     }
 
-    auto* kid = BuildFigure(root, "Character", KidLook(), {-1.02f, -0.94f, -0.5f});
+    // The boy stands left of the stage, under the left arrow on a narrow screen (smaller there),
+    // his shoes clear of the bottom edge.
+    auto* stand = eng::object(root, {.name = "Stand", .pos = {-1.0f, -0.948f, -0.5f}});
+    eng::fit(stand, {.at43 = {-1.0f, -0.948f}, .at21 = {-1.0f, -0.948f}, .scale43 = 0.72f, .scale21 = 0.85f});
+    auto* kid = BuildFigure(stand, "Character", KidLook(), {0, 0, 0});
     auto* ch = kid->Add<C_CharacterStart>();
     WireFigure(ch);
-    ch->m_startPos = {-1.02f, -0.99f, -0.5f};
-    ch->mt_startParent = root;
+    ch->m_startPos = {0, 0, 0};
+    ch->mt_startParent = stand;
     level->c_character = ch;
     return level;
 }

@@ -120,10 +120,11 @@ A_Level* BuildLevelStart(eng::SceneObject* parent) {
 
     level->c_car = buildCar(root);
 
-    auto* kid = BuildFigure(root, "Character", KidLook(), {-0.6f, -0.86f, 0.3f});
+    // The child stands midway between the corner button and Play (at 4:3 they are 0.5 apart).
+    auto* kid = BuildFigure(root, "Character", KidLook(), {-0.583f, -0.86f, 0.3f});
     auto* ch = kid->Add<C_CharacterStart>();
     WireFigure(ch);
-    ch->m_startPos = {-0.6f, -0.86f, 0.3f};
+    ch->m_startPos = {-0.583f, -0.86f, 0.3f};
     ch->mt_startParent = root;
     ch->mt_car = level->c_car->mt_trans;
     level->c_character = ch;

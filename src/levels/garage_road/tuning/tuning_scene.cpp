@@ -132,7 +132,7 @@ C_FrameTuning* frame(eng::SceneObject* root, C_MG_Tuning* level) {
     // Narrow screens get the panel a little smaller, clear of the close button.
     auto* fitted = eng::object(o, {.name = "Fit"});
     eng::fit(fitted, {.scale43 = 0.88f});
-    auto* panel = eng::object(fitted, {.name = "Panel", .pos = {0, 0.04f, 0}});
+    auto* panel = eng::object(fitted, {.name = "Panel", .pos = {0, 0.02f, 0}});
     eng::sprite(panel, {.picture = "tuning/frame.svg", .size = {2.9f, 1.6f}});
     f->mt_trans = panel;
 
@@ -178,7 +178,7 @@ A_Level* BuildLevelTuning(eng::SceneObject* parent) {
     auto* mech = BuildFigure(root, "Mechanic", MechanicLook(), {-1.05f, -0.93f, -0.5f});
     auto* ch = mech->Add<C_CharacterStart>();
     WireFigure(ch);
-    ch->m_startPos = {-1.05f, -0.96f, -0.5f};
+    ch->m_startPos = {-1.05f, -0.93f, -0.5f};
     ch->mt_startParent = root;
     level->c_character = ch;
 
