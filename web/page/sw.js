@@ -3,9 +3,10 @@
 // there is one (keeping the copy up to date) and from the copy when there is none. Nothing is ever
 // fetched from elsewhere.
 "use strict";
-const CACHE = "car-care-town-v1";
+const CACHE = "car-care-town-v2";
+// The build fills in its own files (the threaded build has a worker script as well).
 const FILES = ["./", "index.html", "car-care-town.js", "car-care-town.wasm", "car-care-town.data",
-               "manifest.webmanifest", "icon.svg"];
+               "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png", "icon-maskable-512.png"@CCT_SW_EXTRA@];
 
 self.addEventListener("install", function (e) {
   e.waitUntil(caches.open(CACHE).then(function (c) { return c.addAll(FILES); }).then(function () {
