@@ -2,7 +2,9 @@
 # Sets up the machine, builds the game twice (normal, and with the address and undefined-behaviour
 # sanitizers), warnings as errors, and runs every test: the settings fuzzer for a minute, unit tests,
 # end-to-end driver scripts, and the monkey; then builds the browser version and runs the browser
-# tests (CCT_SKIP_WEB=1 leaves those out). scripts/quick-test.sh is the short check while working.
+# tests (CCT_SKIP_WEB=1 leaves those out; CCT_WEB_THREADS=1 adds the threaded browser build and its
+# tests, which cost a second set of browser libraries). scripts/quick-test.sh is the short check
+# while working.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -29,5 +31,8 @@ ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600 || status=1
 ctest --test-dir build-asan -j"$jobs" -L 'unit|sanitize' --output-on-failure --timeout 1200 || status=1
 if [ "${CCT_SKIP_WEB:-0}" != 1 ]; then
   scripts/web-test.sh || status=1
+  if [ "${CCT_WEB_THREADS:-0}" = 1 ]; then
+    scripts/web-test.sh --threads || status=1
+  fi
 fi
 exit $status

@@ -8,9 +8,18 @@
 # is kept outside the clone, under ${XDG_CACHE_HOME:-~/.cache}/car-care-town/web-sdl/, keyed by the
 # compiler's and the packages' versions, so only the first build on a machine pays for it.
 #
+#   scripts/web-deps.sh              the libraries without threads (for the default build)
+#   scripts/web-deps.sh --threads    a second set compiled with -pthread, for the threaded build
+#
 # Prints the install prefix (include/ and lib/) as its last line.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+threads=0
+case "${1:-}" in
+  "") ;;
+  --threads) threads=1 ;;
+  *) echo "web-deps.sh: unknown option $1 (--threads or nothing)" >&2; exit 2 ;;
+esac
 
 packages=(emscripten chromium dpkg-dev cmake make python3 ca-certificates)
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
@@ -33,6 +42,7 @@ ver() { apt-cache policy "$1" | awk '/Candidate:/ {print $2}'; }
 emver=$(dpkg-query -W -f='${Version}' emscripten)
 v_sdl=$(ver libsdl2-dev); v_img=$(ver libsdl2-image-dev); v_mix=$(ver libsdl2-mixer-dev)
 key=$(printf '%s\n' "$emver" "$v_sdl" "$v_img" "$v_mix" "$(sha256sum "$0" | cut -c1-16)" | sha256sum | cut -c1-16)
+[ "$threads" = 1 ] && key="$key-threads"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/car-care-town/web-sdl"
 prefix="$cache/$key"
 if [ -f "$prefix/.done" ]; then
@@ -78,6 +88,12 @@ sdl=$(srcdir libsdl2); img=$(srcdir libsdl2-image); mix=$(srcdir libsdl2-mixer)
 # The compiler's JavaScript tools need Debian's node modules, whichever node comes first on PATH.
 export NODE_PATH="/usr/share/nodejs:/usr/lib/nodejs${NODE_PATH:+:$NODE_PATH}"
 flags="-O2 -fexceptions"
+pthreads=OFF
+if [ "$threads" = 1 ]; then
+  # Every object of a threaded page must be built for shared memory (atomics), SDL's own threads included.
+  flags="$flags -pthread"
+  pthreads=ON
+fi
 build() {  # name srcdir cmake-args...
   local name=$1 src=$2; shift 2
   echo "Building $name for the browser" >&2
@@ -87,7 +103,7 @@ build() {  # name srcdir cmake-args...
   cmake --build "$work/build-$name" -j"$jobs" >>"$work/$name.log" 2>&1 || { tail -n 40 "$work/$name.log" >&2; exit 1; }
   cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 || { tail -n 40 "$work/$name.log" >&2; exit 1; }
 }
-build SDL2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=OFF
+build SDL2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=$pthreads
 build SDL2_image "$img" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF \
   -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=OFF \

@@ -23,12 +23,15 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-prefix=$(scripts/web-deps.sh | tail -n 1)
+deps=()
+[ "$threads" = ON ] && deps=(--threads)
+prefix=$(scripts/web-deps.sh "${deps[@]}" | tail -n 1)
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 out=build-web
 [ "$threads" = ON ] && out=build-web-threads
 jobs=$(nproc)
-if [ ! -f "$out/CMakeCache.txt" ]; then
+# Configured again when the libraries' folder changed (new versions).
+if [ ! -f "$out/CMakeCache.txt" ] || ! grep -qxF "CCT_SDL_PREFIX:PATH=$prefix" "$out/CMakeCache.txt"; then
   emcmake cmake -S web -B "$out" -DCMAKE_BUILD_TYPE=Release -DCCT_SDL_PREFIX="$prefix" -DCCT_WEB_THREADS="$threads" >/dev/null
 fi
 cmake --build "$out" -j"$jobs"

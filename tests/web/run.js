@@ -266,6 +266,29 @@ async function offline(browser) {
   }
 }
 
+// The threaded build (it has a worker script): the page is cross-origin isolated, the game's worker
+// threads run, and it plays from the logo to the start screen with its pictures drawn.
+async function threads(browser, base) {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(base + "index.html?autostart&nosw");
+    await waitFor(page, "window.cct_times && window.cct_times.booted", 60000, "the game's start");
+    const st = await untilLevel(page, "Start", 30000);
+    const t = await page.evaluate(() => ({
+      isolated: window.crossOriginIsolated,
+      workers: window.Module.PThread ? window.Module.PThread.runningWorkers.length : 0,
+    }));
+    const waiting = await page.evaluate(() => window.Module.ccall("cct_pictures_waiting", "number", [], []));
+    const ok = t.isolated && t.workers > 0 && st.frames_missing_pictures === 0;
+    report("threads: the threaded build runs its workers in an isolated page and reaches the start screen",
+           ok ? null : `isolated ${t.isolated}, ${t.workers} workers, ${st.frames_missing_pictures} frames missing pictures, ${waiting} waiting`);
+  } finally {
+    await ctx.close();
+  }
+}
+
 (async () => {
   if (!fs.existsSync(path.join(webDir, "car-care-town.wasm"))) {
     console.log(`no browser build in ${webDir} (scripts/web.sh --build-only)`);
@@ -294,7 +317,9 @@ async function offline(browser) {
       }
     }));
     if (!only.length) {
-      for (const [name, t] of [["touch", () => childPlays(browser, srv.url)], ["offline", () => offline(browser)]]) {
+      const checks = [["touch", () => childPlays(browser, srv.url)], ["offline", () => offline(browser)]];
+      if (fs.existsSync(path.join(webDir, "car-care-town.worker.js"))) checks.push(["threads", () => threads(browser, srv.url)]);
+      for (const [name, t] of checks) {
         try {
           await t();
         } catch (e) {
