@@ -285,6 +285,7 @@ eng::Seq C_BuyCoinButton::IEReady() {
 }
 
 eng::Seq C_BuyCoinButton::IEShakeClock() {
+    // NOTE: not a motion: a shake over 0.4 s of frame time that ends early if the clock goes.
     float t = 0;
     while (t < 0.4f && mt_clock) {
         t += eng::Dt();

@@ -61,13 +61,7 @@ eng::Seq A_Instrument::IEActiv() {
 
 eng::Seq A_Instrument::IEDiactiv() {
     eng::SceneObject* t = placement(this);
-    for (float step = 1;;) {
-        step -= eng::Dt() * 3;
-        if (step <= 0) break;
-        t->localScale = {step, step, 1};
-        co_await eng::NextFrame{};
-    }
-    t->localScale = {0, 0, 1};
+    co_await eng::MotionDown(3, [&](float step) { t->localScale = {step, step, 1}; }, {.endInSameFrame = true});
     object()->SetActive(false);
 }
 

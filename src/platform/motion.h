@@ -3,8 +3,9 @@
 //
 //   eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
 //   co_await eng::Motion(3, eng::ScaleOf(o, pop));                  // a third of a second
-//   co_await eng::Motion(2, [&](float t) { o->localRotation = 90 * t; }, eng::Ease::Out);
+//   co_await eng::Motion(2, [&](float t) { o->localRotation = 90 * t; }, {.ease = eng::Ease::Out});
 //   co_await eng::MotionDown(4, eng::AlphaOf(sprite, fade));        // progress 1 -> 0
+//   co_await eng::MotionDown(3, shrink, {.from = o->localScale.x, .endInSameFrame = true});
 //
 // `eng::Motion(rate, apply)` behaves frame for frame as the loop
 //
@@ -14,13 +15,18 @@
 //       co_await eng::NextFrame{};
 //   }
 //
-// and `eng::MotionDown` as the same loop from 1 while t > 0, clamped at 0. The first step is
+// and `eng::MotionDown` as the same loop from 1 while t > 0, clamped at 0. Options (`MotionOptions`)
+// give an ease, another start (`from`; a start at or past the end takes no step, as a loop whose
+// condition fails at once), and a body that goes on in the frame the end is reached
+// (`endInSameFrame`, as a loop that breaks out when it gets there). The first step is
 // taken at once, in the frame the motion is awaited; each later step is taken by the sequence
 // runner in the sequence's place among the sequences; the body resumes on the first frame after
-// the step that reached the end. The value handed to `apply` is the clamped progress passed through
-// the ease (linear by default). Stopping the sequence, or deactivating its object, ends the motion
+// the step that reached the end. The value handed to `apply` is the progress clamped at the end it
+// runs to, passed through the ease (linear by default). Awaiting gives the progress reached
+// (unclamped: a last step may pass the end). Stopping the sequence, or deactivating its object, ends the motion
 // with it: `apply` is not called again. A rate that is not a finite number above zero is an error:
-// it is logged, the end value is applied at once, and the body goes on without waiting.
+// it is logged, the end value is applied at once, and the body goes on without waiting; so is a
+// start that is not a number.
 //
 // `apply` is kept inside the awaitable, which lives in the suspended coroutine frame, so a lambda
 // may capture the sequence's locals by reference.
@@ -35,8 +41,6 @@
 
 namespace eng {
 
-using Ease = MotionStep::Ease;
-
 // The common part of every motion's await: the first step, then the wait the runner advances.
 // Returns false (do not suspend) when the rate is not valid.
 bool AwaitMotion(std::coroutine_handle<Seq::promise_type> h, MotionStep& m);
@@ -44,12 +48,12 @@ bool AwaitMotion(std::coroutine_handle<Seq::promise_type> h, MotionStep& m);
 template <class F>
 class Motion final : public MotionStep {
 public:
-    Motion(float rate, F apply, Ease ease = Ease::Linear, Way way = Way::Up)
-        : MotionStep(rate, ease, way), apply_(std::move(apply)) {}
+    Motion(float rate, F apply, MotionOptions options = {}, Way way = Way::Up)
+        : MotionStep(rate, options, way), apply_(std::move(apply)) {}
 
     bool await_ready() const noexcept { return false; }
     bool await_suspend(std::coroutine_handle<Seq::promise_type> h) { return AwaitMotion(h, *this); }
-    void await_resume() const noexcept {}
+    float await_resume() const noexcept { return progress(); }
 
 protected:
     void apply(float value) override { apply_(value); }
@@ -61,12 +65,12 @@ private:
 template <class F>
 Motion(float, F) -> Motion<F>;
 template <class F>
-Motion(float, F, Ease) -> Motion<F>;
+Motion(float, F, MotionOptions) -> Motion<F>;
 
-// The same motion with progress running from 1 down to 0.
+// The same motion with progress running from 1 (or `options.from`) down to 0.
 template <class F>
-Motion<F> MotionDown(float rate, F apply, Ease ease = Ease::Linear) {
-    return Motion<F>(rate, std::move(apply), ease, MotionStep::Way::Down);
+Motion<F> MotionDown(float rate, F apply, MotionOptions options = {}) {
+    return Motion<F>(rate, std::move(apply), options, MotionStep::Way::Down);
 }
 
 // What a motion moves, for the common cases: the value is looked up in `curve` (keys from time 0

@@ -420,6 +420,8 @@ void Scene::runSequences() {
                         s->done = true;
                         s->destroyFrame();
                         if (!wasDone) again = true;
+                    } else if (s->motion->endsInSameFrame() && s->motion->finished()) {
+                        ready = true;
                     }
                     break;
             }

@@ -1,6 +1,7 @@
 // Sequence machinery: promise wiring, waits and their registration with the owning scene.
 #include "platform/sequence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -76,7 +77,10 @@ void Seconds::await_suspend(std::coroutine_handle<Seq::promise_type> h) const {
     s->waitLeft = seconds;
 }
 
-bool MotionStep::valid() const { return std::isfinite(rate_) && rate_ > 0; }
+MotionStep::MotionStep(float rate, MotionOptions options, Way way)
+    : rate_(rate), options_(options), way_(way), step_(options.from.value_or(way == Way::Up ? 0.0f : 1.0f)) {}
+
+bool MotionStep::valid() const { return std::isfinite(rate_) && rate_ > 0 && std::isfinite(step_); }
 
 bool MotionStep::finished() const { return way_ == Way::Up ? !(step_ < 1) : !(step_ > 0); }
 
@@ -91,8 +95,9 @@ float MotionStep::Eased(Ease ease, float t) {
 }
 
 void MotionStep::applyNow() {
-    float t = step_ < 0 ? 0.0f : step_ > 1 ? 1.0f : step_;
-    apply(Eased(ease_, t));
+    // Clamped only at the end it runs to, as a loop clamps: a start beyond the other end is kept.
+    float t = way_ == Way::Up ? std::min(step_, 1.0f) : std::max(step_, 0.0f);
+    apply(Eased(options_.ease, t));
 }
 
 void MotionStep::advance(float dt) {
@@ -113,15 +118,22 @@ void MotionStep::jumpToEnd() {
 bool AwaitMotion(std::coroutine_handle<Seq::promise_type> h, MotionStep& m) {
     SeqState* s = stateOf(h);
     if (!m.valid()) {
-        LogError("sequence " + (s ? s->name : std::string("?")) + ": a motion's rate must be a number above zero, not " +
-                 std::to_string(m.rate()) + "; it jumps to its end");
+        LogError("sequence " + (s ? s->name : std::string("?")) +
+                 ": a motion needs a rate above zero and a start that is a number, not rate " +
+                 std::to_string(m.rate()) + " from " + std::to_string(m.progress()) + "; it jumps to its end");
         m.jumpToEnd();
         return false;
     }
+    if (m.finished()) return false;  // started at its end: as a loop whose condition fails at once
     s->wait = WaitKind::Motion;
     s->waitFrame = nowFrame();
     s->motion = &m;
     m.advance(Dt());
+    if (m.endsInSameFrame() && m.finished() && !s->stopped) {
+        s->wait = WaitKind::None;
+        s->motion = nullptr;
+        return false;
+    }
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,22 +61,33 @@ private:
 enum class WaitKind { None, Frame, Seconds, Sequence, Motion };
 
 // What a motion wait steps once per frame (platform/motion.h has the awaitable). Progress runs
-// from 0 up to 1 (or from 1 down to 0) at `rate` per second of frame time; every step applies it,
-// clamped to [0, 1] and eased, and the sequence resumes on the first frame after progress has
-// reached its end.
+// up to 1 (from 0) or down to 0 (from 1) at `rate` per second of frame time; every step applies
+// it, clamped at the end it runs to and eased, and the sequence resumes on the first frame after
+// progress has reached its end (or in that frame, with `endInSameFrame`).
+enum class Ease { Linear, In, Out, Smooth };
+
+struct MotionOptions {
+    Ease ease = Ease::Linear;
+    // Where progress starts, when not at 0 (up) or 1 (down). A start at or past the end takes no
+    // step and does not wait.
+    std::optional<float> from = std::nullopt;
+    // The body goes on in the frame the end is reached, after that step, without waiting a frame.
+    bool endInSameFrame = false;
+};
+
 class MotionStep {
 public:
-    enum class Ease { Linear, In, Out, Smooth };
     enum class Way { Up, Down };
-    MotionStep(float rate, Ease ease, Way way) : rate_(rate), ease_(ease), way_(way), step_(way == Way::Up ? 0.0f : 1.0f) {}
+    MotionStep(float rate, MotionOptions options, Way way);
     MotionStep(const MotionStep&) = delete;
     MotionStep& operator=(const MotionStep&) = delete;
     virtual ~MotionStep() = default;
 
-    bool valid() const;           // a finite rate above zero
-    bool finished() const;        // progress has reached its end
-    void advance(float dt);       // one frame: progress moves by rate * dt, then is applied
-    void jumpToEnd();             // progress set to its end and applied
+    bool valid() const;      // a finite rate above zero and a finite start
+    bool finished() const;   // progress has reached its end
+    void advance(float dt);  // one frame: progress moves by rate * dt, then is applied
+    void jumpToEnd();        // progress set to its end and applied
+    bool endsInSameFrame() const { return options_.endInSameFrame; }
     float progress() const { return step_; }
     float rate() const { return rate_; }
     static float Eased(Ease ease, float t);
@@ -86,7 +98,7 @@ protected:
 private:
     void applyNow();
     float rate_;
-    Ease ease_;
+    MotionOptions options_;
     Way way_;
     float step_;
 };

@@ -29,20 +29,10 @@ void TarvixPreloader::Start() {
 }
 
 eng::Seq TarvixPreloader::IEShowLogo(Canvas c) {
-    // NOTE: written out rather than as two motions: the fade-out carries on from where the
-    // fade-in passed 1, so the logo's frames are not those of a motion down from 1.
-    float step = 0;
     c.logo->tint.a = 0;
-    while (step < 1) {
-        step += eng::Dt() * m_showRate;
-        c.logo->tint.a = std::min(step, 1.0f);
-        co_await eng::NextFrame{};
-    }
-    while (step > 0) {
-        step -= eng::Dt() * m_hideRate;
-        c.logo->tint.a = std::max(step, 0.0f);
-        co_await eng::NextFrame{};
-    }
+    const float shown = co_await eng::Motion(m_showRate, [&](float t) { c.logo->tint.a = t; });
+    // NOTE: the fade-out carries on from where the fade-in passed 1, not from 1.
+    co_await eng::MotionDown(m_hideRate, [&](float t) { c.logo->tint.a = t; }, {.from = shown});
     co_await eng::MotionDown(m_backRate, [&](float t) { c.back->tint.a = t; });
     m_done = true;
     eng::App().LoadScene(1);

@@ -40,6 +40,52 @@ struct Probe : eng::Component {
         }
         end();
     }
+    // Loops of other shapes the game wrote, beside the motion each becomes.
+    eng::Seq LoopDownFrom(float rate, float from) {
+        float s = from;
+        while (s > 0) {
+            s -= rate * eng::Dt();
+            note(std::max(s, 0.0f));
+            co_await eng::NextFrame{};
+        }
+        end();
+    }
+    eng::Seq MotionDownFrom(float rate, float from) {
+        co_await eng::MotionDown(rate, [this](float t) { note(t); }, {.from = from});
+        end();
+    }
+    eng::Seq LoopDownAndOut(float rate) {
+        for (float a = 1;;) {
+            a -= rate * eng::Dt();
+            note(a > 0 ? a : 0);
+            if (a <= 0) break;
+            co_await eng::NextFrame{};
+        }
+        end();
+    }
+    eng::Seq MotionDownAndOut(float rate) {
+        co_await eng::MotionDown(rate, [this](float t) { note(t); }, {.endInSameFrame = true});
+        end();
+    }
+    eng::Seq LoopUpAndBack(float rate) {
+        float step = 0;
+        while (step < 1) {
+            step += rate * eng::Dt();
+            note(std::min(step, 1.0f));
+            co_await eng::NextFrame{};
+        }
+        while (step > 0) {
+            step -= 2 * rate * eng::Dt();
+            note(std::max(step, 0.0f));
+            co_await eng::NextFrame{};
+        }
+        end();
+    }
+    eng::Seq MotionUpAndBack(float rate) {
+        const float reached = co_await eng::Motion(rate, [this](float t) { note(t); });
+        co_await eng::MotionDown(2 * rate, [this](float t) { note(t); }, {.from = reached});
+        end();
+    }
     eng::Seq MotionUp(float rate) {
         co_await eng::Motion(rate, [this](float t) { note(t); });
         end();
@@ -54,7 +100,7 @@ struct Probe : eng::Component {
         end();
     }
     eng::Seq Eased(eng::Ease ease) {
-        co_await eng::Motion(4, [this](float t) { note(t); }, ease);
+        co_await eng::Motion(4, [this](float t) { note(t); }, {.ease = ease});
         end();
     }
     eng::Seq Parent(float rate) {
@@ -88,23 +134,43 @@ std::vector<float> Frames(int n, float dt) { return std::vector<float>(size_t(n)
 TEST_F(MotionTest, MatchesTheLoopFrameForFrame) {
     // Rates the game uses, over steady frames, uneven ones, the clamped longest frame and frames
     // with no time (a paused game steps nothing forward).
-    std::vector<float> steady = Frames(400, 1 / 60.0f);
+    std::vector<float> steady = Frames(600, 1 / 60.0f);
     std::vector<float> uneven;
     for (int i = 0; i < 400; ++i) uneven.push_back(i % 7 == 3 ? 0.0f : i % 5 == 0 ? 0.1f : 0.013f + 0.001f * float(i % 9));
     for (float rate : {0.2f, 0.5f, 0.7f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.3f, 60.0f, 1000.0f}) {
         for (std::vector<float>* dts : {&steady, &uneven}) {
-            for (bool up : {true, false}) {
+            for (int shape = 0; shape < 8; ++shape) {
                 SCOPED_TRACE(testing::Message() << "rate " << rate << (dts == &steady ? " steady" : " uneven")
-                                                << (up ? " up" : " down"));
+                                                << " shape " << shape);
                 loop->log.clear();
                 motion->log.clear();
-                if (up) {
-                    loop->StartSeq("L", loop->LoopUp(rate));
-                    motion->StartSeq("M", motion->MotionUp(rate));
-                } else {
-                    loop->StartSeq("L", loop->LoopDown(rate));
-                    motion->StartSeq("M", motion->MotionDown(rate));
+                switch (shape) {
+                    case 0:
+                        loop->StartSeq("L", loop->LoopUp(rate));
+                        motion->StartSeq("M", motion->MotionUp(rate));
+                        break;
+                    case 1:
+                        loop->StartSeq("L", loop->LoopDown(rate));
+                        motion->StartSeq("M", motion->MotionDown(rate));
+                        break;
+                    case 2:
+                    case 3:
+                    case 4: {
+                        const float from = shape == 2 ? 1.05f : shape == 3 ? 0.4f : 0.0f;
+                        loop->StartSeq("L", loop->LoopDownFrom(rate, from));
+                        motion->StartSeq("M", motion->MotionDownFrom(rate, from));
+                        break;
+                    }
+                    case 5:
+                        loop->StartSeq("L", loop->LoopDownAndOut(rate));
+                        motion->StartSeq("M", motion->MotionDownAndOut(rate));
+                        break;
+                    default:
+                        loop->StartSeq("L", loop->LoopUpAndBack(rate));
+                        motion->StartSeq("M", motion->MotionUpAndBack(rate));
+                        break;
                 }
+                s.Step(1, (*dts)[0]);  // a first frame, so the first step has frame time
                 StepWith(*dts);
                 ASSERT_FALSE(motion->IsRunning("M"));
                 ASSERT_FALSE(loop->log.empty());
@@ -186,7 +252,7 @@ TEST_F(MotionTest, ARateThatIsNotAboveZeroIsAnErrorAndJumpsToTheEnd) {
             testing::internal::CaptureStderr();
             motion->StartSeq("M", up ? motion->MotionUp(rate) : motion->MotionDown(rate));
             std::string err = testing::internal::GetCapturedStderr();
-            EXPECT_NE(err.find("[error] sequence M: a motion's rate must be a number above zero"), std::string::npos)
+            EXPECT_NE(err.find("[error] sequence M: a motion needs a rate above zero"), std::string::npos)
                 << err;
             const long long f = s.scene->frame();
             EXPECT_EQ(motion->log, (std::vector<Entry>{{f, up ? 1.0f : 0.0f, false}, {f, 0, true}}));
@@ -215,6 +281,7 @@ TEST_F(MotionTest, EasesShapeTheValueButNotTheFrames) {
         for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(motion->log[i].value, c.values[i]) << i;
         EXPECT_TRUE(motion->log[4].end);
         EXPECT_EQ(eng::MotionStep::Eased(c.ease, 0), 0.0f);
+        EXPECT_EQ(eng::MotionStep::Eased(c.ease, 1), 1.0f);
     }
 }
 

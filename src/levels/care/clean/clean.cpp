@@ -51,13 +51,7 @@ eng::Seq C_TrashBagClean::IEActiv() {
 }
 
 eng::Seq C_TrashBagClean::IEDiactiv() {
-    for (float s = 1;;) {
-        s -= 3 * eng::Dt();
-        if (s <= 0) break;
-        mt_trans->localScale = {s, s, 1};
-        co_await eng::NextFrame{};
-    }
-    mt_trans->localScale = {0, 0, 1};
+    co_await eng::MotionDown(3, [&](float s) { mt_trans->localScale = {s, s, 1}; }, {.endInSameFrame = true});
     mt_trans->SetActive(false);
 }
 

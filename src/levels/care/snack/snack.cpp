@@ -116,12 +116,7 @@ eng::Seq C_SnackIcon::IEActiv() {
 eng::Seq C_SnackIcon::IEDiactiv() {
     sound::Clik(6);
     f_OnOffCollider(false);
-    float s = object()->localScale.x;
-    while (s > 0) {
-        s -= eng::Dt() * 3;
-        setScale(object(), std::max(s, 0.0f));
-        co_await eng::NextFrame{};
-    }
+    co_await eng::MotionDown(3, [&](float s) { setScale(object(), s); }, {.from = object()->localScale.x});
     object()->SetActive(false);
 }
 

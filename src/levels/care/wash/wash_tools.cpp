@@ -104,12 +104,7 @@ bool C_MudCorpus::f_Work() {
 
 eng::Seq C_MudCorpus::IEWork() {
     m_done = true;
-    for (float a = 1;;) {
-        a -= 3 * eng::Dt();
-        ms_spriteRenderer->tint = {1, 1, 1, a > 0 ? a : 0};
-        if (a <= 0) break;
-        co_await eng::NextFrame{};
-    }
+    co_await eng::MotionDown(3, [&](float a) { ms_spriteRenderer->tint = {1, 1, 1, a}; }, {.endInSameFrame = true});
 }
 
 void C_MudWheel::f_Init() {

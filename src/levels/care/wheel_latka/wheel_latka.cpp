@@ -270,13 +270,7 @@ eng::Seq C_Noznizu::IEDiactiv() {
     if (!mt_frame) co_return;
     // The tool sits in the frame and goes with it; the frame runs the shrink so it lives on once
     // this tool's own sequences stop.
-    for (float v = 1;;) {
-        v -= 3 * eng::Dt();
-        if (v <= 0) break;
-        mt_frame->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
-    mt_frame->localScale = {0, 0, 1};
+    co_await eng::MotionDown(3, [&](float v) { mt_frame->localScale = {v, v, 1}; }, {.endInSameFrame = true});
     mt_frame->SetActive(false);
 }
 
@@ -381,11 +375,9 @@ eng::Seq C_ProblemNoznizu::IEWork() {
     }
     f_ActivTarget(false);
     if (mp_emission) mp_emission->emitting = true;
-    for (float a = 0; a < 1;) {
-        a += 0.2f * eng::Dt();
-        if (ms_workSprite) ms_workSprite->tint = {1, 1, 1, a < 1 ? a : 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(0.2f, [&](float a) {
+        if (ms_workSprite) ms_workSprite->tint = {1, 1, 1, a};
+    });
     if (mp_emission) mp_emission->emitting = false;
     m_done = true;
     particle::Clik(object()->position().xy());

@@ -217,6 +217,7 @@ eng::Seq C_MG_Road::IEWaitRoad() {
 
     ms_srHelp->tint = {0, 0, 0, 0};
     ms_srHelp->enabled = true;
+    // NOTE: not a motion: the shade runs to 0.4, and its last frame keeps the step past it.
     for (float alpha = 0; alpha < 0.4f;) {
         alpha += 1.5f * eng::Dt();
         ms_srHelp->tint = {0, 0, 0, alpha};

@@ -150,13 +150,7 @@ eng::Seq C_TrashBag::IEActiv() {
 }
 
 eng::Seq C_TrashBag::IEDiactiv() {
-    for (float v = 1;;) {
-        v -= 4 * eng::Dt();
-        if (v <= 0) break;
-        mt_trans->localScale = {v, v, 1};
-        co_await eng::NextFrame{};
-    }
-    mt_trans->localScale = {0, 0, 1};
+    co_await eng::MotionDown(4, [&](float v) { mt_trans->localScale = {v, v, 1}; }, {.endInSameFrame = true});
     mt_trans->SetActive(false);
 }
 

@@ -170,6 +170,8 @@ void C_CarKapot::f_Close() {
 }
 
 eng::Seq C_CarKapot::fold(float _rate) {
+    // NOTE: not a motion: it stops once below 0.1 but clamps only at 0, so its last frame may
+    // show anything down to 0.
     for (float v = 1; v > 0.1f;) {
         v -= _rate * eng::Dt();
         if (mt_kapot) mt_kapot->localScale = {1, std::max(v, 0.0f), 1};
@@ -178,11 +180,9 @@ eng::Seq C_CarKapot::fold(float _rate) {
 }
 
 eng::Seq C_CarKapot::unfold() {
-    for (float v = 0.1f; v < 1;) {
-        v += 3 * eng::Dt();
-        if (mt_kapot) mt_kapot->localScale = {1, std::min(v, 1.0f), 1};
-        co_await eng::NextFrame{};
-    }
+    co_await eng::Motion(3, [&](float v) {
+        if (mt_kapot) mt_kapot->localScale = {1, v, 1};
+    }, {.from = 0.1f});
 }
 
 eng::Seq C_CarKapot::IEActiv() {
