@@ -20,6 +20,7 @@ eng::Seq C_TargetLamp::IEActiv(float maxStep) {
         f_SetWork(0);
         for (;;) co_await eng::NextFrame{};
     }
+    // NOTE: not motions: the pulse runs to `maxStep`, not to 1.
     for (;;) {
         while (v < maxStep) {
             v += speed * eng::Dt();

@@ -155,6 +155,7 @@ eng::Seq C_Dream::IEActiv() {
 eng::Seq C_Dream::IEBreath() {
     for (;;) {
         eng::Curve c = C_Curve::f_GetCurve(1, eng::Random::Float(0.9f, 1.1f), 1, 0.5f);
+        // NOTE: not a motion: each breath lasts 2 s of frame time, whatever the curve's step.
         float step = 0, elapsed = 0;
         while (elapsed < 2) {
             step += eng::Dt() * 0.5f;

@@ -198,14 +198,11 @@ bool C_Cley::f_Return() {
 }
 
 eng::Seq C_Cley::IETilt(bool _forward) {
-    eng::Curve tilt = C_Curve::f_GetCurve(0, kTilt);
-    for (float step = _forward ? 0.0f : 1.0f;;) {
-        step += (_forward ? 5.0f : -5.0f) * eng::Dt();
-        bool end = _forward ? step >= 1 : step <= 0;
-        object()->localRotation = tilt.Evaluate(end ? (_forward ? 1.0f : 0.0f) : step);
-        if (end) break;
-        co_await eng::NextFrame{};
-    }
+    auto turn = eng::RotationOf(object(), C_Curve::f_GetCurve(0, kTilt));
+    if (_forward)
+        co_await eng::Motion(5, turn, {.endInSameFrame = true});
+    else
+        co_await eng::MotionDown(5, turn, {.endInSameFrame = true});
 }
 
 // ---------------------------------------------------------------------------------------------
