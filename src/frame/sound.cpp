@@ -77,6 +77,7 @@ eng::Seq C_Sound::IEBG() {
         while (!synth::IsReady(ma_bg->clip)) co_await eng::NextFrame{};
         ma_bg->Play();
     }
+    // NOTE: not a motion: the music fades in to half volume, and keeps the step past it.
     float step = 0;
     for (;;) {
         step += eng::Dt() * 0.7f;
