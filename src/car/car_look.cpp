@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "platform/builder.h"
 
@@ -17,7 +18,7 @@ constexpr float kGlass = 0.004f, kBody = 0, kPaint = -0.001f, kPaintLayer = -0.0
 constexpr size_t kExtraPool = 3, kWheelPool = 2;
 
 const C_Car* chosenCar() {
-    return C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr;
+    return cars::Chosen();
 }
 
 // The car whose shape stands in while no car is chosen.

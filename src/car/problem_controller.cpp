@@ -1,6 +1,7 @@
 // The car's four needs and the need buttons; fault groups and containers.
 #include "car/problem_controller.h"
 
+#include "car/car_calls.h"
 #include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/instrument.h"
@@ -105,7 +106,7 @@ void C_ButtonMiniGame::f_Down(eng::Vec2 _pos) {
 }
 
 void C_ButtonMiniGame::f_DoneClik() {
-    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_Clik(e_enum);
+    problems::Clik(e_enum);
 }
 
 void C_ButtonMiniGame::f_ProgressWork(float _level) {

@@ -80,6 +80,9 @@ void Salute(bool balloon) {
 void Coin(eng::Vec2 at, bool allCoin) {
     if (auto* s = C_Particle::mc_this) s->f_SetCoin(at, allCoin);
 }
+void Init() {
+    if (auto* s = C_Particle::mc_this) s->f_InitParticle();
+}
 }  // namespace particle
 
 namespace ui {

@@ -45,6 +45,7 @@ namespace particle {
 void Clik(eng::Vec2 at);              // the sparkle of a tap or a finished step (C_Particle::f_Clik)
 void Salute(bool balloon);            // the fireworks of a finish, with balloons or without
 void Coin(eng::Vec2 at, bool allCoin);  // coins flying to the counter (C_Particle::f_SetCoin)
+void Init();                            // puts every effect away (C_Particle::f_InitParticle)
 }  // namespace particle
 
 namespace ui {

@@ -1,8 +1,12 @@
-// The calls on the frame's services: each reaches its service, and each is harmless without it.
+// The calls on the frame's and the car layer's services: each reaches its service, and each is
+// harmless without it.
 #include "frame/calls.h"
 
 #include <gtest/gtest.h>
 
+#include "car/car_calls.h"
+#include "car/car_controller.h"
+#include "car/problem_controller.h"
 #include "frame/button.h"
 #include "frame/coins.h"
 #include "frame/game_manager.h"
@@ -37,6 +41,7 @@ void CallEverything() {
     particle::Clik({0, 0});
     particle::Salute(true);
     particle::Coin({0, 0}, true);
+    particle::Init();
     ui::Button(2, true);
     ui::Button(E_Button::sound, false);
     ui::Clik(E_Button::sound);
@@ -46,6 +51,15 @@ void CallEverything() {
     game::ChoiseLevel(E_Level::Map);
     game::ReactToClik();
     game::ReactToClik(1);
+    game::DoneWork(0);
+    cars::ActivSTO();
+    cars::ActivWash();
+    cars::ActivPetrol();
+    cars::RecatChosen();
+    problems::AddProgress(E_Problem::fuel, 0.5f);
+    problems::ActivButton(true);
+    problems::FinishRoad();
+    problems::Clik(E_Problem::wash);
 }
 
 TEST(Calls, DoNothingWithoutTheirServices) {
@@ -60,6 +74,8 @@ TEST(Calls, DoNothingWithoutTheirServices) {
     eng::Random::Seed(7);
     CallEverything();
     EXPECT_EQ(game::UsedLevel(), nullptr);
+    EXPECT_EQ(cars::Chosen(), nullptr);
+    EXPECT_EQ(cars::ChosenId(), 0);
     // Without music nothing is drawn from the shared generator (a seeded run stays the same).
     EXPECT_EQ(eng::Random::Int(0, 1 << 30), expected);
     s.Step(3);
@@ -105,6 +121,14 @@ TEST(Calls, ReachTheGamesServices) {
     sound::Play(3, false);
     sound::Clik(1);
     EXPECT_EQ(requested(), asked + 2);
+
+    ASSERT_NE(cars::Chosen(), nullptr);
+    EXPECT_EQ(cars::Chosen(), C_CarController::mc_this->c_choiseCar);
+    EXPECT_EQ(cars::ChosenId(), C_CarController::mc_this->m_idCar);
+    C_ProblemController* needs = C_ProblemController::mc_this;
+    needs->m_timeProgress[int(E_Problem::snack)] = 0.25f;
+    problems::AddProgress(E_Problem::snack, 0.5f);
+    EXPECT_FLOAT_EQ(needs->m_timeProgress[int(E_Problem::snack)], 0.75f);
 
     EXPECT_EQ(game::UsedLevel(), g.gm->a_level[size_t(E_Level::ChoiseCar)]);
     game::ChoiseLevel(E_Level::Map);

@@ -1,6 +1,7 @@
 // The start screen's figures and the figure builder.
 #include "levels/shared/character.h"
 
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "frame/curve.h"
 #include "platform/builder.h"
@@ -36,7 +37,7 @@ eng::Seq C_CharacterStart::IEMuve() {
 
 void C_CharacterCarIdle::f_Init(bool _activ) {
     A_Animation::f_Init(_activ);
-    int id = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : 0;
+    int id = cars::ChosenId();
     if (id >= 0 && id < int(mt_parent.size()) && mt_parent[id]) object()->SetParent(mt_parent[id], false);
     object()->localPosition = {0, 0.17f, 0};
     object()->localScale = {1, 1, 1};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "frame/calls.h"
 #include "frame/curve.h"
@@ -13,7 +14,7 @@ namespace {
 
 // A seat to walk to: the chosen car is out on the road with a seat left.
 bool seatFree() {
-    C_Car* car = C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr;
+    C_Car* car = cars::Chosen();
     return car && car->m_idParent > 0 && car->object()->activeInHierarchy();
 }
 
@@ -69,7 +70,7 @@ eng::Seq C_CharacterRoad::IEMuveFromCar() {
     sparkleAbove(o);
     co_await eng::Seconds{1.0f};
 
-    C_Car* car = C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr;
+    C_Car* car = cars::Chosen();
     float target = car ? car->f_GetCarPos().x : o->position().x;
     eng::Curve curve = C_Curve::f_GetCurve(o->position().x, target);
     f_SetAnimation(E_Animation::Walk);

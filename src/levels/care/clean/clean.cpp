@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/problem_controller.h"
 #include "frame/calls.h"
 #include "frame/curve.h"
@@ -339,8 +340,7 @@ eng::Seq C_MG_Clean::IEWait(int _index) {
             for (C_CleanOBJ* o : c_cleanOBJ) o->f_Done();
             particle::Salute(false);
             co_await eng::Seconds{2};
-            if (C_ProblemController::mc_this)
-                C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::wash, -2);
+            problems::AddProgress(E_Problem::wash, -2);
             game::ChoiseLevel(E_Level::Map);
             touch::Gate(true);
             break;

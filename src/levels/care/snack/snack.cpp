@@ -1,6 +1,7 @@
 // The snack bar's behaviour.
 #include "levels/care/snack/snack.h"
 
+#include "car/car_calls.h"
 #include "car/problem_controller.h"
 #include "frame/calls.h"
 #include "frame/coins.h"
@@ -228,7 +229,7 @@ eng::Seq C_MG_Snack::IEClikItems() {
     touch::Gate(false);
     ui::Button(13, false);
     coins::Add(-10, false);
-    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::snack, -2);
+    problems::AddProgress(E_Problem::snack, -2);
     c_charcter->f_SetAnimation(E_Animation::Happy);
     c_dream->f_Init();
     C_Snack* first = c_snack[0];

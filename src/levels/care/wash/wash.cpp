@@ -3,6 +3,7 @@
 #include "levels/care/wash/wash.h"
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
 #include "frame/calls.h"
@@ -70,7 +71,7 @@ A_Level* C_MG_Wash::f_Activ() {
 
 eng::Seq C_MG_Wash::IEActiv() {
     co_await eng::Seconds{1};
-    if (C_CarController::mc_this) C_CarController::mc_this->f_ActivWash();
+    cars::ActivWash();
     co_await eng::Seconds{1};
     for (int i = 0; i < kTools; ++i) {
         f_ActivButton(i, true);
@@ -141,8 +142,7 @@ eng::Seq C_MG_Wash::IEWin() {
     co_await eng::Seconds{4};
     particle::Salute(false);
     ui::Button(E_Button::sound, false);
-    if (C_CarController::mc_this && C_CarController::mc_this->c_choiseCar)
-        C_CarController::mc_this->c_choiseCar->f_RecatCar();
+    cars::RecatChosen();
     co_await eng::Seconds{2};
     game::ChoiseLevel(E_Level::Clean);
 }

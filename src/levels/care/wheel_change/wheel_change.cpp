@@ -3,6 +3,7 @@
 #include "levels/care/wheel_change/wheel_change.h"
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "car/car_look.h"
 #include "frame/calls.h"
@@ -42,12 +43,12 @@ eng::Color C_CarWheelChange::f_ChosenColor() { return ChosenCarColor(eng::Color:
 
 void C_CarWheelChange::f_Paint() {
     if (c_look) {
-        c_look->f_Show(C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr);
+        c_look->f_Show(cars::Chosen());
         if (mt_rearWheel) {
             eng::Vec2 rear = c_look->f_WheelPos(false);
             mt_rearWheel->localPosition = {rear.x, rear.y, mt_rearWheel->localPosition.z};
             // The car's own wheel; a hovering car stands on a plain road wheel here.
-            const C_Car* chosen = C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr;
+            const C_Car* chosen = cars::Chosen();
             if (auto* sr = mt_rearWheel->Get<eng::SpriteRenderer>())
                 sr->picture =
                     chosen && !chosen->s_look.wheel.empty() ? chosen->s_look.wheel : "car/wheel.svg";

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "car/car_calls.h"
 #include "car/problem_controller.h"
 #include "frame/calls.h"
 #include "frame/curve.h"
@@ -283,7 +284,7 @@ eng::Seq C_MG_Map::IEActiv() {
         b->f_ActivButton(true);
         co_await eng::Seconds{0.1f};
     }
-    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_ActivButton(true);
+    problems::ActivButton(true);
     for (C_StreetMass* s : c_street) {
         s->f_Work();
         co_await eng::Seconds{0.05f};
@@ -326,6 +327,6 @@ eng::Seq C_MG_Map::IEDiactiv() {
     hint::Stop();
     for (C_ButtonMapTaxi* b : c_buttonMapTaxi) b->f_ActivButton(false);
     ui::Button(E_Button::backGarage, false);
-    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_ActivButton(false);
+    problems::ActivButton(false);
     co_await eng::Seconds{0.4f};
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
 #include "frame/calls.h"
@@ -19,11 +20,9 @@ constexpr int kSoundButton = static_cast<int>(E_Button::sound);
 
 }  // namespace
 
-C_Car* PetrolCar() { return C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr; }
-
 int PetrolCarIndex(size_t n) {
     if (n == 0) return 0;
-    int id = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : 0;
+    int id = cars::ChosenId();
     return std::clamp(id, 0, int(n) - 1);
 }
 
@@ -56,7 +55,7 @@ void C_GunPetrol::f_Down(eng::Vec2) {
     // The pulse would otherwise shrink the nozzle back in the player's hand.
     StopSeq("IEHelp");
     hint::Stop();
-    C_Car* car = PetrolCar();
+    C_Car* car = cars::Chosen();
     if (car) {
         hint::Arrows(std::vector<eng::Vec2>{car->f_GetPetrolPosVector()});
         car->f_SetPetrol(true);
@@ -103,7 +102,7 @@ void C_GunPetrol::f_Return(bool _done) {
 }
 
 eng::Seq C_GunPetrol::IEReturn(bool _done) {
-    if (C_Car* car = PetrolCar()) car->f_SetPetrol(false);
+    if (C_Car* car = cars::Chosen()) car->f_SetPetrol(false);
     auto* o = object();
     o->localScale = {0.8f, 0.8f, 1};
     if (mg_cord) mg_cord->SetActive(false);
@@ -140,8 +139,8 @@ A_Level* C_MG_Petrol::f_Activ() {
 
 eng::Seq C_MG_Petrol::IEActiv() {
     co_await eng::Seconds{1};
-    if (C_CarController::mc_this) C_CarController::mc_this->f_ActivPetrol();
-    C_Car* car = PetrolCar();
+    cars::ActivPetrol();
+    C_Car* car = cars::Chosen();
     sound::Play(4, false);
     eng::Curve curve = C_Curve::f_GetCurve(-kCarOffX, stopX());
     co_await eng::Motion(kCarRate, [&](float step) {
@@ -165,7 +164,7 @@ void C_MG_Petrol::f_ReactToClik() {
 }
 
 eng::Seq C_MG_Petrol::IEWork() {
-    C_Car* car = PetrolCar();
+    C_Car* car = cars::Chosen();
     if (car) car->f_SetPetrol(true);
     sound::Play(13, true);
     co_await eng::Seconds{0.35f};
@@ -195,7 +194,7 @@ eng::Seq C_MG_Petrol::IEWork() {
     });
 
     coins::Add(-kFuelCost, false);
-    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::fuel, -2);
+    problems::AddProgress(E_Problem::fuel, -2);
     game::ChoiseLevel(E_Level::Kassa);
 }
 

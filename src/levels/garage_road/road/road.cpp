@@ -3,6 +3,7 @@
 #include "levels/garage_road/road/road.h"
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
 #include "frame/calls.h"
@@ -11,7 +12,6 @@
 #include "frame/fader.h"
 #include "frame/frame_hooks.h"
 #include "frame/game_manager.h"
-#include "frame/particle.h"
 #include "frame/ui.h"
 #include "levels/shared/character_road.h"
 #include "platform/motion.h"
@@ -19,8 +19,6 @@
 C_MG_Road* C_MG_Road::mc_this = nullptr;
 
 namespace {
-
-C_Car* chosenCar() { return C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr; }
 
 // Background music for the town levels: 5 to 11.
 void setScale(eng::SceneObject* o, float v) { o->localScale = {v, v, 1}; }
@@ -31,7 +29,7 @@ void setScale(eng::SceneObject* o, float v) { o->localScale = {v, v, 1}; }
 
 void C_RoadTouch::steer(eng::Vec2 pos) {
     if (!c_road || !c_road->m_help) return;
-    if (C_Car* car = chosenCar()) car->f_MuveUpDown(pos.y > object()->position().y);
+    if (C_Car* car = cars::Chosen()) car->f_MuveUpDown(pos.y > object()->position().y);
 }
 
 void C_RoadTouch::f_Drag(eng::Vec2 _pos) { steer(_pos); }
@@ -175,7 +173,7 @@ eng::Seq C_MG_Road::IEActiv() {
     C_CarController::mc_this->f_SetStartRoad();
     co_await eng::Seconds{0.5f};
 
-    C_Car* car = chosenCar();
+    C_Car* car = cars::Chosen();
     eng::Vec2 p = car->f_GetCarPos();
     eng::Curve curve = C_Curve::f_GetCurve(p.x, ScreenLeft() + 0.8f);
     sound::Play(4, false);
@@ -196,7 +194,7 @@ eng::Seq C_MG_Road::IEActiv() {
 
 void C_MG_Road::f_ReactToClik(int _id) {
     if (_id == 0) {
-        C_Car* car = chosenCar();
+        C_Car* car = cars::Chosen();
         if (car && car->m_idParent == 0) StartSeq("IEWaitRoad", IEWaitRoad());
     } else if (_id == 1) {
         if (c_characterRoad[m_idCharacterUsed[0]]->m_done && c_characterRoad[m_idCharacterUsed[1]]->m_done)
@@ -224,13 +222,13 @@ eng::Seq C_MG_Road::IEWaitRoad() {
         co_await eng::NextFrame{};
     }
 
-    eng::Vec2 c = chosenCar()->f_GetCarPos();
+    eng::Vec2 c = cars::Chosen()->f_GetCarPos();
     hint::Drag(c + eng::Vec2{0, 0.3f}, c + eng::Vec2{0, -0.1f});
     mg_roadTouch->SetActive(true);
 }
 
 void C_MG_Road::f_MuveRoad() {
-    if (C_Car* car = chosenCar()) car->f_MuveCarRoad();
+    if (C_Car* car = cars::Chosen()) car->f_MuveCarRoad();
     // The strip and the layers move in world units, whatever the zoom.
     float d = m_speed * eng::Dt();
     auto moveLeft = [](eng::SceneObject* o, float by) {
@@ -272,7 +270,7 @@ void C_MG_Road::f_ReactToClik() {
         m_speed = 0;
         return;
     }
-    if (C_Car* car = chosenCar()) car->f_StopCar();
+    if (C_Car* car = cars::Chosen()) car->f_StopCar();
     mg_roadTouch->SetActive(false);
     m_speed = 0;
     m_muve = false;
@@ -291,7 +289,7 @@ eng::Seq C_MG_Road::IEDtp() {
 
 void C_MG_Road::f_DoneFader() {
     coins::Init();
-    if (C_Car* car = chosenCar()) car->object()->SetActive(false);
+    if (C_Car* car = cars::Chosen()) car->object()->SetActive(false);
     mt_trans->SetActive(false);
     bool hood = m_nextDetour >= 0 ? m_nextDetour == int(E_Level::STOKapot) : eng::Random::Int(0, 2) == 1;
     m_nextDetour = -1;
@@ -309,11 +307,11 @@ void C_MG_Road::f_ReturnWheelChange() {
     if (c_mg_chengeWheel) c_mg_chengeWheel->f_Init();
     if (c_mg_stoCapot) c_mg_stoCapot->f_Init();
     // NOTE: the detour's salute (its later bursts too) stays behind in the detour.
-    if (C_Particle::mc_this) C_Particle::mc_this->f_InitParticle();
+    particle::Init();
     sound::TownMusic();
     ui::Button(13, true);
     C_GameMananger::mc_this->f_SetUsedLevel(this);
-    C_Car* car = chosenCar();
+    C_Car* car = cars::Chosen();
     if (car) car->object()->SetActive(true);
     mt_trans->SetActive(true);
     mg_roadTouch->SetActive(true);
@@ -326,7 +324,7 @@ void C_MG_Road::f_ReturnWheelChange() {
 
 eng::Seq C_MG_Road::IEFinish() {
     mg_roadTouch->SetActive(true);
-    C_Car* car = chosenCar();
+    C_Car* car = cars::Chosen();
     car->f_MuveUpDown(true);
     eng::Curve zoom = C_Curve::f_GetCurve(0.7f, 1);
     co_await eng::Motion(0.5f, [&](float step) {
@@ -339,7 +337,7 @@ eng::Seq C_MG_Road::IEFinish() {
     m_speed = 0;
     sound::StopOther();
     car->f_StopCar();
-    if (C_ProblemController::mc_this) C_ProblemController::mc_this->f_FinishRoad();
+    problems::FinishRoad();
     touch::Gate(false);
     ui::Button(13, false);
     co_await eng::Seconds{1.0f};
@@ -354,9 +352,9 @@ eng::Seq C_MG_Road::IEFinish() {
 
 eng::Seq C_MG_Road::IEWin() {
     C_CharacterRoad* who = c_characterRoad[m_idCharacterUsed[eng::Random::Int(0, 2)]];
-    if (C_Particle::mc_this) particle::Coin(who->f_GetPos(), true);
+    particle::Coin(who->f_GetPos(), true);
     co_await eng::Seconds{1.0f};
-    if (C_Particle::mc_this) particle::Salute(true);
+    particle::Salute(true);
     co_await eng::Seconds{2.0f};
     game::ChoiseLevel(E_Level::Map);
 }

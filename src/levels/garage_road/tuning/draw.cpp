@@ -7,6 +7,7 @@
 #include <future>
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "frame/calls.h"
 #include "frame/instrument.h"
@@ -199,7 +200,7 @@ void C_Draw::f_ActivDraw(eng::SceneObject* _carTransform) {
     m_diametr = 80;
     drawPlagin = std::make_unique<DrawPlagin>();
 
-    C_Car* car = C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr;
+    C_Car* car = cars::Chosen();
     eng::Color color = car ? car->c_drawinfo.mc_colorCar : eng::Color{1, 1, 1, 1};
     drawPlagin->f_Start(color, m_diametr, 5);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "frame/calls.h"
 #include "frame/curve.h"
@@ -15,7 +16,6 @@
 #include "services_bridge/tarvix.h"
 
 namespace {
-C_Car* chosenCar() { return C_CarController::mc_this ? C_CarController::mc_this->c_choiseCar : nullptr; }
 constexpr int kToolButtons = 3;
 }  // namespace
 
@@ -153,7 +153,7 @@ eng::Seq C_BrushTuning::IEHelp() {
 
 void C_BrushTuning::f_Down(eng::Vec2 _pos) {
     sound::Play(2, true);
-    if (C_Car* car = chosenCar()) car->f_RecatCar();
+    if (C_Car* car = cars::Chosen()) car->f_RecatCar();
     StopAllSeq();
     f_SetWorkParticle(true, ms_spriteRenderer->tint);
     A_Instrument::f_Down(_pos);
@@ -193,7 +193,7 @@ A_Level* C_MG_Tuning::f_Activ() {
     A_LevelInstrument::mc_this = this;
     c_frame->f_Init();
     C_CarController::mc_this->f_ActivTuning();
-    C_Draw::f_Prepare(chosenCar());
+    C_Draw::f_Prepare(cars::Chosen());
     object()->SetActive(true);
     c_character->f_Init(true);
     sound::Music(2);
@@ -209,7 +209,7 @@ eng::Seq C_MG_Tuning::IEActiv() {
     ui::Button(E_Button::backGarage, true);
     ui::Button(E_Button::next, true);
     co_await eng::Seconds{0.1f};
-    C_Car* car = chosenCar();
+    C_Car* car = cars::Chosen();
     if (C_Draw::mc_this && car) C_Draw::mc_this->f_ActivDraw(car->mt_trans);
     if (car && car->mg_colorBody) car->mg_colorBody->SetActive(true);
     touch::Gate(true);
@@ -218,7 +218,7 @@ eng::Seq C_MG_Tuning::IEActiv() {
 }
 
 void C_MG_Tuning::f_ActivRate() {
-    int idCar = C_CarController::mc_this ? C_CarController::mc_this->m_idCar : 0;
+    int idCar = cars::ChosenId();
     if (idCar == 0) {
         hint::Tap(f_GetPosButton(eng::Random::Int(0, kToolButtons)));
         return;
@@ -263,13 +263,13 @@ void C_MG_Tuning::f_ReactToClik() {
     ui::Button(E_Button::next, true);
     ui::Button(E_Button::backGarage, true);
     c_frame->f_Activ(0, false);
-    if (C_Car* car = chosenCar()) car->f_RecatCar();
+    if (C_Car* car = cars::Chosen()) car->f_RecatCar();
 }
 
 void C_MG_Tuning::f_Clik(S_FarmeInfo _info) {
     if (C_Draw::mc_this) C_Draw::mc_this->m_draw = false;
     f_ReactToClik();
-    C_Car* car = chosenCar();
+    C_Car* car = cars::Chosen();
     switch (_info.e_enum) {
         case E_Instrument::taxiHead:
             if (car && _info.m_id >= 0 && _info.m_id < int(ms_taxiHead.size()))
@@ -308,5 +308,5 @@ eng::Seq C_MG_Tuning::IEDiactiv() {
     ui::Button(E_Button::backGarage, false);
     sound::Play(5, false);
     hint::Stop();
-    if (C_Car* car = chosenCar()) co_await car->StartSeq("IEDoneTuning", car->IEDoneTuning());
+    if (C_Car* car = cars::Chosen()) co_await car->StartSeq("IEDoneTuning", car->IEDoneTuning());
 }

@@ -2,6 +2,7 @@
 #include "levels/workshop/sto/sto.h"
 
 #include "car/car.h"
+#include "car/car_calls.h"
 #include "car/car_controller.h"
 #include "car/problem_controller.h"
 #include "frame/calls.h"
@@ -37,7 +38,7 @@ A_Level* C_MG_STO::f_Activ() {
     object()->SetActive(true);
     c_character->f_Init(true);
     sound::Music(3);
-    if (C_CarController::mc_this) C_CarController::mc_this->f_ActivSTO();
+    cars::ActivSTO();
     StartSeq("IEActiv", IEActiv());
     return this;
 }
@@ -92,8 +93,7 @@ void C_MG_STO::f_DoneWorkInstrumet(int _idInstrument) {
 eng::Seq C_MG_STO::IEWin() {
     particle::Salute(false);
     ui::Button(E_Button::sound, false);
-    if (C_CarController::mc_this && C_CarController::mc_this->c_choiseCar)
-        C_CarController::mc_this->c_choiseCar->f_RecatCar();
+    cars::RecatChosen();
     co_await eng::Seconds{2};
     game::ChoiseLevel(E_Level::STODno);
 }

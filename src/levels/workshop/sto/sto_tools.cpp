@@ -34,7 +34,7 @@ namespace {
 bool reportIfDone(int _id) {
     C_CarProblem* problems = ChosenCarProblems();
     if (!problems || !problems->f_ChekProblem(_id)) return false;
-    if (A_LevelInstrument::mc_this) A_LevelInstrument::mc_this->f_DoneWorkInstrumet(_id);
+    game::DoneWork(_id);
     return true;
 }
 

@@ -17,7 +17,7 @@ C_CarProblem* underside() { return C_MG_STODno::mc_dno ? C_MG_STODno::mc_dno->c_
 bool reportIfDone(int _id) {
     C_CarProblem* problems = underside();
     if (!problems || !problems->f_ChekProblem(_id)) return false;
-    if (A_LevelInstrument::mc_this) A_LevelInstrument::mc_this->f_DoneWorkInstrumet(_id);
+    game::DoneWork(_id);
     return true;
 }
 

@@ -110,7 +110,7 @@ void C_Lamp::f_CheckDone() {
 bool C_Lamp::f_Return() {
     C_MG_STODno* level = C_MG_STODno::mc_dno;
     if (!level || !level->c_carProblem->f_ChekProblem(2)) return false;
-    if (A_LevelInstrument::mc_this) A_LevelInstrument::mc_this->f_DoneWorkInstrumet(2);
+    game::DoneWork(2);
     return true;
 }
 

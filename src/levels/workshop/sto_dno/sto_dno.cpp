@@ -1,6 +1,7 @@
 // The underbody level and the wobbling wheels of the underside.
 #include "levels/workshop/sto_dno/sto_dno.h"
 
+#include "car/car_calls.h"
 #include "car/problem_controller.h"
 #include "frame/calls.h"
 #include "frame/curve.h"
@@ -105,8 +106,7 @@ eng::Seq C_MG_STODno::IEWin() {
     particle::Salute(false);
     ui::Button(E_Button::sound, false);
     co_await eng::Seconds{2};
-    if (C_ProblemController::mc_this)
-        C_ProblemController::mc_this->f_AddProgressProblem(E_Problem::repair, -2);
+    problems::AddProgress(E_Problem::repair, -2);
     game::ChoiseLevel(E_Level::Map);
 }
 
