@@ -28,19 +28,21 @@ struct TrashArt {
 };
 
 // The first piece is ordinary rubbish: the opening hint drags it to the rubbish bag (bag 1).
+// Positions in the cabin, which is drawn smaller on narrow screens: neighbours stay 0.06 apart
+// there (whichever picture a spot draws), and what lies low keeps clear of the bags.
 const TrashArt kTrash[] = {
-    {"paper", {-0.62f, -0.22f, 0}, {0.26f, 0.24f}, false},
-    {"teddy", {-0.66f, -0.66f, -0.01f}, {0.3f, 0.34f}, true},
-    {"banana", {0.11f, -0.22f, -0.02f}, {0.32f, 0.22f}, false},
+    {"paper", {-0.66f, -0.22f, 0}, {0.26f, 0.24f}, false},
+    {"teddy", {-0.7f, -0.66f, -0.01f}, {0.3f, 0.34f}, true},
+    {"banana", {0.15f, -0.22f, -0.02f}, {0.32f, 0.22f}, false},
     {"ball", {-0.27f, -0.66f, -0.03f}, {0.26f, 0.26f}, true},
-    {"juice", {0.48f, -0.2f, -0.04f}, {0.2f, 0.3f}, false},
-    {"toy_car", {0.14f, -0.66f, -0.05f}, {0.34f, 0.22f}, true},
+    {"juice", {0.62f, 0.14f, -0.04f}, {0.2f, 0.3f}, false},
+    {"toy_car", {0.17f, -0.66f, -0.05f}, {0.34f, 0.22f}, true},
     {"apple", {-0.27f, -0.22f, -0.06f}, {0.22f, 0.26f}, false},
-    {"blocks", {0.58f, -0.64f, -0.07f}, {0.3f, 0.26f}, true},
+    {"blocks", {0.62f, -0.27f, -0.07f}, {0.3f, 0.26f}, true},
 };
 
-const Vec2 kStains[] = {{-1.05f, -0.3f}, {-0.35f, -0.46f}, {0.3f, -0.32f}};
-const Vec2 kCrumbs[] = {{-0.75f, -0.5f}, {-0.1f, -0.24f}, {0.05f, -0.62f}, {0.72f, -0.4f}};
+const Vec2 kStains[] = {{-1.08f, -0.05f}, {-0.38f, -0.46f}, {0.33f, -0.32f}};
+const Vec2 kCrumbs[] = {{-0.62f, -0.05f}, {-0.12f, -0.2f}, {0.05f, -0.62f}, {0.75f, -0.3f}};
 
 // The vacuum's suction swirls round while it runs.
 const eng::AnimSet& Swirl() {
@@ -70,9 +72,13 @@ C_Mud* Spot(eng::SceneObject* parent, const std::string& name, Vec2 at, const ch
     return mud;
 }
 
-C_TrashBagClean* Bag(eng::SceneObject* anchor, const std::string& name, float x, const eng::Picture& pic,
+// A bag beside the screen edge of `anchor`; `side` is 1 from the left edge, -1 from the right.
+// Narrow screens have it a little smaller, lower and nearer the edge, below the cabin's seats.
+C_TrashBagClean* Bag(eng::SceneObject* anchor, const std::string& name, float side, const eng::Picture& pic,
                      bool toy) {
-    auto* o = eng::object(anchor, {.name = name, .pos = {x, -0.5f, -0.5f}, .active = false});
+    auto* place = eng::object(anchor, {.name = name + "Place", .pos = {0, 0, -0.5f}});
+    eng::fit(place, {.at43 = {0.3f * side, -0.68f}, .at21 = {0.34f * side, -0.5f}, .scale43 = 0.85f});
+    auto* o = eng::object(place, {.name = name, .active = false});
     eng::sprite(o, {.picture = pic, .size = {0.56f, 0.6f}});
     eng::box(o, {.size = {0.6f, 0.66f}, .tag = "TrashBag"});
     auto* bag = o->Add<C_TrashBagClean>();
@@ -132,13 +138,20 @@ A_Level* BuildLevelClean(eng::SceneObject* parent) {
     auto* inside = eng::object(root, {.name = "Inside", .pos = {0, 0, 5}});
     eng::sprite(inside, {.picture = "clean/interior.svg", .size = {4.8f, 2.0f}});
 
+    // The seats, the dashboard and all that lies on them. On a narrow screen the cabin is drawn
+    // smaller, standing on the same floor line, so that the bags fit beside its lower half.
+    auto* cabin = eng::object(root, {.name = "Cabin"});
+    eng::fit(cabin, {.at43 = {0, -0.17f}, .at21 = {0, 0}, .scale43 = 0.78f, .scale21 = 1});
+    auto* furniture = eng::object(cabin, {.name = "Furniture", .pos = {0, 0, 4.9f}});
+    eng::sprite(furniture, {.picture = "clean/seats.svg", .size = {4.8f, 2.0f}});
+
     level->c_cleanOBJ = {
-        Reacting(root, "SteeringWheel", "clean/steering.svg", {1.12f, 0.12f, 4.6f}, {0.5f, 0.5f}, true),
-        Reacting(root, "Cushion", "clean/cushion.svg", {0.74f, -0.64f, 4.4f}, {0.36f, 0.26f}, false),
+        Reacting(cabin, "SteeringWheel", "clean/steering.svg", {1.12f, 0.12f, 4.6f}, {0.5f, 0.5f}, true),
+        Reacting(cabin, "Cushion", "clean/cushion.svg", {0.74f, -0.64f, 4.4f}, {0.36f, 0.26f}, false),
     };
 
     // Stains for the rag and crumbs for the vacuum, on the seats.
-    auto* spots = eng::object(root, {.name = "Spots", .pos = {0, 0, 4}});
+    auto* spots = eng::object(cabin, {.name = "Spots", .pos = {0, 0, 4}});
     std::vector<C_Mud*> stains, crumbs;
     int n = 0;
     for (Vec2 p : kStains) stains.push_back(Spot(spots, "Stain_" + std::to_string(n++), p, "stain"));
@@ -149,11 +162,11 @@ A_Level* BuildLevelClean(eng::SceneObject* parent) {
     level->mt_leftAnchor = eng::object(root, {.name = "LeftAnchor", .pos = {-1.78f, 0, 0}});
     level->mt_rightAnchor = eng::object(root, {.name = "RightAnchor", .pos = {1.78f, 0, 0}});
     level->c_trashBagClean = {
-        Bag(level->mt_leftAnchor, "ToyBox", 0.34f, "clean/toy_box.svg", true),
-        Bag(level->mt_rightAnchor, "RubbishBag", -0.34f, "clean/rubbish_bag.svg", false),
+        Bag(level->mt_leftAnchor, "ToyBox", 1, "clean/toy_box.svg", true),
+        Bag(level->mt_rightAnchor, "RubbishBag", -1, "clean/rubbish_bag.svg", false),
     };
 
-    auto* seats = eng::object(root, {.name = "Seats", .pos = {0, 0, 3}});
+    auto* seats = eng::object(cabin, {.name = "Seats", .pos = {0, 0, 3}});
     for (const TrashArt& a : kTrash) {
         auto* o = eng::object(seats, {.name = std::string("Trash_") + a.name, .pos = a.pos});
         eng::sprite(o, {.picture = std::string("clean/trash_") + a.name + ".svg", .size = a.size});
