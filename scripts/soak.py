@@ -3,7 +3,7 @@
 fresh save, in the sanitizer build; prints the gestures played, every violation (with what replays
 it) and the coverage table (per level: entered, finished, left).
 
-    scripts/soak.py [--gestures 1000000] [--seeds 10] [--jobs 6] [--game build-asan/car-care-town]
+    scripts/soak.py [--gestures 1000000] [--seeds 10] [--jobs 6] [--chunk 25000] [--game build-asan/car-care-town]
     scripts/soak.py --summary LOGDIR      # the table of a soak that is still running or was cut short
 
 Each run plays its share of the gestures in chunks of `monkey CHUNK SEED KIND` commands on one game
@@ -116,7 +116,8 @@ def main():
     ap.add_argument("--gestures", type=int, default=1000000, help="gestures in all, shared by every run")
     ap.add_argument("--seeds", type=int, default=10)
     ap.add_argument("--jobs", type=int, default=6, help="games running at once")
-    ap.add_argument("--chunk", type=int, default=2000, help="gestures per monkey command")
+    ap.add_argument("--chunk", type=int, default=25000,
+                    help="gestures per monkey command (long, so that what only long play reaches is played)")
     ap.add_argument("--game", default="build-asan/car-care-town")
     ap.add_argument("--size", default="320x180")
     ap.add_argument("--logdir", default=None)
@@ -132,8 +133,9 @@ def main():
     per = a.gestures // (2 * a.seeds)
     start = time.time()
     with ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        for kind in ("purpose", "random"):
-            for s in range(1, a.seeds + 1):
+        # Both children seed by seed, so that a soak cut short has played both.
+        for s in range(1, a.seeds + 1):
+            for kind in ("purpose", "random"):
                 pool.submit(run, a.game, kind, s, per, a.chunk, logdir, a.size)
     print(f"{time.time() - start:.0f} s wall clock")
     return summary(logdir, a.size)
