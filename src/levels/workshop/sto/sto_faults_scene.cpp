@@ -26,7 +26,7 @@ struct Spots {
 // Per model, chosen on the painted panels clear of the windows and the wheels.
 const std::map<std::string, Spots>& SpotsByModel() {
     static const std::map<std::string, Spots> spots = {
-        {"bubble", {360, {{100, 125}, {255, 122}}, {{178, 125}, {182, 165}}, {{52, 160}, {305, 160}}}},
+        {"bubble", {360, {{115, 120}, {255, 122}}, {{178, 125}, {182, 165}}, {{60, 150}, {300, 166}}}},
         {"van", {380, {{195, 125}, {315, 130}}, {{100, 122}, {195, 170}}, {{48, 165}, {340, 168}}}},
         {"jeep", {380, {{105, 115}, {282, 115}}, {{190, 120}, {193, 168}}, {{150, 142}, {238, 142}}}},
         {"bus",

@@ -129,7 +129,7 @@ A_Level* BuildLevelSTO(eng::SceneObject* parent) {
     // The mechanic, standing by in front of the car's rear wheel; a little smaller on a 4:3 screen,
     // where he stands nearer the car.
     auto* spot = eng::object(root, {.name = "MechanicSpot", .pos = {-1.25f, -0.99f, -0.3f}});
-    eng::fit(spot, {.at43 = {-1.16f, -0.93f}, .at21 = {-1.3f, -0.94f}, .scale43 = 0.75f, .scale21 = 0.95f});
+    eng::fit(spot, {.at43 = {-1.15f, -0.95f}, .at21 = {-1.3f, -0.93f}, .scale43 = 0.7f, .scale21 = 0.9f});
     auto* figure = BuildFigure(spot, "Mechanic", MechanicLook(), {0, 0, 0});
     auto* mechanic = figure->Add<C_CharacterStart>();
     WireFigure(mechanic);
