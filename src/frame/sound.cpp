@@ -91,14 +91,18 @@ void C_Sound::f_SetBG(int _id) {
     StopSeq("IEBG");
     const eng::AudioClip* clip = Pick(ma_clipBG, _id, "music");
     if (!clip || !ma_bg) return;
-    synth::Prefetch(clip);
     ma_bg->Stop();
     ma_bg->clip = clip;
     ma_bg->SetVolume(0);
-    if (m_sound) f_StartMusic();
+    if (m_sound)
+        f_StartMusic();
+    else
+        synth::Prefetch(clip);  // ready for when sound is switched on
 }
 
 void C_Sound::f_StartMusic() {
+    // Asked for again: a tune left long ago may have been freed and renders anew.
+    synth::Prefetch(ma_bg->clip);
     if (synth::IsReady(ma_bg->clip)) ma_bg->Play();
     StartSeq("IEBG", IEBG());
 }

@@ -14,6 +14,9 @@ public:
     virtual void Stop(int /*channel*/) {}
     virtual void SetVolume(int /*channel*/, float /*volume*/) {}
     virtual void PauseAll(bool /*paused*/) {}
+    // True while a channel still reads this clip's samples (a fading sound included): the
+    // clip's samples must not be freed until it answers false.
+    virtual bool Uses(const AudioClip& /*clip*/) const { return false; }
 };
 
 AudioDevice& Audio();

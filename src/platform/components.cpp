@@ -60,7 +60,8 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    if (playing_ && channel_ >= 0) Audio().Stop(channel_);
+    // Also when it no longer counts as playing: a clip may still be ringing out.
+    if (channel_ >= 0) Audio().Stop(channel_);
     playing_ = false;
     t_ = 0;
 }
@@ -73,7 +74,7 @@ void AudioSource::SetVolume(float v) {
 void AudioSource::Update(float dt) {
     if (!playing_ || !clip) return;
     t_ += dt;
-    if (!loop && t_ >= clip->seconds()) {
+    if (!loop && t_ >= clip->busySeconds()) {
         playing_ = false;
         t_ = 0;
     }

@@ -201,7 +201,13 @@ public:
 struct AudioClip {
     std::string name;
     std::vector<std::int16_t> samples;
+    // How many samples its source counts as playing (0: all). What follows is the sound ringing
+    // out: a source free again may start a new sound, and the ringing one fades on beneath it.
+    size_t busy = 0;
     float seconds() const { return samples.size() / 44100.0f; }
+    float busySeconds() const {
+        return busy > 0 && busy < samples.size() ? busy / 44100.0f : seconds();
+    }
     // Stores float samples, clamped to -1..1 and rounded.
     void SetSamples(const std::vector<float>& s);
 };

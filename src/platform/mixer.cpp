@@ -22,7 +22,7 @@ int Mixer::OpenChannel() {
         if (!used_[i]) {
             used_[i] = true;
             voices_[i] = Voice{};
-            tails_[i] = Voice{};
+            for (Voice& t : tails_[i]) t = Voice{};
             return i;
         }
     return -1;
@@ -33,7 +33,7 @@ void Mixer::CloseChannel(int ch) {
     std::lock_guard lock(mu_);
     used_[ch] = false;
     voices_[ch] = Voice{};
-    tails_[ch] = Voice{};
+    for (Voice& t : tails_[ch]) t = Voice{};
 }
 
 void Mixer::SetTarget(Voice& v, float target, float seconds) {
@@ -49,9 +49,11 @@ void Mixer::Play(int ch, const AudioClip& clip, bool loop, float volume) {
     // What the channel still sounds (a sound cut off by the new one, or one still fading after
     // a stop) fades out beside the new one instead of being cut mid-wave.
     if (v.active && v.gain > 0) {
-        Voice& t = tails_[ch];
+        Voice& t = freeTail(ch);
+        // A clip past its busy part rings out to its end; anything else fades.
+        const bool ringing = !v.loop && !v.stopping && v.clip->busy > 0 && v.pos >= v.clip->busy;
         t = v;
-        if (!t.stopping) {
+        if (!t.stopping && !ringing) {
             t.stopping = true;
             SetTarget(t, 0, kStopFadeSeconds);
         }
@@ -67,10 +69,28 @@ void Mixer::Play(int ch, const AudioClip& clip, bool loop, float volume) {
 void Mixer::Stop(int ch) {
     if (ch < 0 || ch >= kChannels) return;
     std::lock_guard lock(mu_);
-    Voice& v = voices_[ch];
-    if (!v.active || v.stopping) return;
-    v.stopping = true;
-    SetTarget(v, 0, kStopFadeSeconds);
+    auto fade = [this](Voice& v) {
+        if (!v.active || v.stopping) return;
+        v.stopping = true;
+        SetTarget(v, 0, kStopFadeSeconds);
+    };
+    fade(voices_[ch]);
+    for (Voice& t : tails_[ch]) fade(t);
+}
+
+Mixer::Voice& Mixer::freeTail(int ch) {
+    // A free slot, else the one nearest its end (the quietest of the ringing ones).
+    Voice* best = nullptr;
+    size_t left = SIZE_MAX;
+    for (Voice& t : tails_[ch]) {
+        if (!t.active) return t;
+        size_t l = t.stopping ? 0 : t.clip->samples.size() - std::min(t.pos, t.clip->samples.size());
+        if (l < left) {
+            left = l;
+            best = &t;
+        }
+    }
+    return *best;
 }
 
 void Mixer::SetVolume(int ch, float volume) {
@@ -96,6 +116,16 @@ bool Mixer::Sounding(int ch) const {
     if (ch < 0 || ch >= kChannels) return false;
     std::lock_guard lock(mu_);
     return voices_[ch].active;
+}
+
+bool Mixer::Uses(const AudioClip& clip) const {
+    std::lock_guard lock(mu_);
+    for (int c = 0; c < kChannels; ++c) {
+        if (voices_[c].active && voices_[c].clip == &clip) return true;
+        for (const Voice& t : tails_[c])
+            if (t.active && t.clip == &clip) return true;
+    }
+    return false;
 }
 
 float Mixer::MaxReductionDb() const {
@@ -158,7 +188,7 @@ void Mixer::MixFloat(float* out, int n) {
     if (paused_) return;
     for (int c = 0; c < kChannels; ++c) {
         MixVoice(voices_[c], out, n);
-        MixVoice(tails_[c], out, n);
+        for (Voice& t : tails_[c]) MixVoice(t, out, n);
     }
     for (int i = 0; i < n; ++i) out[i] = Limit(out[i] * master_);
 }

@@ -4,9 +4,10 @@
 // glides over a few milliseconds, so neither clicks. The sound device pulls mono 16-bit samples
 // from Mix(); the device back end owns the thread that calls it.
 //
-// Clips are played in place, not copied: a clip must stay alive while a channel plays it. The
-// synthesiser's clips live for the whole run; CloseChannel silences its channel at once, so an
-// AudioSource that goes away takes its sound with it.
+// Clips are played in place, not copied: a clip's samples must stay alive while a channel plays
+// it (Uses tells). The synthesiser frees a tune's samples only when no channel uses it;
+// CloseChannel silences its channel at once, so an AudioSource that goes away takes its sound
+// with it.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,8 @@ public:
     void Pause(bool paused);
     // True while the channel still sounds (a stopped one until its fade has ended).
     bool Sounding(int ch) const;
+    // True while any channel still reads the clip (a fading sound included).
+    bool Uses(const AudioClip& clip) const;
 
     // Fills `out` with the next `n` samples of the mix (called by the sound device's thread).
     void Mix(std::int16_t* out, int n);
@@ -67,7 +70,12 @@ private:
 
     mutable std::mutex mu_;
     Voice voices_[kChannels];
-    Voice tails_[kChannels];  // what a channel was sounding when it was started again, fading out
+    // What a channel was sounding when it was started again: fading out, or a clip past its
+    // busy part ringing out to its end (AudioClip::busy). A few per channel, so that a quick
+    // row of sounds on one source lets each ring out.
+    static constexpr int kTails = 3;
+    Voice tails_[kChannels][kTails];
+    Voice& freeTail(int ch);
     bool used_[kChannels] = {};
     bool paused_ = false;
     float master_;
@@ -94,6 +102,7 @@ public:
     void Stop(int ch) override { mixer.Stop(ch); }
     void SetVolume(int ch, float volume) override { mixer.SetVolume(ch, volume); }
     void PauseAll(bool paused) override { mixer.Pause(paused); }
+    bool Uses(const AudioClip& clip) const override { return mixer.Uses(clip); }
     Mixer mixer;
 };
 

@@ -52,9 +52,11 @@ TEST(DriverTest, FirstFrameStateAnswersEveryFieldAndAScreenshotIsFullSize) {
 
 // The recorded clean trip of tests/e2e/road_trip.txt, played through the driver: the state's
 // per-clip counts show how many of the coin sounds found a free source. The driving loop holds
-// one of the two effect sources, so the road's one-shots are short; what is dropped is a coin
-// one frame after a horn, a coin under the one before it, and six of the eight coin sounds the
-// finish asks for on one frame.
+// one of the two effect sources, and the road's one-shots count as playing only for their first
+// 0.03 s, so every coin driven through plays unless another effect was asked for on the same
+// frame: on this trip one coin comes on the frame of a lane change, and the finish asks for
+// eight coin sounds on one frame, of which two sources can play two (so this trip cannot pass
+// 22 of 29, 76 %; scripts/coin_share.py measures other trips).
 TEST(DriverTest, OnARecordedCleanTripMostCoinSoundsPlay) {
     test::TempDir d;
     Runtime rt;
@@ -86,6 +88,7 @@ TEST(DriverTest, OnARecordedCleanTripMostCoinSoundsPlay) {
     int requested = coin["requested"], played = coin["played"], dropped = coin["dropped"];
     EXPECT_EQ(requested, recorded - 10);  // one coin sound a coin, from the first run's 10
     EXPECT_EQ(played + dropped, requested);
+    EXPECT_LE(dropped, 7) << coin.dump();
     EXPECT_GE(double(played) / requested, 0.75) << coin.dump();
     // The driving loop played once, looping, for the whole trip.
     EXPECT_EQ(st["sounds"]["effect_7"]["played"], 1);

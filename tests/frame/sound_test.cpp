@@ -333,6 +333,36 @@ TEST(SoundScene, BindsEveryNumberToItsRenderedClip) {
     EXPECT_FALSE(sound->ma_bg->clip->samples.empty());
 }
 
+// The road's one-shots with their real clips: beside the driving loop, which holds one effect
+// source for the whole trip, coins and lane changes three frames apart all play (each counts
+// as playing only until its notes have started, then rings on); only a second request on the
+// same frame finds both sources busy and is dropped, as the two-source rule says.
+TEST(SoundScene, BesideTheDrivingLoopTheRoadsOneShotsThreeFramesApartAllPlay) {
+    test::MiniScene s;
+    eng::Settings::Get().OpenInMemory();
+    C_Sound* sound = BuildSound(s.scene->root());
+    sound->f_Init();
+    sound->f_Sound(7, true);
+    s.Step(10);
+    const int coin = 10, lane = 9;
+    const int row[] = {coin, coin, lane, coin, coin, coin, lane, coin, lane, lane, coin};
+    for (int id : row) {
+        sound->f_Sound(id, false);
+        s.Step(3);
+    }
+    sound->f_Sound(coin, false);
+    sound->f_Sound(coin, false);  // the same frame: both sources busy
+    s.Step(3);
+    const auto& n = sound->f_Counts();
+    EXPECT_EQ(n.at("effect_10").played, 8);
+    EXPECT_EQ(n.at("effect_10").dropped, 1);
+    EXPECT_EQ(n.at("effect_9").played, 4);
+    EXPECT_EQ(n.at("effect_9").dropped, 0);
+    EXPECT_TRUE(sound->ma_other_0->isPlaying()) << "the driving loop kept its source";
+    // Short to the ear too: a coin rings out well within 0.2 s.
+    EXPECT_LT(sound->ma_clipOther[coin]->seconds(), 0.17f);
+}
+
 }  // namespace
 
 // The real game: each level starts its own tune, and the screen's sound button is the switch.
@@ -377,6 +407,7 @@ TEST_F(SoundInGame, EachLevelStartsItsOwnTune) {
     const Case cases[] = {
         {E_Level::Start, 0, 0}, {E_Level::ChoiseCar, 1, 1}, {E_Level::Tuning, 2, 2}, {E_Level::STO, 3, 3},
         {E_Level::Map, 5, 11},  {E_Level::Petrol, 5, 11},   {E_Level::Kassa, 5, 11},
+        {E_Level::Start, 0, 0},  // back to a tune freed on the way: it renders again
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(g.Goto(c.level)) << LevelName(c.level);
@@ -384,6 +415,10 @@ TEST_F(SoundInGame, EachLevelStartsItsOwnTune) {
         EXPECT_TRUE(MusicUp()) << LevelName(c.level);
         EXPECT_GE(tune(), c.lo) << LevelName(c.level);
         EXPECT_LE(tune(), c.hi) << LevelName(c.level);
+        // Only the tune playing and the one before it stay in memory.
+        int inMemory = 0;
+        for (const eng::AudioClip* t : sound()->ma_clipBG) inMemory += !t->samples.empty();
+        EXPECT_LE(inMemory, int(synth::kKeptTunes)) << LevelName(c.level);
     }
 }
 

@@ -74,6 +74,13 @@ TEST(Mixer, TheGamesLoudestOverlapsStayUnderMinusOneDbfs) {
           {"effect_7", 1, true, 0},
           {"effect_10", 1, false, 0.5f},
           {"click_0", 1, false, 0.5f}}},
+        {"a row of coins three frames apart, each ringing on beneath the next, over the driving loop",
+         {{"music_09", 0.5f, true, 0},
+          {"effect_7", 1, true, 0},
+          {"effect_10", 1, false, 0.5f},
+          {"effect_10", 1, false, 0.55f},
+          {"effect_10", 1, false, 0.6f},
+          {"effect_10", 1, false, 0.65f}}},
         {"the wash bay's two brush loops started together",
          {{"music_07", 0.5f, true, 0},
           {"effect_21", 1, true, 0},
@@ -204,6 +211,47 @@ TEST(Mixer, OneShotsEndAndPauseHoldsThePlace) {
     EXPECT_GT(Peak(out), 0.5f);
     EXPECT_FALSE(m.Sounding(ch)) << "a one-shot ends with its clip";
     EXPECT_LT(Peak(out, 441 + eng::Mixer::kLookahead), 1e-6f);
+}
+
+// A clip past its busy part rings out to its end beneath the next sound on its channel, as if
+// the two played side by side; a stop fades the ringing one too.
+TEST(Mixer, AClipPastItsBusyPartRingsOutBeneathTheNextSound) {
+    eng::AudioClip ring;  // a decaying 1 kHz tone of 0.2 s, busy for its first 0.03 s
+    ring.samples.resize(size_t(0.2 * kSr));
+    for (size_t i = 0; i < ring.samples.size(); ++i)
+        ring.samples[i] = std::int16_t(8000 * std::exp(-double(i) / (0.05 * kSr)) * std::sin(i * 0.1425));
+    ring.busy = size_t(0.03 * kSr);
+    eng::AudioClip next = ring;
+    const int at = int(0.05 * kSr);  // the second sound starts after the first one's busy part
+
+    eng::Mixer apart;  // the reference: two channels
+    int a0 = apart.OpenChannel(), a1 = apart.OpenChannel();
+    apart.Play(a0, ring, false, 1);
+    std::vector<float> want = Pull(apart, at);
+    apart.Play(a1, next, false, 1);
+    std::vector<float> rest = Pull(apart, kSr / 4);
+    want.insert(want.end(), rest.begin(), rest.end());
+
+    eng::Mixer one;
+    int ch = one.OpenChannel();
+    one.Play(ch, ring, false, 1);
+    std::vector<float> got = Pull(one, at);
+    one.Play(ch, next, false, 1);
+    rest = Pull(one, kSr / 4);
+    got.insert(got.end(), rest.begin(), rest.end());
+    ASSERT_EQ(got.size(), want.size());
+    float worst = 0;
+    for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::fabs(got[i] - want[i]));
+    EXPECT_LT(worst, 1e-5f) << "the first sound was cut or faded under the second";
+
+    // Started again while still busy (which a source does not do), the old sound fades out.
+    one.Play(ch, ring, false, 1);
+    Pull(one, int(0.01 * kSr));
+    one.Play(ch, next, false, 1);
+    one.Stop(ch);  // and a stop fades the new sound and everything still ringing
+    Pull(one, int(0.02 * kSr));
+    EXPECT_LT(Peak(Pull(one, 512)), 1e-6f);
+    EXPECT_FALSE(one.Sounding(ch));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "platform/mixer.h"
 #include "platform/synth/loudness.h"
 #include "support/harness.h"
 
@@ -81,6 +82,8 @@ TEST(SynthClips, LengthsFitTheirUse) {
                            Short{"effect_0", 0.35f}}) {
         EXPECT_LE(synth::Clip(s.clip)->seconds(), s.most) << s.clip;
     }
+    // The coin and the lane change hold their source for under two frames, then ring out.
+    for (const char* n : {"effect_10", "effect_9"}) EXPECT_LE(synth::Clip(n)->busySeconds(), 1.99f / 60) << n;
     std::set<size_t> tuneLengths;
     for (const std::string& n : synth::RequiredNames()) {
         const eng::AudioClip* c = synth::Clip(n);
@@ -288,6 +291,8 @@ TEST(SynthRender, MalformedRecipesNameTheFileAndLine) {
         {"length 0.2\nsine f=100 dur=100000\n", "bad.snd:2:", "at most 120"},
         {"length 0.2\nsine f=100 repeat=2 every=1e30\n", "bad.snd:2:", "at most 120"},
         {"tempo 120\nbars 1\ninst a sine r=1e9\nseq a: C4\n", "bad.snd:3:", "at most 120"},
+        {"length 0.2\nloop\nbusy 0.1\nsine f=100\n", "bad.snd", "clips that play once"},
+        {"length 0.2\nbusy 0.3\nsine f=100\n", "bad.snd", "longer than the clip"},
     };
     for (const Case& c : cases) {
         eng::AudioClip clip;
@@ -367,6 +372,57 @@ TEST_F(BrokenFolder, ReloadingKeepsEarlierClipsValid) {
     EXPECT_EQ(old->samples.size(), n) << "a clip a source may still hold stays alive";
     const eng::AudioClip* fresh = synth::Clip("music_00");
     EXPECT_EQ(fresh->samples, old->samples);
+}
+
+// Only the newest tunes asked for keep their samples, so the music's memory stays bounded
+// however many levels are played; a freed tune renders again, the same, when it is asked for.
+TEST(SynthTunes, OnlyTheNewestTunesStayInMemoryAndAFreedOneRendersTheSameAgain) {
+    LoadGameRecipes();
+    const eng::AudioClip* first = synth::Clip("music_05");
+    const std::vector<std::int16_t> before = first->samples;
+    size_t largest = 0;
+    for (int t = 0; t <= 11; ++t) {
+        char name[16];
+        std::snprintf(name, sizeof name, "music_%02d", t);
+        largest = std::max(largest, synth::Clip(name)->samples.size());
+    }
+    size_t shortClips = 0;
+    for (const std::string& n : synth::Names())
+        if (n.rfind("music_", 0) != 0) shortClips += synth::Find(n)->samples.size() * 2;
+    EXPECT_LE(synth::ClipBytes(), shortClips + synth::kKeptTunes * largest * 2);
+    EXPECT_FALSE(synth::Find("music_11")->samples.empty());
+    EXPECT_FALSE(synth::Find("music_10")->samples.empty());
+    EXPECT_TRUE(first->samples.empty());
+    EXPECT_FALSE(synth::IsReady(first));
+
+    synth::Prefetch(first);  // a worker renders it; WaitReady waits for that
+    synth::WaitReady(first);
+    EXPECT_EQ(synth::Find("music_05"), first) << "the clip keeps its place";
+    EXPECT_EQ(first->samples, before);
+    EXPECT_TRUE(synth::Find("music_10")->samples.empty()) << "the oldest of the kept tunes went";
+}
+
+// A tune that a channel of the sound device still reads (playing, or fading out after a stop)
+// is not freed under it; it goes at the next ask once it is silent.
+TEST(SynthTunes, ATuneStillSoundingIsNotFreed) {
+    LoadGameRecipes();
+    eng::MixerAudioDevice device;
+    eng::SetAudio(&device);
+    const eng::AudioClip* playing = synth::Clip("music_03");
+    int ch = device.OpenChannel();
+    device.Play(ch, *playing, true, 0.5f);
+    for (const char* n : {"music_04", "music_06", "music_07"}) synth::Clip(n);
+    EXPECT_FALSE(playing->samples.empty());
+    std::vector<float> out(2048);
+    device.mixer.MixFloat(out.data(), int(out.size()));
+    device.Stop(ch);
+    synth::Clip("music_08");
+    EXPECT_FALSE(playing->samples.empty()) << "freed during its fade-out";
+    device.mixer.MixFloat(out.data(), int(out.size()));  // 46 ms: the 15 ms fade is over
+    EXPECT_FALSE(device.mixer.Sounding(ch));
+    synth::Clip("music_09");
+    EXPECT_TRUE(playing->samples.empty());
+    eng::SetAudio(nullptr);
 }
 
 std::vector<unsigned char> ReadFile(const fs::path& p) {

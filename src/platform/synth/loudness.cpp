@@ -75,20 +75,31 @@ double toLufs(double meanSquare) { return -0.691 + 10.0 * std::log10(std::max(me
 double IntegratedLoudness(const float* x, size_t n, int sr) {
     if (n == 0) return -100;
     Biquad s1 = shelf(sr), s2 = lowCut(sr);
-    std::vector<double> sq(n);
+    // The blocks are four hops long, so the squares are summed a hop at a time (no copy of the
+    // clip is made: a tune is over a million samples).
+    size_t block = size_t(0.4 * sr), hop = size_t(0.1 * sr);
+    std::vector<double> hops;
+    double all = 0, acc = 0;
     for (size_t i = 0; i < n; ++i) {
         double y = s2.run(s1.run(x[i]));
-        sq[i] = y * y;
+        acc += y * y;
+        if ((i + 1) % hop == 0) {
+            hops.push_back(acc);
+            all += acc;
+            acc = 0;
+        }
     }
-    // Prefix sums make every block's mean square one subtraction.
-    std::vector<double> pre(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) pre[i + 1] = pre[i] + sq[i];
-    size_t block = size_t(0.4 * sr), hop = size_t(0.1 * sr);
+    all += acc;
     std::vector<double> z;
     if (n <= block) {
-        z.push_back(pre[n] / double(n));
+        z.push_back(all / double(n));
     } else {
-        for (size_t s = 0; s + block <= n; s += hop) z.push_back((pre[s + block] - pre[s]) / double(block));
+        const size_t per = block / hop;
+        for (size_t h = 0; h + per <= hops.size(); ++h) {
+            double e = 0;
+            for (size_t k = 0; k < per; ++k) e += hops[h + k];
+            z.push_back(e / double(block));
+        }
     }
     auto gatedMean = [&](double gateLufs) {
         double sum = 0;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/audio.h"
 #include "platform/synth/loudness.h"
 #include "platform/threads.h"
 
@@ -96,6 +97,7 @@ struct Recipe {
     bool loop = false;
     float length = 0;
     float trim = 0;      // LU above or below the loudness of its class
+    float busy = 0;      // seconds its source counts as playing (0: all of it)
     float target = -16;  // the loudness (LUFS) the clip is normalised to, before the trim
     float xfade = 0.06f;
     float room = 0;  // how much of a small room's reverberation is mixed in (0 = dry)
@@ -344,6 +346,9 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
                 if (R.trim > 2 || R.trim < -2) fail("trim must be between -2 and 2 LU");
             } else if (cmd == "peak") {
                 fail("peak is no longer set by hand: clips are normalised by loudness (use trim)");
+            } else if (cmd == "busy") {
+                R.busy = one("busy");
+                if (R.busy < 0.01f || R.busy > 120) fail("busy must be between 0.01 and 120 seconds");
             } else if (cmd == "xfade") {
                 R.xfade = one("xfade");
                 if (R.xfade < 0.005f || R.xfade > 1) fail("xfade must be between 0.005 and 1 seconds");
@@ -397,6 +402,7 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
         lineNo = 0;  // what follows is about the whole file
         if (!any) fail("empty recipe");
         if (!R.music && (!R.insts.empty() || !R.tracks.empty())) fail("inst and seq lines need a tempo");
+        if (R.busy > 0 && (R.loop || R.music)) fail("busy is for clips that play once");
         if (R.music) {
             if (R.bars == 0) fail("music needs bars");
             if (R.tracks.empty()) fail("music needs at least one seq");
@@ -430,6 +436,7 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
             if (!sounds) fail("no seq has a step that sounds: the tune renders silence");
         } else {
             if (R.length <= 0) fail("missing length");
+            if (R.busy > R.length) fail("busy is longer than the clip");
             if (R.layers.empty()) fail("no layers");
             for (auto& L : R.layers)
                 if (L.at >= R.length) fail("a layer starts after the clip ends");
@@ -769,14 +776,14 @@ void lowCut(std::vector<float>& s, bool loop) {
     if (s.empty()) return;
     Svf hp;
     hp.set(25.0f, 0.707f);
-    std::vector<float> outv(s.size());
-    for (int pass = 0; pass < (loop ? 2 : 1); ++pass)
-        for (size_t i = 0; i < s.size(); ++i) {
-            float lo, ba, hi;
-            hp.run(s[i], lo, ba, hi);
-            outv[i] = hi;
-        }
-    s.swap(outv);
+    float lo, ba, hi;
+    // In place: a loop's first round only sets the filter's state.
+    if (loop)
+        for (float v : s) hp.run(v, lo, ba, hi);
+    for (float& v : s) {
+        hp.run(v, lo, ba, hi);
+        v = hi;
+    }
 }
 
 // Removes what is left of the clip's mean: a loop loses a constant (which keeps its seam), a
@@ -810,13 +817,12 @@ constexpr float kMaxLimitDb = 10.0f;
 void limit(std::vector<float>& s, float ceiling, bool loop) {
     const long n = long(s.size());
     const long w = std::min(long(0.003f * kSr), std::max(1L, n / 4));
-    std::vector<float> need(static_cast<size_t>(n));
-    bool any = false;
-    for (long i = 0; i < n; ++i) {
+    auto needAt = [&](long i) {
         float a = std::fabs(s[size_t(i)]);
-        need[size_t(i)] = a > ceiling ? ceiling / a : 1.0f;
-        any = any || a > ceiling;
-    }
+        return a > ceiling ? ceiling / a : 1.0f;
+    };
+    bool any = false;
+    for (long i = 0; i < n && !any; ++i) any = needAt(i) < 1.0f;
     if (!any) return;
     auto idx = [&](long i) -> long {
         if (loop) return ((i % n) + n) % n;
@@ -826,10 +832,11 @@ void limit(std::vector<float>& s, float ceiling, bool loop) {
     // Most samples need nothing; only the neighbourhoods of peaks are visited.
     std::vector<float> held(size_t(n), 1.0f);
     for (long i = 0; i < n; ++i) {
-        if (need[size_t(i)] >= 1.0f) continue;
+        float need = needAt(i);
+        if (need >= 1.0f) continue;
         for (long j = i - w; j <= i + w; ++j) {
             long k = idx(j);
-            held[size_t(k)] = std::min(held[size_t(k)], need[size_t(i)]);
+            held[size_t(k)] = std::min(held[size_t(k)], need);
         }
     }
     // Let go slowly: run forward (round twice in a loop).
@@ -840,27 +847,14 @@ void limit(std::vector<float>& s, float ceiling, bool loop) {
             g = std::min(held[size_t(i)], g + (1.0f - g) * rel);
             held[size_t(i)] = g;
         }
-    // Average over +-w: every held value in the window saw the sample's own need.
-    std::vector<double> pre(size_t(n + 1), 0.0);
-    for (long i = 0; i < n; ++i) pre[size_t(i + 1)] = pre[size_t(i)] + held[size_t(i)];
-    auto sum = [&](long a, long b) {  // held[a..b], b >= a, indices may leave the clip
-        double t = 0;
-        for (long i = a; i <= b;) {
-            long k = idx(i);
-            if (!loop && (i < 0 || i >= n)) {
-                t += held[size_t(k)];
-                ++i;
-                continue;
-            }
-            long run = std::min(b - i + 1, n - k);
-            t += pre[size_t(k + run)] - pre[size_t(k)];
-            i += run;
-        }
-        return t;
-    };
+    // Average over +-w: every held value in the window saw the sample's own need. A running sum
+    // over the window (beyond the edges of a clip that does not loop, its edge values stand).
+    double sum = 0;
+    for (long j = -w; j <= w; ++j) sum += held[size_t(idx(j))];
     for (long i = 0; i < n; ++i) {
-        float gain = float(sum(i - w, i + w) / double(2 * w + 1));
+        float gain = float(sum / double(2 * w + 1));
         s[size_t(i)] = std::clamp(s[size_t(i)] * gain, -ceiling, ceiling);
+        sum += double(held[size_t(idx(i + w + 1))]) - double(held[size_t(idx(i - w))]);
     }
 }
 
@@ -937,19 +931,19 @@ void addRoom(std::vector<float>& s, float mix, bool loop) {
     AllPass aps[2];
     aps[0].buf.assign(size_t(5.0f * kSr / 1000), 0.0f);
     aps[1].buf.assign(size_t(1.7f * kSr / 1000), 0.0f);
-    std::vector<float> dry = s;
     // The tail dies away within about a second, so a long loop needs one pass less.
-    int passes = !loop ? 1 : dry.size() < size_t(3 * kSr) ? 3 : 2;
+    int passes = !loop ? 1 : s.size() < size_t(3 * kSr) ? 3 : 2;
     // The wet signal is darkened (a one-pole low-pass near 3.5 kHz) so hats do not hiss on.
     const float lpK = 1.0f - std::exp(-2.0f * float(kPi) * 3500.0f / kSr);
     float lpState = 0;
+    // In place: each sample is read before the last pass writes it.
     for (int pass = 0; pass < passes; ++pass)
-        for (size_t n = 0; n < dry.size(); ++n) {
-            float x = dry[n] * 0.25f, wet = 0;
+        for (size_t n = 0; n < s.size(); ++n) {
+            float dry = s[n], x = dry * 0.25f, wet = 0;
             for (Comb& c : combs) wet += c.run(x);
             for (AllPass& a : aps) wet = a.run(wet);
             lpState += lpK * (wet - lpState);
-            if (pass == passes - 1) s[n] = dry[n] + mix * lpState;
+            if (pass == passes - 1) s[n] = dry + mix * lpState;
         }
 }
 
@@ -962,6 +956,12 @@ void render(const Recipe& R, const std::string& file, std::vector<float>& out,
     if (stop && stop->load()) return;
     addRoom(out, R.room, R.loop);
     finish(R, out, file);
+}
+
+// Stores rendered samples in a clip, with the part its source counts as playing.
+void store(const Recipe& R, const std::vector<float>& samples, eng::AudioClip& clip) {
+    clip.SetSamples(samples);
+    clip.busy = R.busy > 0 ? std::min(samples.size(), size_t(std::lround(R.busy * kSr))) : 0;
 }
 
 // ---------------------------------------------------------------- registry
@@ -985,6 +985,10 @@ struct Registry {
     std::map<std::string, Entry*> byName;
     std::vector<std::thread> workers;
     bool background = false;  // a worker renders what Prefetch asks for (guarded by mu)
+    // The tunes in the order they were last asked for (the newest last), and how many of the
+    // newest keep their samples (guarded by mu). Without threads every tune stays.
+    std::vector<Entry*> recent;
+    size_t keepTunes = eng::kThreads ? kKeptTunes : SIZE_MAX;
     std::atomic<bool> stop{false};
 
     ~Registry() { stopWorkers(); }
@@ -1028,7 +1032,7 @@ void ensure(Entry* e, bool wait, bool worker = false) {
     if (worker && r.stop.load()) ok = false;
     lock.lock();
     if (ok) {
-        e->clip.SetSamples(samples);
+        store(e->recipe, samples, e->clip);
         e->state = Ready;
     } else {
         e->state = Pending;
@@ -1056,6 +1060,30 @@ void workerLoop() {
             }
         }
         ensure(next, false, true);
+    }
+}
+
+// Marks a tune as asked for now, and frees the samples of the tunes asked for longest ago
+// beyond the newest ones kept, unless a channel of the sound device still reads them (they go at
+// a later ask). Runs on the thread that plays the sounds, which is the only one to start a clip.
+void touch(Entry* e) {
+    if (!e || !e->recipe.music) return;
+    Registry& r = reg();
+    std::lock_guard lock(r.mu);
+    std::erase(r.recent, e);
+    r.recent.push_back(e);
+    for (size_t i = 0; i + r.keepTunes < r.recent.size();) {
+        Entry* old = r.recent[i];
+        if (old->state == Rendering || (old->state == Ready && eng::Audio().Uses(old->clip))) {
+            ++i;
+            continue;
+        }
+        if (old->state == Ready) {
+            std::vector<std::int16_t>().swap(old->clip.samples);
+            old->state = Pending;
+        }
+        old->wanted = false;  // asked for and not started: no longer needed
+        r.recent.erase(r.recent.begin() + long(i));
     }
 }
 
@@ -1152,7 +1180,7 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
             try {
                 std::vector<float> samples;
                 render(e->recipe, e->file, samples, nullptr);
-                e->clip.SetSamples(samples);
+                store(e->recipe, samples, e->clip);
                 e->state = Ready;  // not shared yet
             } catch (const ParseError& err) {
                 errors[i] = err.msg;
@@ -1182,6 +1210,7 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
     {
         std::lock_guard lock(r.mu);
         for (auto& e : r.entries) r.retired.push_back(std::move(e));
+        r.recent.clear();  // the earlier set's clips stay as they are
         r.entries = std::move(fresh);
         r.byName.clear();
         for (auto& e : r.entries) {
@@ -1202,6 +1231,7 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
 void Prefetch(const eng::AudioClip* clip) {
     Entry* e = entryOf(clip);
     if (!e) return;
+    touch(e);
     Registry& r = reg();
     {
         std::lock_guard lock(r.mu);
@@ -1229,7 +1259,25 @@ const eng::AudioClip* Clip(const std::string& name) {
 }
 
 void WaitReady(const eng::AudioClip* clip) {
-    if (Entry* e = entryOf(clip)) ensure(e, true);
+    if (Entry* e = entryOf(clip)) {
+        touch(e);
+        ensure(e, true);
+    }
+}
+
+void KeepTunes(size_t n) {
+    Registry& r = reg();
+    std::lock_guard lock(r.mu);
+    r.keepTunes = std::max<size_t>(1, n);
+}
+
+size_t ClipBytes() {
+    Registry& r = reg();
+    std::lock_guard lock(r.mu);
+    size_t bytes = 0;
+    for (auto& e : r.entries)
+        if (e->state == Ready) bytes += e->clip.samples.size() * sizeof(std::int16_t);
+    return bytes;
 }
 
 bool IsReady(const eng::AudioClip* clip) {
@@ -1264,7 +1312,7 @@ bool RenderText(const std::string& text, const std::string& file, eng::AudioClip
         R.target = float(targetFor(std::filesystem::path(file).stem().string(), R.loop));
         std::vector<float> samples;
         render(R, file, samples, nullptr);
-        out.SetSamples(samples);
+        store(R, samples, out);
     } catch (const ParseError& e) {
         error = e.msg;
         return false;

@@ -2,8 +2,9 @@
 // (music, clicks, effects, voice) as mono 16-bit samples at 44100 Hz (rendered in floats).
 //
 // Clicks, effects and voices are rendered while LoadRecipes runs. A tune is rendered only when
-// it is first needed: Prefetch asks a worker thread to render it in the background, and Clip()
-// or WaitReady() render it on the calling thread when nobody has started it yet. Every clip is
+// it is needed: Prefetch asks a worker thread to render it in the background, and Clip()
+// or WaitReady() render it on the calling thread when nobody has started it yet; only the
+// newest tunes asked for stay in memory (kKeptTunes). Every clip is
 // normalised to the integrated loudness of its class (music, clicks, effects, loops, voices).
 //
 // Recipe files are <name>.snd in the folder (music_00.snd .. music_11.snd, click_0.snd ..
@@ -11,6 +12,7 @@
 // described in assets/sound/README.md.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,16 @@ bool IsLoop(const std::string& name);
 // Asks for a clip ahead of its first use: where threads exist a worker renders it in the
 // background (IsReady tells when it is done); without them it renders now.
 void Prefetch(const eng::AudioClip* clip);
+
+// Only the tunes asked for last (by Prefetch, Clip or WaitReady) keep their samples: the one
+// playing and the one asked for next. An older one is freed when a newer one is asked for (once
+// no channel of the sound device plays it) and is rendered again when it is asked for again, so
+// a pointer from Find() stays valid but its samples may be empty until then.
+inline constexpr size_t kKeptTunes = 2;
+// Sets how many tunes are kept (at least 1; tools that compare every tune keep them all).
+void KeepTunes(size_t n);
+// The memory the rendered clips' samples take, in bytes.
+size_t ClipBytes();
 
 // The loudness class of a clip: "music", "click", "voice", "loop" (an effect that loops) or
 // "effect"; and the integrated loudness (LUFS) a loaded clip is normalised to.
