@@ -15,18 +15,20 @@
 //       co_await eng::NextFrame{};
 //   }
 //
-// and `eng::MotionDown` as the same loop from 1 while t > 0, clamped at 0. Options (`MotionOptions`)
-// give an ease, another start (`from`; a start at or past the end takes no step, as a loop whose
-// condition fails at once), and a body that goes on in the frame the end is reached
-// (`endInSameFrame`, as a loop that breaks out when it gets there). The first step is
+// and `eng::MotionDown` as the same loop from 1 while t > 0, clamped at 0. The first step is
 // taken at once, in the frame the motion is awaited; each later step is taken by the sequence
 // runner in the sequence's place among the sequences; the body resumes on the first frame after
-// the step that reached the end. The value handed to `apply` is the progress clamped at the end it
-// runs to, passed through the ease (linear by default). Awaiting gives the progress reached
-// (unclamped: a last step may pass the end). Stopping the sequence, or deactivating its object, ends the motion
-// with it: `apply` is not called again. A rate that is not a finite number above zero is an error:
-// it is logged, the end value is applied at once, and the body goes on without waiting; so is a
-// start that is not a number.
+// the step that reached the end. The value handed to `apply` is the progress clamped at the end
+// it runs to, passed through the ease (linear by default). Awaiting gives the progress reached
+// (unclamped: a last step may pass the end).
+//
+// Options (`MotionOptions`): an ease; another start (`from`; a start at or past the end takes no
+// step, as a loop whose condition fails at once); and `endInSameFrame`, a body that goes on in
+// the frame the end is reached, as a loop that breaks out when it gets there.
+//
+// Stopping the sequence, or deactivating its object, ends the motion with it: `apply` is not
+// called again. A rate that is not a finite number above zero, or a start that is not a number,
+// is an error: it is logged, the end value is applied at once, and the body goes on at once.
 //
 // `apply` is kept inside the awaitable, which lives in the suspended coroutine frame, so a lambda
 // may capture the sequence's locals by reference.

@@ -244,7 +244,7 @@ TEST_F(MotionTest, AnApplyThatStopsItsOwnSequenceIsTheLastStep) {
     EXPECT_FALSE(motion->IsRunning("Self"));
 }
 
-TEST_F(MotionTest, ARateThatIsNotAboveZeroIsAnErrorAndJumpsToTheEnd) {
+TEST_F(MotionTest, ARateNotAboveZeroOrAStartThatIsNoNumberIsAnErrorAndJumpsToTheEnd) {
     for (float rate : {0.0f, -3.0f, NAN, INFINITY}) {
         for (bool up : {true, false}) {
             SCOPED_TRACE(testing::Message() << "rate " << rate << (up ? " up" : " down"));
@@ -259,6 +259,12 @@ TEST_F(MotionTest, ARateThatIsNotAboveZeroIsAnErrorAndJumpsToTheEnd) {
             EXPECT_FALSE(motion->IsRunning("M"));
         }
     }
+    motion->log.clear();
+    testing::internal::CaptureStderr();
+    motion->StartSeq("M", motion->MotionDownFrom(3, NAN));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("a start that is a number"), std::string::npos);
+    const long long f = s.scene->frame();
+    EXPECT_EQ(motion->log, (std::vector<Entry>{{f, 0.0f, false}, {f, 0, true}}));
 }
 
 TEST_F(MotionTest, EasesShapeTheValueButNotTheFrames) {
