@@ -34,8 +34,8 @@ struct RoadTest : ::testing::Test {
 
     void Enter() { ASSERT_TRUE(game.Goto(E_Level::Road)); }
     // Both passengers seated and the overlay fully dark, waiting for the tap.
-    void Board() {
-        Enter();
+    void Board(bool enter = true) {
+        if (enter) Enter();
         TapFigure(Passenger(0));
         game.Seconds(0.2f);
         TapFigure(Passenger(1));
@@ -230,6 +230,37 @@ TEST_F(RoadTest, TheFinishStartsOnTheFirstFrameTheMarkerIsAtXOneOrLess) {
 }
 
 // ---- road pieces on a bare scene ----
+
+TEST_F(RoadTest, TallSceneryStaysUnderTheTopEdgeZoomedInAndStandsAtItsHeightZoomedOut) {
+    auto drops = [&] {
+        std::vector<C_SceneryDrop*> out;
+        for (eng::Component* c : game.scene->allComponents())
+            if (auto* d = dynamic_cast<C_SceneryDrop*>(c); d && d->object()->activeInHierarchy()) out.push_back(d);
+        return out;
+    };
+    auto topOf = [](C_SceneryDrop* d) {
+        return d->object()->position().y + d->m_top * d->object()->lossyScale().y;
+    };
+    Enter();
+    game.Seconds(1);
+    ASSERT_NEAR(road->mt_trans->localScale.y, 1, 1e-4);
+    ASSERT_EQ(drops().size(), 2u) << "the far and the middle layer of the scenery shown";
+    for (C_SceneryDrop* d : drops()) {
+        SCOPED_TRACE(d->object()->name);
+        EXPECT_LT(d->object()->localPosition.y, -0.5f) << "sunk while zoomed in";
+        EXPECT_NEAR(topOf(d), 1 - C_SceneryDrop::kMargin, 1e-3);
+    }
+    Board(false);
+    game.Tap({0.3f, 0.4f});
+    game.Seconds(3);
+    ASSERT_TRUE(road->m_muve);
+    ASSERT_NEAR(road->mt_trans->localScale.y, 0.7f, 1e-3);
+    for (C_SceneryDrop* d : drops()) {
+        SCOPED_TRACE(d->object()->name);
+        EXPECT_EQ(d->object()->localPosition.y, 0) << "at its own height zoomed out";
+        EXPECT_LT(topOf(d), 1 - C_SceneryDrop::kMargin);
+    }
+}
 
 TEST(RoadCoins, ALayoutShowsExactlyItsFirstCoinsOfThePool) {
     for (int n : {3, 5, 0}) {

@@ -2,6 +2,8 @@
 // changes, coins and obstacles, the breakdown hand-over to a repair level and back, the finish.
 #include "levels/garage_road/road/road.h"
 
+#include <algorithm>
+
 #include "car/car.h"
 #include "car/car_calls.h"
 #include "car/car_controller.h"
@@ -69,6 +71,18 @@ void C_CoinsRoadController::f_Activ() {
     layout = eng::Random::Int(0, int(s_coinPosRoads.size()));
     const auto& pos = s_coinPosRoads[layout].m_pos;
     for (size_t i = 0; i < pos.size() && i < c_coins.size(); ++i) c_coins[i]->f_ActivBarriers(pos[i]);
+}
+
+// ---- C_SceneryDrop ----
+
+void C_SceneryDrop::Update(float) {
+    eng::SceneObject* o = object();
+    eng::SceneObject* parent = o->parent();
+    float scale = o->lossyScale().y;
+    if (!parent || scale <= 0) return;
+    // The screen's top edge in the parent's units, above the parent's origin.
+    float top = (1 - parent->position().y) / scale;
+    o->localPosition.y = -std::max(0.0f, m_top - (top - kMargin));
 }
 
 // ---- C_MG_Road ----

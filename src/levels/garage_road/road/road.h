@@ -68,6 +68,17 @@ public:
     int layout = -1;  // the layout drawn by the last f_Activ
 };
 
+// A scenery layer that sinks while the level is zoomed in, just far enough that its tallest
+// thing (at m_top above the layer's origin, in the layer's units) stays under the screen's top
+// edge; zoomed out it stands at its own height. The road zooms in while the passengers board.
+class C_SceneryDrop : public eng::Component {
+public:
+    float m_top = 0;
+    static constexpr float kMargin = 0.03f;  // below the top edge
+    void Update(float dt) override;
+    const char* className() const override { return "C_SceneryDrop"; }
+};
+
 class C_MG_Road : public A_Level {
 public:
     eng::SceneObject* mt_trans = nullptr;  // the level root, scaled for the zoom

@@ -95,18 +95,25 @@ A_Level* BuildLevelRoad(eng::SceneObject* parent) {
     road->mt_road = eng::object(root, {.name = "Strip"});
     for (int k = 0; k < kSetCount; ++k) {
         std::string set = kSets[k];
+        // The far and middle layers sink while the road is zoomed in, so the sun and the tall
+        // houses, barn, windmill and lighthouse are never cut by the top edge.
         auto* far = eng::object(road->mt_paralax_2, {.name = "Far_" + set});
         tiles(far, "road/far_" + set + ".svg", -1, 0.7f, 8, 2.3f, 3);
         auto* sun = eng::object(far, {.name = "Sun", .pos = {3.9f, 2.5f, -0.1f}});
         eng::sprite(sun, {.picture = "road/sun.svg", .size = {0.55f, 0.55f}});
+        far->Add<C_SceneryDrop>()->m_top = 2.5f + 0.55f / 2;
         road->mg_paralax_2.push_back(far);
 
         auto* mid = eng::object(road->mt_paralax_1, {.name = "Mid_" + set});
         tiles(mid, "road/mid_" + set + ".svg", -1, 1.2f, 6, 1.5f, 5);
+        mid->Add<C_SceneryDrop>()->m_top = 1.2f + 1.5f;
         road->mg_paralax_1.push_back(mid);
 
+        // The near layer's bushes, fence and lamps stand on its grass above the road's edge, and
+        // reach no higher than the top edge when zoomed in (its pictures keep them within y 7..62
+        // of 80).
         auto* near = eng::object(road->mt_paralax_0, {.name = "Near_" + set});
-        tiles(near, "road/near_" + set + ".svg", -2, 1.1f, 6, 0.8f, 6);
+        tiles(near, "road/near_" + set + ".svg", -2, 1.24f, 6, 0.8f, 6);
         road->mg_paralax_0.push_back(near);
 
         auto* surface = eng::object(road->mt_road, {.name = "Surface_" + set, .pos = {0, 0, 0.5f}});
