@@ -98,8 +98,8 @@ void BuildButtons(C_UI* ui) {
 C_CoinShop* BuildCoinShop(eng::SceneObject* root) {
     // In front of the screen buttons, behind the counter (which shows the reward coming in).
     auto* panel = eng::object(root, {.name = "CoinShop", .pos = {0, 0, layer::kUI - 0.2f}});
-    eng::sprite(panel, {.picture = "frame/panel_dim.svg", .size = {4.8f, 2.0f}});
-    eng::box(panel, {.size = {4.8f, 2.0f}, .tag = "Input"});
+    eng::sprite(panel, {.picture = "frame/panel_dim.svg", .size = {5.2f, 2.0f}});
+    eng::box(panel, {.size = {5.2f, 2.0f}, .tag = "Input"});
     auto* shop = panel->Add<C_CoinShop>();
     shop->Bind();
 

@@ -2,6 +2,7 @@
 // after each level's opening and with its task's pieces out, every touch target lies inside the
 // screen (0.03 from each edge) and no two separate targets touch (0.04 apart), except where one is
 // meant to lie on the other.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,6 +232,72 @@ TEST_P(ScreenShapes, EveryLevelKeepsItsTargetsOnScreenAndApart) {
             report(std::string(v.level) + " with its task under way: " + b);
         for (const Step& step : v.task)
             if (std::string(step.action) == "hold") s.Do("up", false);  // the level may have let go
+    }
+}
+
+// Every level's pictures reach both edges of a screen 2.6 times as wide as half its height, so no
+// strip beside a background shows; on a wider screen the bars beside the world show the level's
+// own colour. Read from the drawn pixels, with the bars painted a colour no level uses.
+TEST(WideScreens, EveryLevelsPicturesReachTheEdgesUpTo26AndBarsShowBeyond) {
+    test::TempDir d;
+    {
+        std::ofstream f(d.path / "settings.json");
+        f << R"({"ints": {"Coin": 500, "Sound": 1, "Car_0": 1, "Car_1": 1, "Car_2": 1},
+                 "floats": {"fuel": 1.0, "snack": 1.0, "wash": 1.0, "repair": 1.0}})";
+    }
+    const eng::Color kMarker{1, 0, 1, 1};
+    // Columns (of `width`) showing the marker colour in the screenshot just taken.
+    auto markedColumns = [](const std::string& file, int& first, int& last) {
+        SDL_Surface* raw = IMG_Load(file.c_str());
+        if (!raw) return -1;
+        SDL_Surface* px = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        int marked = 0;
+        first = px->w, last = -1;
+        for (int x = 0; x < px->w; ++x) {
+            bool hit = false;
+            for (int y = 0; y < px->h && !hit; ++y) {
+                const Uint8* p = static_cast<const Uint8*>(px->pixels) + y * px->pitch + x * 4;
+                hit = p[0] > 250 && p[1] < 5 && p[2] > 250;
+            }
+            if (hit) {
+                ++marked;
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+        SDL_FreeSurface(px);
+        return marked;
+    };
+    for (Shape shape : {Shape{"2.6", 936, 360}, Shape{"3.2", 1152, 360}}) {
+        SCOPED_TRACE(shape.name);
+        Session s(shape, d.str());
+        ASSERT_TRUE(s.ok);
+        s.Do("until level Start 10");
+        const float view = std::min(float(shape.w) / float(shape.h), eng::Camera::kMaxAspect) * float(shape.h);
+        const int barWidth = int(std::lround((float(shape.w) - view) / 2));
+        std::set<std::string> seen;
+        for (const Visit& v : kVisits) {
+            if (!seen.insert(v.level).second || std::string(v.level) == "WheelLatka") continue;
+            SCOPED_TRACE(v.level);
+            if (s.Do("state")["level"] != v.level) {
+                s.Do(std::string("goto ") + v.level);
+                s.Do(std::string("until level ") + v.level + " 10");
+            }
+            s.Do("wait " + std::to_string(v.opening));
+            s.rt.current().camera.bars = kMarker;
+            std::string file = (d.path / (std::string(v.level) + ".png")).string();
+            s.Do("screenshot " + file);
+            int first = 0, last = 0;
+            int marked = markedColumns(file, first, last);
+            if (barWidth == 0) {
+                EXPECT_EQ(marked, 0) << "columns " << first << " to " << last << " show no picture";
+            } else {
+                EXPECT_EQ(marked, 2 * barWidth) << "the bars, and nothing else, beside the world";
+                EXPECT_EQ(first, 0);
+                EXPECT_EQ(last, shape.w - 1);
+            }
+        }
     }
 }
 

@@ -128,7 +128,7 @@ A_Level* BuildLevelClean(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_Clean>();
 
     auto* street = eng::object(root, {.name = "Street", .pos = {0, 0, layer::kFar}});
-    eng::sprite(street, {.picture = "clean/street.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(street, {.picture = "clean/street.svg", .size = {5.2f, 2.0f}});
     // Half size: the cars' to-and-fro between x -4 and 4 spans the windows.
     auto* road = eng::object(root, {.name = "Road", .pos = {0, 0.1f, 7}, .scale = {0.5f, 0.5f}});
     PassingCar(road, 0, 0, 0.2f);
@@ -136,7 +136,7 @@ A_Level* BuildLevelClean(eng::SceneObject* parent) {
     PassingCar(road, 2, 0.12f, 0);
 
     auto* inside = eng::object(root, {.name = "Inside", .pos = {0, 0, 5}});
-    eng::sprite(inside, {.picture = "clean/interior.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(inside, {.picture = "clean/interior.svg", .size = {5.2f, 2.0f}});
 
     // The seats, the dashboard and all that lies on them. On a narrow screen the cabin is drawn
     // smaller, standing on the same floor line, so that the bags fit beside its lower half.

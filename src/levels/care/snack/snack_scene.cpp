@@ -43,7 +43,7 @@ A_Level* BuildLevelSnack(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_Snack>();
 
     auto* room = eng::object(root, {.name = "Room", .pos = {0, 0, layer::kFar}});
-    eng::sprite(room, {.picture = "snack/background.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(room, {.picture = "snack/background.svg", .size = {5.2f, 2.0f}});
 
     auto* customerHome = eng::object(root, {.name = "CustomerHome", .pos = {0, -0.62f, 3}});
     level->c_charcter = BuildCharacterRoad(customerHome, 0, "Customer");

@@ -174,7 +174,7 @@ A_Level* BuildLevelWash(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_Wash>();
 
     auto* bay = eng::object(root, {.name = "Bay", .pos = {0, 0, layer::kFar}});
-    eng::sprite(bay, {.picture = "wash/bg.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(bay, {.picture = "wash/bg.svg", .size = {5.2f, 2.0f}});
 
     // The big brushes: two side brushes and the top roller, all in front of the car so the
     // child sees them scrub it.

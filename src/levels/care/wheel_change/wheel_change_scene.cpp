@@ -121,7 +121,7 @@ A_Level* BuildLevelWheelChange(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_WheelChange>();
 
     auto* bg = eng::object(root, {.name = "Roadside", .pos = {0, 0, layer::kFar}});
-    eng::sprite(bg, {.picture = "wheel_change/bg.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(bg, {.picture = "wheel_change/bg.svg", .size = {5.2f, 2.0f}});
     auto* sign = eng::object(root, {.name = "WarningSign", .pos = {1.5f, kGround - 0.02f, 3}});
     eng::sprite(sign, {.picture = "wheel_change/warning.svg", .size = {0.36f, 0.4f}, .pivot = eng::kBottom});
     auto* cone = eng::object(root, {.name = "Cone", .pos = {-1.45f, kGround - 0.04f, 3}});

@@ -179,7 +179,7 @@ A_Level* BuildLevelWheelLatka(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_WheelLatka>();
 
     auto* bg = eng::object(root, {.name = "TyreBench", .pos = {0, 0, layer::kFar}});
-    eng::sprite(bg, {.picture = "wheel_latka/bg.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(bg, {.picture = "wheel_latka/bg.svg", .size = {5.2f, 2.0f}});
     // A low cradle: its feet end above the tool buttons' row.
     auto* stand = eng::object(root, {.name = "Stand", .pos = {kTyre.x, -0.43f, 2}});
     eng::sprite(stand, {.picture = "wheel_latka/stand.svg", .size = {1.3f, 0.3f}, .pivot = {0.5f, 0.3f}});

@@ -25,7 +25,7 @@ A_Level* BuildLevelChoiseCar(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_ChoiseCar>();
 
     eng::sprite(eng::object(root, {.name = "Background", .pos = {0, 0, 8}}),
-                {.picture = "choise_car/bg.svg", .size = {4.8f, 2.0f}});
+                {.picture = "choise_car/bg.svg", .size = {5.2f, 2.0f}});
 
     for (auto [name, x] : {std::pair{"PlantLeft", -1.75f}, std::pair{"PlantRight", 1.75f}}) {
         auto* plant = eng::object(root, {.name = name, .pos = {x, -0.95f, 1}});

@@ -63,7 +63,7 @@ A_Level* BuildLevelKassa(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_Kassa>();
 
     auto* shop = eng::object(root, {.name = "Shop", .pos = {0, 0, layer::kFar}});
-    eng::sprite(shop, {.picture = "kassa/background.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(shop, {.picture = "kassa/background.svg", .size = {5.2f, 2.0f}});
 
     // The customer stands behind the counter, seen from the knees up.
     auto* customerHome = eng::object(root, {.name = "CustomerHome", .pos = {0, -0.45f, 3.5f}});
@@ -86,7 +86,7 @@ A_Level* BuildLevelKassa(eng::SceneObject* parent) {
     dog->ma_anim->SetSet(&DogAnimations());
 
     auto* counter = eng::object(root, {.name = "Counter", .pos = {0, -0.6f, 2}});
-    eng::sprite(counter, {.picture = "kassa/counter.svg", .size = {4.8f, 0.8f}});
+    eng::sprite(counter, {.picture = "kassa/counter.svg", .size = {5.2f, 0.8f}});
 
     // The till takes money anywhere on it and on the counter just in front. Its keys lie on it, in
     // front of its box, so taps reach them; a piece's ray starts behind the keys (kRayBehindKeys).

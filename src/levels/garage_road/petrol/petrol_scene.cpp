@@ -44,7 +44,7 @@ A_Level* BuildLevelPetrol(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_Petrol>();
 
     auto* bg = eng::object(root, {.name = "Forecourt", .pos = {0, 0, layer::kFar}});
-    eng::sprite(bg, {.picture = "petrol/background.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(bg, {.picture = "petrol/background.svg", .size = {5.2f, 2.0f}});
 
     // The pump and its counters.
     auto* pump = eng::object(root, {.name = "Pump", .pos = kPump});

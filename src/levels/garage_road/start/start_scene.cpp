@@ -87,10 +87,10 @@ A_Level* BuildLevelStart(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_Start>();
 
     eng::sprite(eng::object(root, {.name = "SkyBack", .pos = {0, 0, 9}}),
-                {.picture = "start/sky.svg", .size = {4.8f, 2.0f}});
+                {.picture = "start/sky.svg", .size = {5.2f, 2.0f}});
     buildSky(root);
     eng::sprite(eng::object(root, {.name = "Background", .pos = {0, 0, 8}}),
-                {.picture = "start/bg.svg", .size = {4.8f, 2.0f}});
+                {.picture = "start/bg.svg", .size = {5.2f, 2.0f}});
 
     wobble(root, "BushLeft", "scenery/bush.svg", {-1.62f, -0.6f, 7.5f}, {0.5f, 0.25f});
     wobble(root, "BushRight", "scenery/bush.svg", {1.25f, -0.6f, 7.5f}, {0.46f, 0.23f});
@@ -130,7 +130,7 @@ A_Level* BuildLevelStart(eng::SceneObject* parent) {
     level->c_character = ch;
 
     auto* cover = eng::object(root, {.name = "Cover", .pos = {0, 0, -8}});
-    level->ms_preloader = eng::sprite(cover, {.picture = "start/cover.svg", .size = {4.8f, 2.0f}});
+    level->ms_preloader = eng::sprite(cover, {.picture = "start/cover.svg", .size = {5.2f, 2.0f}});
 
     // The same child drives the chosen car on the other levels.
     if (C_CarController* cars = FindCarController()) {

@@ -16,7 +16,7 @@ const char* kColors[] = {"#ff5a5f", "#ff9f1c", "#ffd23f", "#7ed957", "#2ec4b6",
 
 void buildSky(eng::SceneObject* root) {
     eng::sprite(eng::object(root, {.name = "SkyBack", .pos = {0, 0, 9}}),
-                {.picture = "start/sky.svg", .size = {4.8f, 2.0f}});
+                {.picture = "start/sky.svg", .size = {5.2f, 2.0f}});
     auto* sky = eng::object(root, {.name = "Sky", .pos = {0, 0, 8.5f}});
     auto* c = sky->Add<C_Sky>();
     c->m_pos[0] = 0.1f;
@@ -128,7 +128,7 @@ C_FrameTuning* frame(eng::SceneObject* root, C_MG_Tuning* level) {
     auto* f = o->Add<C_FrameTuning>();
     f->ms_spriteBG =
         eng::sprite(eng::object(o, {.name = "Backdrop", .pos = {0, 0, 0.05f}}),
-                    {.picture = "tuning/backdrop.svg", .size = {4.8f, 2.0f}, .tint = {0, 0, 0, 0}});
+                    {.picture = "tuning/backdrop.svg", .size = {5.2f, 2.0f}, .tint = {0, 0, 0, 0}});
     // Narrow screens get the panel a little smaller, clear of the close button.
     auto* fitted = eng::object(o, {.name = "Fit"});
     eng::fit(fitted, {.scale43 = 0.88f});
@@ -164,7 +164,7 @@ A_Level* BuildLevelTuning(eng::SceneObject* parent) {
 
     buildSky(root);
     eng::sprite(eng::object(root, {.name = "Background", .pos = {0, 0, 8}}),
-                {.picture = "tuning/bg.svg", .size = {4.8f, 2.0f}});
+                {.picture = "tuning/bg.svg", .size = {5.2f, 2.0f}});
 
     level->c_bgObjects = {
         bgObject(root, "PaintCans", "tuning/cans.svg", {-1.2f, -0.46f, 6}, {0.6f, 0.5f}),

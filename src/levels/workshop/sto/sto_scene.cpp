@@ -106,7 +106,7 @@ A_Level* BuildLevelSTO(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_STO>();
 
     auto* bg = eng::object(root, {.name = "Workshop", .pos = {0, 0, layer::kFar}});
-    eng::sprite(bg, {.picture = "sto/bg.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(bg, {.picture = "sto/bg.svg", .size = {5.2f, 2.0f}});
 
     // The crane hook drifting above the car.
     auto* crane = eng::object(root, {.name = "Crane", .pos = kCranePos, .scale = kCraneScale});

@@ -237,7 +237,7 @@ A_Level* BuildLevelSTODno(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_STODno>();
 
     auto* bg = eng::object(root, {.name = "Ceiling", .pos = {0, 0, layer::kFar}});
-    eng::sprite(bg, {.picture = "sto_dno/bg.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(bg, {.picture = "sto_dno/bg.svg", .size = {5.2f, 2.0f}});
 
     // The car from below.
     auto* under = eng::object(root, {.name = "Underside", .pos = kUnderside});

@@ -93,7 +93,7 @@ A_Level* BuildLevelSTOKapot(eng::SceneObject* parent) {
     auto* level = root->Add<C_MG_STOKapot>();
 
     auto* bg = eng::object(root, {.name = "Roadside", .pos = {0, 0, layer::kFar}});
-    eng::sprite(bg, {.picture = "sto_kapot/bg.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(bg, {.picture = "sto_kapot/bg.svg", .size = {5.2f, 2.0f}});
 
     // The car front; its touch box is the closed bonnet, in front of the compartment so that a tap
     // on the closed bonnet never reaches a part behind it.
