@@ -143,7 +143,7 @@ A_Level* BuildLevelClean(eng::SceneObject* parent) {
     auto* cabin = eng::object(root, {.name = "Cabin"});
     eng::fit(cabin, {.at43 = {0, -0.17f}, .at21 = {0, 0}, .scale43 = 0.78f, .scale21 = 1});
     auto* furniture = eng::object(cabin, {.name = "Furniture", .pos = {0, 0, 4.9f}});
-    eng::sprite(furniture, {.picture = "clean/seats.svg", .size = {4.8f, 2.0f}});
+    eng::sprite(furniture, {.picture = "clean/seats.svg", .size = {5.2f, 2.0f}});
 
     level->c_cleanOBJ = {
         Reacting(cabin, "SteeringWheel", "clean/steering.svg", {1.12f, 0.12f, 4.6f}, {0.5f, 0.5f}, true),
