@@ -11,6 +11,7 @@
 
 #include "platform/scene.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/raster.h"
 #include "platform/sdl/raster_bands.h"
 #include "support/harness.h"
 
@@ -64,6 +65,52 @@ TEST_F(RasterBandsTest, BandsPutTogetherAreTheWholePicture) {
     }
 }
 
+// The painting canvas' body picture made a band a step: the same image as RasterisePicture gives
+// whole (aspect kept, in the middle of the box), in boxes limited by their width and by their
+// height; once done, RasterisePicture hands that image out without rasterising again.
+TEST_F(RasterBandsTest, PictureMadeInStepsIsTheWholeOneAndIsKept) {
+    const eng::Picture pic = "car/jeep_body.svg";
+    const std::string file = eng::AssetPath("art/" + pic);
+    for (auto [w, h] : {std::pair{2000, 600}, std::pair{1200, 1600}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        ASSERT_NE(s, nullptr);
+        SDL_Surface* ref = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        ASSERT_TRUE(ref->w == w || ref->h == h);
+
+        eng::RasteriseInSteps steps;
+        ASSERT_TRUE(steps.Start(pic, w, h));
+        int n = 1;
+        while (steps.Step()) ASSERT_LT(++n, 1000);
+        EXPECT_GT(n, 1);
+        EXPECT_FALSE(steps.busy());
+        EXPECT_FALSE(steps.Start(pic, w, h));  // kept: nothing left to do
+
+        std::vector<unsigned char> got;
+        ASSERT_TRUE(eng::RasterisePicture(pic, w, h, got));
+        ASSERT_EQ(got.size(), size_t(w) * h * 4);
+        int ox = (w - ref->w) / 2, oy = (h - ref->h) / 2;
+        long diff = 0, outside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int g = got[(size_t(y) * w + x) * 4 + c];
+                    int rx = x - ox, ry = y - oy;
+                    if (rx < 0 || ry < 0 || rx >= ref->w || ry >= ref->h) {
+                        outside += g;
+                        continue;
+                    }
+                    diff += std::abs(g - int(static_cast<Uint8*>(ref->pixels)[ry * ref->pitch + rx * 4 + c]));
+                }
+        EXPECT_EQ(outside, 0);
+        EXPECT_LT(double(diff) / (double(ref->w) * ref->h * 4), 0.3);
+        SDL_FreeSurface(ref);
+    }
+}
+
 TEST_F(RasterBandsTest, PicturesThatCannotBeBandedAreRefused) {
     auto dir = std::filesystem::temp_directory_path() / "cct_bands_test";
     std::filesystem::create_directories(dir);
@@ -82,6 +129,11 @@ TEST_F(RasterBandsTest, PicturesThatCannotBeBandedAreRefused) {
         EXPECT_FALSE(b.active());
     }
     EXPECT_FALSE(b.Start((dir / "missing.svg").string(), 100, 1000));
+    // The same refusal when made in steps: nothing is started, and the whole picture is drawn as ever.
+    eng::RasteriseInSteps steps;
+    EXPECT_FALSE(steps.Start("no/such_picture.svg", 100, 100));
+    EXPECT_FALSE(steps.busy());
+    EXPECT_FALSE(steps.Step());
     std::filesystem::remove_all(dir);
 }
 

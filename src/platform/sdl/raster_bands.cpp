@@ -49,7 +49,7 @@ void BandedPicture::Reset() {
     tail_.clear();
 }
 
-bool BandedPicture::Start(const std::string& file, int wantH, long bandPixels) {
+bool BandedPicture::Start(const std::string& file, int wantW, int wantH, long bandPixels) {
     Reset();
     std::ifstream in(file, std::ios::binary);
     if (!in || wantH <= 0) return false;
@@ -85,10 +85,15 @@ bool BandedPicture::Start(const std::string& file, int wantH, long bandPixels) {
     head_ = text.substr(0, open) + tag;
     tail_ = text.substr(close);
     scale_ = float(wantH) / imgH_;
+    int h = wantH;
+    if (wantW > 0) {
+        scale_ = std::min(scale_, float(wantW) / imgW_);
+        h = int(std::ceil(imgH_ * scale_));
+    }
     int w = int(std::ceil(imgW_ * scale_));
-    if (w <= 0 || w > 16384) return false;
+    if (w <= 0 || w > 16384 || h <= 0) return false;
     rows_ = std::max(8, int(bandPixels / std::max(1, w)));
-    out_ = SDL_CreateRGBSurfaceWithFormat(0, w, wantH, 32, SDL_PIXELFORMAT_RGBA32);
+    out_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out_) return false;
     row_ = 0;
     return true;

@@ -20,13 +20,18 @@ public:
     // Reads the picture for a height of `wantH` pixels, to be rasterised in bands of about
     // `bandPixels` pixels. False when it cannot be done in bands (unreadable, or a size given in
     // units other than pixels): the caller rasterises it whole.
-    bool Start(const std::string& file, int wantH, long bandPixels);
+    bool Start(const std::string& file, int wantH, long bandPixels) { return Start(file, 0, wantH, bandPixels); }
+    // The same within a box of `wantW` x `wantH` pixels, the aspect kept (as the SVG reader sizes a
+    // picture asked for at both a width and a height).
+    bool Start(const std::string& file, int wantW, int wantH, long bandPixels);
     // Rasterises the next band. False when that failed (the picture is then given up).
     bool Step();
     bool finished() const { return out_ && row_ >= out_->h; }
     bool active() const { return out_ != nullptr; }
     // Pixels of the next band (for the cost of the next step).
     long nextPixels() const;
+    int width() const { return out_ ? out_->w : 0; }
+    int height() const { return out_ ? out_->h : 0; }
     // The finished picture (RGBA32); the caller owns it. Resets this object.
     SDL_Surface* Take();
     void Reset();

@@ -21,6 +21,7 @@
 #include "platform/builder.h"
 #include "platform/components.h"
 #include "platform/sdl/raster.h"
+#include "platform/sdl/raster_bands.h"
 #include "platform/threads.h"
 #include "platform/sdl/render.h"
 
@@ -64,28 +65,33 @@ constexpr size_t kMemoEntries = 2;
 
 static bool rasterise(const Picture& p, int w, int h, std::vector<unsigned char>& rgba);
 
-bool RasterisePicture(const Picture& p, int w, int h, std::vector<unsigned char>& rgba) {
+static bool kept(const Picture& p, int w, int h, std::vector<unsigned char>* rgba) {
     RasterMemos& memo = memos();
-    {
-        std::lock_guard<std::mutex> lock(memo.mu);
-        for (const RasterMemo& m : memo.entries)
-            if (m.picture == p && m.w == w && m.h == h) {
-                rgba = m.rgba;
-                return true;
-            }
-    }
-    if (!rasterise(p, w, h, rgba)) return false;
+    std::lock_guard<std::mutex> lock(memo.mu);
+    for (const RasterMemo& m : memo.entries)
+        if (m.picture == p && m.w == w && m.h == h) {
+            if (rgba) *rgba = m.rgba;
+            return true;
+        }
+    return false;
+}
+
+static void keep(const Picture& p, int w, int h, const std::vector<unsigned char>& rgba) {
+    RasterMemos& memo = memos();
     std::lock_guard<std::mutex> lock(memo.mu);
     memo.entries.push_front({p, w, h, rgba});
     if (memo.entries.size() > kMemoEntries) memo.entries.pop_back();
+}
+
+bool RasterisePicture(const Picture& p, int w, int h, std::vector<unsigned char>& rgba) {
+    if (kept(p, w, h, &rgba)) return true;
+    if (!rasterise(p, w, h, rgba)) return false;
+    keep(p, w, h, rgba);
     return true;
 }
 
-static bool rasterise(const Picture& p, int w, int h, std::vector<unsigned char>& rgba) {
-    if (w <= 0 || h <= 0) return false;
-    SDL_Surface* s = loadSvg(AssetPath("art/" + p), w, h);
-    if (!s) return false;
-    // Place the aspect-kept rendering in the middle of a w x h image.
+// The aspect-kept rendering `s` in the middle of a w x h image.
+static void centre(SDL_Surface* s, int w, int h, std::vector<unsigned char>& rgba) {
     rgba.assign(size_t(w) * h * 4, 0);
     int ox = (w - s->w) / 2, oy = (h - s->h) / 2;
     SDL_LockSurface(s);
@@ -100,8 +106,55 @@ static bool rasterise(const Picture& p, int w, int h, std::vector<unsigned char>
         }
     }
     SDL_UnlockSurface(s);
+}
+
+static bool rasterise(const Picture& p, int w, int h, std::vector<unsigned char>& rgba) {
+    if (w <= 0 || h <= 0) return false;
+    SDL_Surface* s = loadSvg(AssetPath("art/" + p), w, h);
+    if (!s) return false;
+    centre(s, w, h, rgba);
     SDL_FreeSurface(s);
     return true;
+}
+
+// Bands of about this many pixels: a few milliseconds each in the browser.
+static constexpr long kStepPixels = 160000;
+
+RasteriseInSteps::RasteriseInSteps() = default;
+RasteriseInSteps::~RasteriseInSteps() = default;
+
+bool RasteriseInSteps::Start(const Picture& p, int w, int h) {
+    Reset();
+    if (w <= 0 || h <= 0 || kept(p, w, h, nullptr)) return false;
+    auto bands = std::make_unique<sdl::BandedPicture>();
+    if (!bands->Start(AssetPath("art/" + p), w, h, kStepPixels)) return false;
+    bands_ = std::move(bands);
+    picture_ = p;
+    w_ = w;
+    h_ = h;
+    return true;
+}
+
+bool RasteriseInSteps::busy() const { return bands_ != nullptr; }
+
+void RasteriseInSteps::Reset() { bands_.reset(); }
+
+bool RasteriseInSteps::Step() {
+    if (!bands_) return false;
+    if (!bands_->Step()) {
+        LogWarning("picture art/" + picture_ + " could not be rasterised in bands; it is drawn whole");
+        Reset();
+        return false;
+    }
+    if (!bands_->finished()) return true;
+    SDL_Surface* s = bands_->Take();
+    Reset();
+    if (!s) return false;
+    std::vector<unsigned char> rgba;
+    centre(s, w_, h_, rgba);
+    SDL_FreeSurface(s);
+    keep(picture_, w_, h_, rgba);
+    return false;
 }
 
 }  // namespace eng

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <chrono>
 #include <future>
+#include <memory>
 
 #include "car/car.h"
 #include "car/car_calls.h"
@@ -12,6 +14,7 @@
 #include "frame/calls.h"
 #include "frame/instrument.h"
 #include "frame/touch.h"
+#include "levels/garage_road/tuning/plain_png.h"
 #include "platform/app_services.h"
 #include "platform/sdl/raster.h"
 #include "platform/texture_handles.h"
@@ -77,66 +80,6 @@ void C_Draw::f_Init() {
 }
 
 namespace {
-// A plain PNG file of RGBA8 pixels (uncompressed deflate blocks), for when the application
-// services have no encoder of their own.
-std::vector<std::uint8_t> plainPng(const std::vector<unsigned char>& rgba, int w, int h) {
-    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
-    auto put32 = [](std::vector<std::uint8_t>& v, std::uint32_t x) {
-        for (int s = 24; s >= 0; s -= 8) v.push_back(std::uint8_t(x >> s));
-    };
-    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
-        put32(out, std::uint32_t(data.size()));
-        std::vector<std::uint8_t> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        static const auto table = [] {
-            std::array<std::uint32_t, 256> t{};
-            for (std::uint32_t n = 0; n < 256; ++n) {
-                std::uint32_t c = n;
-                for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-                t[n] = c;
-            }
-            return t;
-        }();
-        std::uint32_t crc = 0xffffffffu;
-        for (std::uint8_t b : body) crc = table[(crc ^ b) & 0xffu] ^ (crc >> 8);
-        out.insert(out.end(), body.begin(), body.end());
-        put32(out, crc ^ 0xffffffffu);
-    };
-    std::vector<std::uint8_t> ihdr;
-    put32(ihdr, std::uint32_t(w));
-    put32(ihdr, std::uint32_t(h));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    chunk("IHDR", ihdr);
-
-    std::vector<std::uint8_t> raw;
-    raw.reserve(size_t(h) * (size_t(w) * 4 + 1));
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgba.begin() + size_t(y) * w * 4, rgba.begin() + size_t(y + 1) * w * 4);
-    }
-    std::vector<std::uint8_t> z = {0x78, 0x01};
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-        size_t n = std::min<size_t>(65535, raw.size() - at);
-        bool last = at + n >= raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(std::uint8_t(n));
-        z.push_back(std::uint8_t(n >> 8));
-        z.push_back(std::uint8_t(~n));
-        z.push_back(std::uint8_t(~n >> 8));
-        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-        if (last) break;
-    }
-    put32(z, (b << 16) | a);
-    chunk("IDAT", z);
-    chunk("IEND", {});
-    return out;
-}
-
 // The sprite on the car that draws the body picture.
 eng::SpriteRenderer* findBodySprite(eng::SceneObject* o, const eng::Picture& picture) {
     if (!o) return nullptr;
@@ -149,7 +92,9 @@ eng::SpriteRenderer* findBodySprite(eng::SceneObject* o, const eng::Picture& pic
 
 // The body picture as the canvas gets it: rasterised at the canvas' resolution and PNG-encoded.
 // Making it takes tens of milliseconds, so the paint shop starts it on a worker thread as the
-// level opens (C_Draw::f_Prepare) and the canvas opening only collects it.
+// level opens (C_Draw::f_Prepare) and the canvas opening only collects it. Without threads the
+// main thread makes it over the frames of the level's opening instead (C_Draw::f_PrepareStep):
+// the picture a band of rows at a time, then a plain PNG a few rows at a time.
 struct BodyImage {
     eng::Picture picture;
     int w = 0, h = 0;
@@ -157,8 +102,17 @@ struct BodyImage {
 };
 BodyImage g_body;
 
+// Without threads: the image in the making, and where it is due when made.
+struct BodySteps {
+    eng::RasteriseInSteps picture;
+    PlainPngWriter png;
+    std::promise<std::vector<std::uint8_t>> done;
+};
+std::unique_ptr<BodySteps> g_steps;
+
 void dropBodyImage() {
-    if (g_body.png.valid()) g_body.png.wait();
+    g_steps.reset();
+    if (eng::kThreads && g_body.png.valid()) g_body.png.wait();
     g_body = {};
 }
 
@@ -166,7 +120,7 @@ std::vector<std::uint8_t> makeBodyPng(const eng::Picture& picture, int w, int h)
     std::vector<unsigned char> rgba;
     if (!eng::RasterisePicture(picture, w, h, rgba)) return {};
     std::vector<std::uint8_t> png = eng::App().EncodePNG(rgba, w, h);
-    return png.empty() ? plainPng(rgba, w, h) : png;
+    return png.empty() ? PlainPngWriter::Write(std::move(rgba), w, h) : png;
 }
 
 eng::SpriteRenderer* chosenBody(C_Car* car, int& w, int& h) {
@@ -176,22 +130,54 @@ eng::SpriteRenderer* chosenBody(C_Car* car, int& w, int& h) {
     return w > 0 && h > 0 ? body : nullptr;
 }
 
-// The body image for this picture and size, started now (on a worker thread when `worker`)
-// unless it is already under way.
-const BodyImage& bodyImage(const eng::Picture& picture, int w, int h, bool worker) {
+// The body image for this picture and size, started now unless it is already under way.
+const BodyImage& bodyImage(const eng::Picture& picture, int w, int h) {
     if (g_body.png.valid() && g_body.picture == picture && g_body.w == w && g_body.h == h) return g_body;
-    g_body = {picture, w, h,
-              // Without threads the image is made when it is first needed.
-              std::async(worker && eng::kThreads ? std::launch::async : std::launch::deferred, makeBodyPng, picture,
-                         w, h)
-                  .share()};
+    if (eng::kThreads) {
+        g_body = {picture, w, h, std::async(std::launch::async, makeBodyPng, picture, w, h).share()};
+        return g_body;
+    }
+    g_steps = std::make_unique<BodySteps>();
+    g_steps->picture.Start(picture, w, h);  // when it cannot be banded, it is rasterised whole
+    g_body = {picture, w, h, g_steps->done.get_future().share()};
     return g_body;
 }
 }  // namespace
 
 void C_Draw::f_Prepare(C_Car* _car) {
     int w = 0, h = 0;
-    if (eng::SpriteRenderer* body = chosenBody(_car, w, h)) bodyImage(body->picture, w, h, true);
+    if (eng::SpriteRenderer* body = chosenBody(_car, w, h)) bodyImage(body->picture, w, h);
+}
+
+bool C_Draw::f_PrepareStep() {
+    if (eng::kThreads || !g_steps) return false;
+    // A few milliseconds of it a frame, so a slow frame clock still gets it all done before the
+    // canvas opens; the pixels are the same however it is cut.
+    constexpr double kStepMs = 6;
+    constexpr int kRows = 64;
+    auto t0 = std::chrono::steady_clock::now();
+    auto spent = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+    BodySteps& st = *g_steps;
+    if (st.picture.busy()) {
+        while (st.picture.Step())
+            if (spent() >= kStepMs) break;
+        return true;
+    }
+    if (!st.png.busy()) {
+        std::vector<unsigned char> rgba;  // a copy of the kept picture (or, unbanded, the whole of it)
+        if (!eng::RasterisePicture(g_body.picture, g_body.w, g_body.h, rgba) ||
+            !st.png.Start(std::move(rgba), g_body.w, g_body.h)) {
+            st.done.set_value({});
+            g_steps.reset();
+            return false;
+        }
+        if (spent() >= kStepMs) return true;
+    }
+    while (st.png.Step(kRows))
+        if (spent() >= kStepMs) return true;
+    st.done.set_value(st.png.Take());
+    g_steps.reset();
+    return false;
 }
 
 void C_Draw::f_ActivDraw(eng::SceneObject* _carTransform) {
@@ -213,7 +199,10 @@ void C_Draw::f_ActivDraw(eng::SceneObject* _carTransform) {
     eng::SpriteRenderer* body = chosenBody(car, w, h);
     std::vector<std::uint8_t> png;
     if (body) {
-        png = bodyImage(body->picture, w, h, false).png.get();
+        const BodyImage& image = bodyImage(body->picture, w, h);
+        while (f_PrepareStep()) {
+        }  // what is left of it, the same way
+        png = image.png.get();
     } else {
         eng::LogWarning("painting canvas: the chosen car has no sprite drawing its body picture");
     }

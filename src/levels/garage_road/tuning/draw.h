@@ -54,6 +54,9 @@ public:
     // Starts making the chosen car's body image for the canvas in the background, so that the
     // canvas opening a moment later takes no long frame.
     static void f_Prepare(C_Car* _car);
+    // Without threads the body image is made on the main thread instead, a piece a frame (a band
+    // of its rows, then its PNG) while the level opens: true while pieces are left.
+    static bool f_PrepareStep();
     void f_ChangeColor(bool _stars, eng::Color _color);
     void f_DoneDraw(bool _activ);
     void f_Diametr(int _diametr);

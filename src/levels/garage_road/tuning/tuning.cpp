@@ -198,7 +198,15 @@ A_Level* C_MG_Tuning::f_Activ() {
     c_character->f_Init(true);
     sound::Music(2);
     StartSeq("IEActiv", IEActiv());
+    StartSeq("IEPrepareDraw", IEPrepareDraw());
     return this;
+}
+
+// The canvas' body image, a piece a frame, where it is not made on a worker thread.
+eng::Seq C_MG_Tuning::IEPrepareDraw() {
+    do {
+        co_await eng::NextFrame{};  // not in the frame that opens the level
+    } while (C_Draw::f_PrepareStep());
 }
 
 eng::Seq C_MG_Tuning::IEActiv() {

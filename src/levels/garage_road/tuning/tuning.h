@@ -101,6 +101,7 @@ public:
     void f_ReactToClik() override;
     void f_ReactToClik(int _id) override;
     eng::Seq IEActiv() override;
+    eng::Seq IEPrepareDraw();
     eng::Seq IEDiactiv() override;
     void f_Clik(E_Instrument _enum) override;
     void f_ChoiseInstrument(E_Instrument _enum, bool _choise) override;
