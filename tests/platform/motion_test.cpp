@@ -1,10 +1,11 @@
 // Motions: frame for frame the loop they stand for, stopping with their sequence, bad rates.
+#include "platform/motion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/motion.h"
 #include "support/harness.h"
 
 namespace {
@@ -136,7 +137,8 @@ TEST_F(MotionTest, MatchesTheLoopFrameForFrame) {
     // with no time (a paused game steps nothing forward).
     std::vector<float> steady = Frames(600, 1 / 60.0f);
     std::vector<float> uneven;
-    for (int i = 0; i < 400; ++i) uneven.push_back(i % 7 == 3 ? 0.0f : i % 5 == 0 ? 0.1f : 0.013f + 0.001f * float(i % 9));
+    for (int i = 0; i < 400; ++i)
+        uneven.push_back(i % 7 == 3 ? 0.0f : i % 5 == 0 ? 0.1f : 0.013f + 0.001f * float(i % 9));
     for (float rate : {0.2f, 0.5f, 0.7f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.3f, 60.0f, 1000.0f}) {
         for (std::vector<float>* dts : {&steady, &uneven}) {
             for (int shape = 0; shape < 8; ++shape) {
