@@ -29,7 +29,8 @@ Vec3 OnTyre(float deg, float z = kFaultDepth) {
     return {kSpotRadius * std::cos(a), kSpotRadius * std::sin(a), z};
 }
 
-const float kMudAt[] = {210, 270, 330};
+// The dirt keeps to the sides and off the bottom of the rubber, clear of the tool buttons below.
+const float kMudAt[] = {190, 240, 310};
 const float kGlueAt[] = {150, 30};
 constexpr float kPunctureAt = 90;
 
