@@ -27,10 +27,11 @@ constexpr Vec2 kUndersideSize{2.7f, 1.1f};
 constexpr Vec2 kWheels[] = {{-0.7f, 0.57f}, {0.73f, 0.57f}, {-0.7f, -0.47f}, {0.73f, -0.47f}};
 constexpr Vec2 kTyreSize{0.6f, 0.28f};
 
-// Faults, in underside coordinates.
-constexpr Vec2 kDirt[] = {{-0.95f, 0.25f}, {0.2f, 0.3f}, {0.15f, -0.05f}};
-constexpr Vec2 kDryJoints[] = {{-0.7f, 0}, {0.73f, 0}, {0.73f, 0.38f}};
-constexpr Vec2 kLamps[] = {{-0.2f, 0.34f}, {0.42f, -0.33f}};
+// Faults, in underside coordinates: each keeps clear of the others whichever dirt picture it
+// draws, the lower ones clear of the tool buttons and the top right one of the sound button.
+constexpr Vec2 kDirt[] = {{-0.95f, 0.25f}, {0.25f, 0.38f}, {-0.35f, -0.25f}};
+constexpr Vec2 kDryJoints[] = {{-0.7f, 0}, {0.73f, 0.05f}, {0.68f, 0.31f}};
+constexpr Vec2 kLamps[] = {{-0.25f, 0.34f}, {0.1f, -0.2f}};
 constexpr Vec2 kWire{0.95f, -0.3f};
 constexpr float kFaultDepth = -0.01f, kLampDepth = -0.25f, kSocketDepth = -0.2f, kWireDepth = -0.3f;
 constexpr float kLampSize = 0.26f;
