@@ -12,7 +12,7 @@
 
 void C_BodyWork::f_Init() {
     m_work = false;
-    StopSeq("IEWork");
+    STOP_SEQ(IEWork);
     if (mt_trans) mt_trans->localPosition = {0, 0, 0};
     f_Shadow(1);
 }
@@ -23,7 +23,7 @@ void C_BodyWork::f_Work(bool _repeat) {
     // free to bounce once it is shown again.
     if (!object()->activeInHierarchy()) return;
     m_work = true;
-    StartSeq("IEWork", IEWork(_repeat));
+    START_SEQ(IEWork(_repeat));
 }
 
 eng::Seq C_BodyWork::IEWork(bool _repeat) {
@@ -35,7 +35,7 @@ eng::Seq C_BodyWork::IEWork(bool _repeat) {
         f_Shadow(shadow.Evaluate(step));
     });
     if (_repeat) {
-        StartSeq("IEWork", IEWork(true));
+        START_SEQ(IEWork(true));
         co_return;
     }
     m_work = false;
@@ -196,9 +196,9 @@ void C_Car::f_MuveCarRoad() {
 void C_Car::f_MuveUpDown(bool _up) {
     if (_up == m_up) return;
     sound::Play(9, false);
-    StopSeq("IEMuveUpDown");
+    STOP_SEQ(IEMuveUpDown);
     m_up = _up;
-    StartSeq("IEMuveUpDown", IEMuveUpDown(_up ? 0.9f : 0.55f));
+    START_SEQ(IEMuveUpDown(_up ? 0.9f : 0.55f));
 }
 
 eng::Seq C_Car::IEMuveUpDown(float _targetY) {
@@ -226,10 +226,10 @@ void C_Car::f_WorkWheel(float _speed) {
 }
 
 void C_Car::f_SetTaxiHead(const eng::Picture& _sprite) {
-    StopSeq("IETaxiHead");
+    STOP_SEQ(IETaxiHead);
     mt_taxiHead->localScale = {0, 0, 1};
     ms_taxiHeadSR->picture = _sprite;
-    if (!_sprite.empty()) StartSeq("IETaxiHead", IETaxiHead());
+    if (!_sprite.empty()) START_SEQ(IETaxiHead());
 }
 
 eng::Seq C_Car::IETaxiHead() {

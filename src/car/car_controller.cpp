@@ -70,8 +70,8 @@ void C_CarController::f_Init() {
 void C_CarController::f_InitCar() {
     // A drive-in or a garage switch belongs to the level being left: it must not move the car
     // the next level places.
-    StopSeq("IEActivWash");
-    StopSeq("IENextCar");
+    STOP_SEQ(IEActivWash);
+    STOP_SEQ(IENextCar);
     for (C_Car* car : c_car) {
         car->object()->SetParent(object(), false);
         car->f_Init();
@@ -96,7 +96,7 @@ void C_CarController::f_StartChoiseCar() {
 void C_CarController::f_NextCar(int _direction) {
     m_idCar = wrapId(m_idCar + _direction);
     c_choiseCar = c_car[m_idCar];
-    StartSeq("IENextCar", IENextCar(_direction));
+    START_SEQ(IENextCar(_direction));
 }
 
 int C_CarController::f_GetIdCarMuve(int _direction) const {
@@ -143,7 +143,7 @@ void C_CarController::f_ActivWash() {
     idleDriver(this, false);
     c_choiseCar->f_ActivWash();
     c_choiseCar->f_ActivCar({-3.2f, -0.58f}, 1, true);
-    StartSeq("IEActivWash", IEActivWash());
+    START_SEQ(IEActivWash());
 }
 
 eng::Seq C_CarController::IEActivWash() {

@@ -17,10 +17,6 @@ constexpr float kGlass = 0.004f, kBody = 0, kPaint = -0.001f, kPaintLayer = -0.0
 }
 constexpr size_t kExtraPool = 3, kWheelPool = 2;
 
-const C_Car* chosenCar() {
-    return cars::Chosen();
-}
-
 // The car whose shape stands in while no car is chosen.
 const C_Car* firstCar() {
     const C_CarController* cc = C_CarController::mc_this;
@@ -99,7 +95,7 @@ eng::Vec2 C_CarLookView::f_WheelPos(bool _front) const {
 }
 
 void C_CarLookView::Update(float) {
-    const C_Car* car = chosenCar();
+    const C_Car* car = cars::Chosen();
     if (!m_done || car != m_shown || (car && car->f_GetPaint() != m_shownPaint)) f_Show(car);
 }
 

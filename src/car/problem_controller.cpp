@@ -85,7 +85,7 @@ void C_ButtonMiniGame::f_ActivButton(bool _activ) {
     C_ActivButton::f_ActivButton(_activ);
 }
 
-void C_ButtonMiniGame::f_DoneActiv() { StartSeq("IEIcon", IEIcon()); }
+void C_ButtonMiniGame::f_DoneActiv() { START_SEQ(IEIcon()); }
 
 eng::Seq C_ButtonMiniGame::IEIcon() {
     f_OnOffCollider(false);
@@ -129,8 +129,8 @@ void C_ProblemController::f_Init() {
 
 void C_ProblemController::f_ActivButton(bool _activ) {
     f_SetProgressWorck();
-    StopSeq("IEActivButton");
-    StartSeq("IEActivButton", IEActivButton(_activ));
+    STOP_SEQ(IEActivButton);
+    START_SEQ(IEActivButton(_activ));
 }
 
 eng::Seq C_ProblemController::IEActivButton(bool _activ) {

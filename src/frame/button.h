@@ -50,8 +50,9 @@ public:
 
     const char* className() const override { return "C_ActivButton"; }
 
-private:
-    // The shrink from the current scale to 0, then the object goes inactive.
+protected:
+    // The shrink from the current scale to 0, then the object goes inactive (buttons built on
+    // this one ask whether it is running).
     eng::Seq IEDiactiv();
 };
 

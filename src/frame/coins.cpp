@@ -46,8 +46,8 @@ void C_CoinMananger::f_Activ(bool _collider) {
     if (mg_button) mg_button->SetActive(_collider);
     m_countCoinAnimation = 0;
     object()->SetActive(true);
-    StopSeq("IEAddCoin");
-    StartSeq("IEAddCoin", IEAddCoin());
+    STOP_SEQ(IEAddCoin);
+    START_SEQ(IEAddCoin());
 }
 
 void C_CoinMananger::f_AddCoin(int _coin, bool _work) {
@@ -57,8 +57,8 @@ void C_CoinMananger::f_AddCoin(int _coin, bool _work) {
     C_Prefs::f_SetCoin(m_countCoin);
     if (_work) {
         object()->SetActive(true);
-        StopSeq("IEAddCoin");
-        StartSeq("IEAddCoin", IEAddCoin());
+        STOP_SEQ(IEAddCoin);
+        START_SEQ(IEAddCoin());
     }
 }
 
@@ -71,8 +71,8 @@ void C_CoinMananger::f_TrayBayCar() {
         C_Prefs::mc_this->f_SetBayCar(idCar, true);
         game::ReactToClik(idCar);
     } else if (object()->activeInHierarchy()) {
-        StopSeq("IENeedCoin");
-        StartSeq("IENeedCoin", IENeedCoin());
+        STOP_SEQ(IENeedCoin);
+        START_SEQ(IENeedCoin());
     }
     touch::Gate(true);
 }
@@ -114,7 +114,7 @@ void C_CoinParticleMuve::f_Activ(eng::Vec2 _pos) {
     eng::SceneObject* coin = mt_trans ? mt_trans : object();
     coin->setPosition({_pos, coin->position().z});
     object()->SetActive(true);
-    StartSeq("IEMuve", IEMuve(_pos));
+    START_SEQ(IEMuve(_pos));
 }
 
 eng::Seq C_CoinParticleMuve::IEMuve(eng::Vec2 _pos) {
@@ -133,7 +133,7 @@ eng::Seq C_CoinParticleMuve::IEMuve(eng::Vec2 _pos) {
 // ---- C_CoinParticle ----
 
 void C_CoinParticle::f_Init() {
-    StopSeq("IEActiv");
+    STOP_SEQ(IEActiv);
     object()->SetActive(false);
     for (eng::SceneObject* coin : mg_coin) {
         coin->SetActive(false);
@@ -145,7 +145,7 @@ void C_CoinParticle::f_Activ(eng::Vec2 _pos, bool _allCoin) {
     m_allCoin = _allCoin;
     object()->SetActive(true);
     if (_allCoin) {
-        StartSeq("IEActiv", IEActiv(_pos));
+        START_SEQ(IEActiv(_pos));
         return;
     }
     for (size_t i = 0; i < mg_coin.size() && i < c_coinParticleMuves.size(); ++i) {
@@ -189,7 +189,7 @@ void C_CoinShop::f_Activ(bool _activ) {
     f_OnOffCollider(false);
     if (_activ) {
         touch::Gate(false);
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
     }
 }
 
@@ -223,7 +223,7 @@ eng::Seq C_BuyCoinButton::IEClick() {
 void C_BuyCoinButton::f_DoneClik() {
     if (m_wait > 0) {
         // Not yet: the clock shakes, and the panel stays as it is.
-        StartSeq("IEShakeClock", IEShakeClock());
+        START_SEQ(IEShakeClock());
         touch::Gate(true);
         return;
     }
@@ -263,7 +263,7 @@ void C_BuyCoinButton::Update(float dt) {
     m_poll = 0;
     m_wait = TarvixSupport::RewardWait();
     showWait();
-    if (m_wait <= 0) StartSeq("IEReady", IEReady());
+    if (m_wait <= 0) START_SEQ(IEReady());
 }
 
 eng::Seq C_BuyCoinButton::IEReady() {

@@ -38,14 +38,14 @@ void C_GameMananger::Start() {
 void C_GameMananger::f_ChoiseLevel(E_Level _enum) {
     e_choiseLevel = _enum;
     if (a_usedLevel)
-        StartSeq("IEDoneLevel", IEDoneLevel());
+        START_SEQ(IEDoneLevel());
     else
         f_DoneFader();
 }
 
 eng::Seq C_GameMananger::IEDoneLevel() {
     A_Level* old = a_usedLevel;
-    co_await old->StartSeq("IEDiactiv", old->IEDiactiv());
+    co_await START_SEQ_ON(old, IEDiactiv());
     c_fader->f_Show([this] { f_DoneFader(); }, false);
 }
 

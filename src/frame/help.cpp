@@ -40,7 +40,7 @@ void C_Help::f_ActivHelp(eng::Vec2 _pos) {
     kind_ = Kind::tap;
     points_ = {_pos};
     startFrame_ = scene()->frame();
-    StartSeq("IEClik", IEClik(true));
+    START_SEQ(IEClik(true));
 }
 
 void C_Help::f_ActivHelp(eng::Vec2 _posStar, eng::Vec2 _posDone) {
@@ -53,7 +53,7 @@ void C_Help::f_ActivHelp(eng::Vec2 _posStar, eng::Vec2 _posDone) {
     kind_ = Kind::drag;
     points_ = {_posStar, _posDone};
     startFrame_ = scene()->frame();
-    StartSeq("IEMuve", IEMuve());
+    START_SEQ(IEMuve());
 }
 
 void C_Help::f_ActivHelp(const std::vector<eng::Vec2>& _pos) {
@@ -71,7 +71,7 @@ void C_Help::f_ActivHelp(const std::vector<eng::Vec2>& _pos) {
     kind_ = Kind::arrows;
     points_.assign(_pos.begin(), _pos.begin() + long(n));
     startFrame_ = scene()->frame();
-    StartSeq("IEArrow", IEArrow(std::vector<eng::Vec2>(_pos.begin(), _pos.begin() + n)));
+    START_SEQ(IEArrow(std::vector<eng::Vec2>(_pos.begin(), _pos.begin() + n)));
 }
 
 eng::Seq C_Help::IEClik(bool _repit) {
@@ -87,18 +87,18 @@ eng::Seq C_Help::IEClik(bool _repit) {
     }
     if (!_repit) co_return;
     co_await eng::Seconds{1};
-    StartSeq("IEClik", IEClik(true));
+    START_SEQ(IEClik(true));
 }
 
 eng::Seq C_Help::IEMuve() {
-    co_await StartSeq("IEClik", IEClik(false));
+    co_await START_SEQ(IEClik(false));
     co_await eng::Seconds{1};
     co_await eng::Motion(1, [&](float step) {
         Place(mt_finger, {ac_muveX.Evaluate(step), ac_muveY.Evaluate(step)});
     });
     co_await eng::MotionDown(1, [&](float step) { ms_spriteRen->tint = {1, 1, 1, step}; });
     Place(mt_finger, {ac_muveX.Evaluate(0), ac_muveY.Evaluate(0)});
-    StartSeq("IEMuve", IEMuve());
+    START_SEQ(IEMuve());
 }
 
 eng::Seq C_Help::IEArrow(std::vector<eng::Vec2> _pos) {

@@ -34,14 +34,14 @@ void A_Instrument::f_Activ(bool _activ) {
         // NOTE: f_ActivInstrument takes every tool away before it brings one in; when that tool was
         // already shown, the shrink just started would hide it at the end of its pop-in (and its
         // pop-in would never switch touch back on).
-        StopSeq("IEDiactiv");
+        STOP_SEQ(IEDiactiv);
         t->localPosition = m_startPos;
         object()->SetActive(true);
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
         return;
     }
     if (object()->activeInHierarchy()) {
-        StartSeq("IEDiactiv", IEDiactiv());
+        START_SEQ(IEDiactiv());
     } else if (object()->activeSelf()) {
         // NOTE: a tool under a hidden level cannot run its shrink; it is put away at once.
         t->localScale = {0, 0, 1};
@@ -71,7 +71,7 @@ void A_Instrument::f_Down(eng::Vec2) {
 
 void A_Instrument::f_Drag(eng::Vec2 _pos) { placement(this)->setPosition({_pos.x, _pos.y, -2}); }
 
-void A_Instrument::f_Up(eng::Vec2) { StartSeq("IEReturn", IEReturn()); }
+void A_Instrument::f_Up(eng::Vec2) { START_SEQ(IEReturn()); }
 
 eng::Seq A_Instrument::IEReturn() {
     eng::SceneObject* t = placement(this);
@@ -86,7 +86,7 @@ eng::Seq A_Instrument::IEReturn() {
     // NOTE: a tool whose report of its finished job made the level put it away keeps its box off;
     // taken again while it shrinks, it would report once more and the level would put away the
     // next tool in the middle of its pop-in (which then never switches touch back on).
-    if (!f_Return() && !IsRunning("IEDiactiv")) f_OnOffCollider(true);
+    if (!f_Return() && !SEQ_RUNNING(IEDiactiv)) f_OnOffCollider(true);
 }
 
 eng::BoxCollider* A_Instrument::f_RayProblem() const {
@@ -155,7 +155,7 @@ void C_ButtonInstrument::f_DoneClik() {
     if (A_LevelInstrument::mc_this) A_LevelInstrument::mc_this->f_Clik(e_enum);
     // NOTE: a level that took its tool hid this button, which has started its shrink; tapped again
     // while it shrinks, the level would take the tool a second time and put away the one coming in.
-    if (object()->activeInHierarchy() && !IsRunning("IEDiactiv")) f_OnOffCollider(true);
+    if (object()->activeInHierarchy() && !SEQ_RUNNING(IEDiactiv)) f_OnOffCollider(true);
 }
 
 void C_ButtonInstrument::f_ActivButton(bool _activ) {
@@ -167,7 +167,7 @@ void C_ButtonInstrument::f_ActivButton(bool _activ) {
 }
 
 void C_ButtonInstrument::f_DoneActiv() {
-    StartSeq("IEIconWork", IEIconWork());
+    START_SEQ(IEIconWork());
     f_OnOffCollider(true);
 }
 

@@ -25,7 +25,7 @@ void A_Level::f_Init() { object()->SetActive(false); }
 A_Level* C_EmptyLevel::f_Activ() {
     object()->SetActive(true);
     touch::Gate(false);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 

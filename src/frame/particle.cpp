@@ -29,7 +29,7 @@ void C_Particle::f_Init() {
 }
 
 void C_Particle::f_InitParticle() {
-    StopSeq("IESalute");
+    STOP_SEQ(IESalute);
     for (size_t i = 0; i < mt_transStar.size(); ++i) {
         if (i < mg_particleBallon.size()) mg_particleBallon[i]->SetActive(false);
         mt_transStar[i]->SetActive(false);
@@ -64,7 +64,7 @@ void C_Particle::f_Salute(bool _ballon) {
     sound::StopOther();
     sound::Play(12, false);
     int n = eng::Random::Int(3, 5);
-    StartSeq("IESalute", IESalute(n));
+    START_SEQ(IESalute(n));
 }
 
 eng::Seq C_Particle::IESalute(int _count) {
@@ -74,7 +74,7 @@ eng::Seq C_Particle::IESalute(int _count) {
         mp_particleStar[i]->Play();
     }
     --_count;
-    if (_count > 0) StartSeq("IESalute", IESalute(_count));
+    if (_count > 0) START_SEQ(IESalute(_count));
 }
 
 void C_Particle::f_SetCoin(eng::Vec2 _pos, bool _allCoin) {

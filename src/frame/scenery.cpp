@@ -62,9 +62,9 @@ void C_BGObjects::f_Init() {
 }
 
 void C_BGObjects::f_Clik() {
-    StopSeq("IEClik");
+    STOP_SEQ(IEClik);
     if (mt_trans) mt_trans->localScale = {1, 1, 1};
-    StartSeq("IEClik", IEClik());
+    START_SEQ(IEClik());
 }
 
 eng::Seq C_BGObjects::IEClik() {
@@ -77,9 +77,9 @@ eng::Seq C_BGObjects::IEClik() {
 void C_BGObjectsFan::f_Init() { m_offsetSpeed = 1; }
 
 void C_BGObjectsFan::f_Clik() {
-    StopSeq("IEClik");
+    STOP_SEQ(IEClik);
     m_offsetSpeed = 1;
-    StartSeq("IEClik", IEClik());
+    START_SEQ(IEClik());
 }
 
 eng::Seq C_BGObjectsFan::IEClik() {

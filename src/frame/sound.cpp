@@ -88,7 +88,7 @@ eng::Seq C_Sound::IEBG() {
 }
 
 void C_Sound::f_SetBG(int _id) {
-    StopSeq("IEBG");
+    STOP_SEQ(IEBG);
     const eng::AudioClip* clip = Pick(ma_clipBG, _id, "music");
     if (!clip || !ma_bg) return;
     ma_bg->Stop();
@@ -104,7 +104,7 @@ void C_Sound::f_StartMusic() {
     // Asked for again: a tune left long ago may have been freed and renders anew.
     synth::Prefetch(ma_bg->clip);
     if (synth::IsReady(ma_bg->clip)) ma_bg->Play();
-    StartSeq("IEBG", IEBG());
+    START_SEQ(IEBG());
 }
 
 void C_Sound::f_Clik(int _id) {
@@ -145,7 +145,7 @@ void C_Sound::f_StopSoundOther() {
 }
 
 void C_Sound::f_StopSound() {
-    StopSeq("IEBG");
+    STOP_SEQ(IEBG);
     StopSource(ma_bg);
     StopSource(ma_click_0);
     StopSource(ma_click_1);

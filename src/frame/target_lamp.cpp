@@ -4,9 +4,9 @@
 #include <algorithm>
 
 void C_TargetLamp::f_Activ(bool show, float maxStep) {
-    StopSeq("IEActiv");
+    STOP_SEQ(IEActiv);
     object()->SetActive(show);
-    if (show) StartSeq("IEActiv", IEActiv(maxStep));
+    if (show) START_SEQ(IEActiv(maxStep));
 }
 
 void C_TargetLamp::f_SetWork(float v) {

@@ -62,15 +62,15 @@ const char* ButtonName(E_Button e) {
 
 // ---- C_ActivButton ----
 
-void C_ActivButton::f_Down(eng::Vec2) { StartSeq("IEClick", IEClick()); }
+void C_ActivButton::f_Down(eng::Vec2) { START_SEQ(IEClick()); }
 
 void C_ActivButton::f_ActivButton(bool _activ) {
     eng::SceneObject* o = object();
     f_OnOffCollider(false);
     if (_activ) {
         // NOTE: a button shown again while it shrinks must not vanish at the end of the shrink.
-        StopSeq("IEDiactiv");
-        StopSeq("IEActiv");
+        STOP_SEQ(IEDiactiv);
+        STOP_SEQ(IEActiv);
         o->SetActive(true);
         if (!o->activeInHierarchy()) {
             // Under a hidden parent no pop-in can play: be ready, full size, for when it shows.
@@ -80,14 +80,14 @@ void C_ActivButton::f_ActivButton(bool _activ) {
             return;
         }
         SetScale(o, 0);
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
         return;
     }
     if (!o->activeSelf()) return;
-    StopSeq("IEActiv");
-    StopSeq("IEDiactiv");
+    STOP_SEQ(IEActiv);
+    STOP_SEQ(IEDiactiv);
     if (o->activeInHierarchy())
-        StartSeq("IEDiactiv", IEDiactiv());
+        START_SEQ(IEDiactiv());
     else
         o->SetActive(false);  // under a hidden parent no shrink can play
 }
@@ -147,7 +147,7 @@ void C_Button::f_DoneClik() {
     ui::Clik(e_enum);
     // NOTE: an action that hid this button has started its shrink; a shrinking button
     // stays untouchable until it is shown again.
-    if (object()->activeInHierarchy() && !IsRunning("IEDiactiv")) f_OnOffCollider(true);
+    if (object()->activeInHierarchy() && !SEQ_RUNNING(IEDiactiv)) f_OnOffCollider(true);
 }
 
 // ---- C_ButtonArrow ----

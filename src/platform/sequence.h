@@ -3,9 +3,15 @@
 //   eng::Seq C_Foo::IEWork() {
 //       co_await eng::NextFrame{};          // one frame
 //       co_await eng::Seconds{0.5f};        // frame time reaches 0.5 s
-//       co_await StartSeq("IEOther", IEOther());   // until that one has ended
+//       co_await START_SEQ(IEOther());      // until that one has ended
 //   }
-//   StartSeq("IEWork", IEWork());  // runs the body at once up to its first wait
+//   START_SEQ(IEWork());  // runs the body at once up to its first wait
+//
+// A sequence is named after its method: START_SEQ(IEWork(true)) is StartSeq("IEWork",
+// IEWork(true)), and STOP_SEQ(IEWork) and SEQ_RUNNING(IEWork) name it the same way, checked by
+// the compiler (a misspelt or removed method does not build). The _ON forms act on another
+// component: START_SEQ_ON(c_car, IEMuve(1)), STOP_SEQ_ON(c_car, IEMuve). The names show in
+// warnings and the driver's reports.
 //
 // A motion (platform/motion.h) is a fourth wait: the runner steps it each frame in the
 // sequence's place and resumes the body once it has run out.
@@ -21,6 +27,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace eng {
@@ -168,4 +176,23 @@ struct Seconds {
     void await_resume() const noexcept {}
 };
 
+// The method's name in the spelling of a sequence call: "IEWork(true)" -> "IEWork".
+consteval std::string_view SeqNameOf(std::string_view call) {
+    std::string_view name = call.substr(0, call.find('('));
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return name;
+}
+
 }  // namespace eng
+
+// The name of sequence method `method` of the component `self` points at; naming a method the
+// component does not have fails to build.
+#define CCT_SEQ_METHOD(self, method) \
+    (static_cast<void>(&std::remove_cvref_t<decltype(*(self))>::method), std::string_view(#method))
+
+#define START_SEQ(...) StartSeq(::eng::SeqNameOf(#__VA_ARGS__), __VA_ARGS__)
+#define START_SEQ_ON(target, ...) (target)->StartSeq(::eng::SeqNameOf(#__VA_ARGS__), (target)->__VA_ARGS__)
+#define STOP_SEQ(method) StopSeq(CCT_SEQ_METHOD(this, method))
+#define STOP_SEQ_ON(target, method) (target)->StopSeq(CCT_SEQ_METHOD(target, method))
+#define SEQ_RUNNING(method) IsRunning(CCT_SEQ_METHOD(this, method))
+#define SEQ_RUNNING_ON(target, method) (target)->IsRunning(CCT_SEQ_METHOD(target, method))

@@ -25,7 +25,7 @@ void TarvixPreloader::Start() {
     if (mg_portrait) mg_portrait->SetActive(portrait);
     if (mg_landscape) mg_landscape->SetActive(!portrait);
     Canvas& c = portrait ? m_portrait : m_landscape;
-    StartSeq("IEShowLogo", IEShowLogo(c));
+    START_SEQ(IEShowLogo(c));
 }
 
 eng::Seq TarvixPreloader::IEShowLogo(Canvas c) {

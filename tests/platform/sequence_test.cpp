@@ -149,4 +149,41 @@ TEST_F(SequenceTest, DeactivatingAParentStopsTheChildsSequences) {
     EXPECT_FALSE(p->IsRunning("F"));
 }
 
+static_assert(eng::SeqNameOf("IEWork(true)") == "IEWork");
+static_assert(eng::SeqNameOf("IEArrow({a, b})") == "IEArrow");
+static_assert(eng::SeqNameOf("IEMuve (1)") == "IEMuve");
+
+// A sequence is named after its method, on this component or on another, so that stopping it by
+// the method's name reaches it.
+TEST_F(SequenceTest, SequencesAreNamedAfterTheirMethod) {
+    struct Named : eng::Component {
+        Probe* other = nullptr;
+        void Start() {
+            START_SEQ(IEWork(3));
+            START_SEQ_ON(other, Frames(3));
+        }
+        bool Running() const { return SEQ_RUNNING(IEWork); }
+        bool OtherRunning() const { return SEQ_RUNNING_ON(other, Frames); }
+        void Stop() {
+            STOP_SEQ(IEWork);
+            STOP_SEQ_ON(other, Frames);
+        }
+        eng::Seq IEWork(int n) {
+            for (int i = 0; i < n; ++i) co_await eng::NextFrame{};
+        }
+    };
+    auto* n = s.scene->Create("named")->Add<Named>();
+    n->other = p;
+    n->Start();
+    EXPECT_TRUE(n->IsRunning("IEWork"));
+    EXPECT_TRUE(p->IsRunning("Frames"));
+    EXPECT_TRUE(n->Running());
+    EXPECT_TRUE(n->OtherRunning());
+    n->Stop();
+    EXPECT_FALSE(n->IsRunning("IEWork"));
+    EXPECT_FALSE(p->IsRunning("Frames"));
+    s.Step(4);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"start"}));
+}
+
 }  // namespace

@@ -50,10 +50,10 @@ void C_CharacterRoad::f_Down(eng::Vec2 /*_pos*/) {
     // NOTE: with no free seat waiting (a figure at a counter, or a full car) a tap only cheers it up:
     // taking a seat that is not there would hand out a seat index below 0.
     if (!seatFree()) {
-        StartSeq("IEHappy", IEHappy());
+        START_SEQ(IEHappy());
         return;
     }
-    StartSeq("IEMuveFromCar", IEMuveFromCar());
+    START_SEQ(IEMuveFromCar());
 }
 
 eng::Seq C_CharacterRoad::IEHappy() {
@@ -101,7 +101,7 @@ void C_CharacterRoad::f_Finish(float _x, float _depth) {
     if (mt_startParent) o->SetParent(mt_startParent, true);
     o->localScale = {-0.6f, 0.6f, 1};
     o->localPosition = {o->localPosition.x, o->localPosition.y, _depth};
-    StartSeq("IEFinish", IEFinish(_x));
+    START_SEQ(IEFinish(_x));
 }
 
 eng::Seq C_CharacterRoad::IEFinish(float _x) {

@@ -41,9 +41,9 @@ void C_TrashBagClean::f_Activ(bool _activ) {
     mt_trans->SetActive(true);
     StopAllSeq();
     if (_activ)
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
     else
-        StartSeq("IEDiactiv", IEDiactiv());
+        START_SEQ(IEDiactiv());
 }
 
 eng::Seq C_TrashBagClean::IEActiv() {
@@ -67,7 +67,7 @@ void C_Trash::f_Init() {
     f_OnOffCollider(false);
 }
 
-void C_Trash::f_Activ() { StartSeq("IEActiv", IEActiv()); }
+void C_Trash::f_Activ() { START_SEQ(IEActiv()); }
 
 eng::Seq C_Trash::IEActiv() {
     sound::Clik(6);
@@ -93,9 +93,9 @@ void C_Trash::f_Up(eng::Vec2) {
         bag = hit.collider->object()->Get<C_TrashBagClean>();
     if (bag && bag->m_toy == m_toy) {
         mt_trans->SetParent(mt_trashBag, true);
-        StartSeq("IEPut", IEPut());
+        START_SEQ(IEPut());
     } else {
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
     }
 }
 
@@ -121,7 +121,7 @@ eng::Seq C_Trash::IEReturn() {
     eng::Curve cy = C_Curve::f_GetCurve(mt_trans->localPosition.y, m_startPos.y);
     co_await eng::Motion(3, eng::LocalXYOf(mt_trans, cx, cy));
     mt_trans->localPosition = m_startPos;
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
 }
 
 // ---------------------------------------------------------------- rag
@@ -221,7 +221,7 @@ void C_CleanOBJ::f_Down(eng::Vec2) { f_Done(); }
 
 void C_CleanOBJ::f_Done() {
     if (!object()->activeInHierarchy()) return;
-    StartSeq("IEDone", IEDone(eng::Random::Float(2, 4)));
+    START_SEQ(IEDone(eng::Random::Float(2, 4)));
 }
 
 eng::Seq C_CleanOBJ::IEDone(float _speed) {
@@ -282,7 +282,7 @@ A_Level* C_MG_Clean::f_Activ() {
     mt_rightAnchor->setPosition({edge, 0, mt_rightAnchor->worldDepth()});
     object()->SetActive(true);
     sound::TownMusic();
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -308,17 +308,17 @@ void C_MG_Clean::f_ReactToClik(int _id) {
             if (m_count >= int(c_trash.size())) {
                 touch::Gate(true);
                 for (C_TrashBagClean* b : c_trashBagClean) b->f_Activ(false);
-                StartSeq("IEWait", IEWait(0));
+                START_SEQ(IEWait(0));
             }
             break;
         case 1:
             c_trapka->f_Activ(false);
-            StartSeq("IEWait", IEWait(1));
+            START_SEQ(IEWait(1));
             break;
         case 2:
             c_pulesos->f_Activ(false);
             ui::Button(E_Button::sound, false);
-            StartSeq("IEWait", IEWait(2));
+            START_SEQ(IEWait(2));
             break;
         default:
             break;

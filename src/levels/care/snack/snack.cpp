@@ -39,7 +39,7 @@ void C_Snack::f_Init() {
 C_Snack* C_Snack::f_Activ() {
     ms_spriteRenderer->tint = {1, 1, 1, 0};
     ms_spriteRenderer->enabled = true;
-    StartSeq("IEBlink", IEBlink());
+    START_SEQ(IEBlink());
     return this;
 }
 
@@ -56,15 +56,15 @@ eng::Seq C_Snack::IEBlink() {
 }
 
 void C_Snack::f_Used() {
-    StopSeq("IEBlink");
+    STOP_SEQ(IEBlink);
     ms_spriteRenderer->tint = {1, 1, 1, 1};
     ms_spriteRenderer->enabled = true;
     setScale(mt_trans, 0);
-    StartSeq("IEUsed", IEUsed());
+    START_SEQ(IEUsed());
 }
 
 eng::Seq C_Snack::IEUsed() {
-    co_await StartSeq("popIn", popIn(mt_trans));
+    co_await START_SEQ(popIn(mt_trans));
     particle::Clik(mt_trans->position().xy());
 }
 
@@ -100,9 +100,9 @@ void C_SnackIcon::f_Activ(bool _show, int _index) {
         object()->SetActive(true);
         if (_index >= 0 && _index < int(ms_sprite.size())) ms_spriteRenderer->picture = ms_sprite[size_t(_index)];
         if (_index >= 0 && _index < int(m_spriteSize.size())) ms_spriteRenderer->size = m_spriteSize[size_t(_index)];
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
     } else if (object()->activeSelf()) {
-        StartSeq("IEDiactiv", IEDiactiv());
+        START_SEQ(IEDiactiv());
     }
 }
 
@@ -110,7 +110,7 @@ eng::Seq C_SnackIcon::IEActiv() {
     sound::Clik(6);
     f_OnOffCollider(false);
     object()->localRotation = 0;
-    co_await StartSeq("popIn", popIn(object()));
+    co_await START_SEQ(popIn(object()));
     f_OnOffCollider(true);
 }
 
@@ -122,7 +122,7 @@ eng::Seq C_SnackIcon::IEDiactiv() {
 }
 
 void C_SnackIcon::f_Down(eng::Vec2) {
-    if (!c_mg_snack->f_ClikSnack(m_id)) StartSeq("IEWrong", IEWrong());
+    if (!c_mg_snack->f_ClikSnack(m_id)) START_SEQ(IEWrong());
 }
 
 eng::Seq C_SnackIcon::IEWrong() {
@@ -148,9 +148,9 @@ void C_Dream::f_Init() {
 
 eng::Seq C_Dream::IEActiv() {
     for (size_t k = 0; k < ms_burger.size(); ++k) ms_burger[k]->picture = c_mg_snack->f_GetSprite(int(k));
-    for (eng::SceneObject* o : {mt_cloud_0, mt_cloud_1, mt_burger, mt_water}) co_await StartSeq("popIn", popIn(o));
+    for (eng::SceneObject* o : {mt_cloud_0, mt_cloud_1, mt_burger, mt_water}) co_await START_SEQ(popIn(o));
     particle::Clik(mt_cloud_1->position().xy());
-    StartSeq("IEBreath", IEBreath());
+    START_SEQ(IEBreath());
 }
 
 eng::Seq C_Dream::IEBreath() {
@@ -180,7 +180,7 @@ A_Level* C_MG_Snack::f_Activ() {
     c_charcter->f_Init();
     object()->SetActive(true);
     sound::TownMusic();
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -189,7 +189,7 @@ bool C_MG_Snack::f_ClikSnack(int _id) {
     if (m_busy || m_count >= int(c_snack.size())) return true;
     if (_id != c_snack[size_t(m_count)]->m_id) return false;
     m_busy = true;
-    StartSeq("IEClikItems", IEClikItems());
+    START_SEQ(IEClikItems());
     return true;
 }
 
@@ -200,9 +200,9 @@ eng::Seq C_MG_Snack::IEActiv() {
     c_charcter->f_SetPos(-1.2f, 1);
     // At the table the customer is no passenger: a tap must not send it off to a car seat.
     c_charcter->f_OnOffCollider(false);
-    co_await c_charcter->StartSeq("IEMuveFromTable", c_charcter->IEMuveFromTable());
-    co_await c_dream->StartSeq("IEActiv", c_dream->IEActiv());
-    co_await StartSeq("IEActivIcons", IEActivIcons(true));
+    co_await START_SEQ_ON(c_charcter, IEMuveFromTable());
+    co_await START_SEQ_ON(c_dream, IEActiv());
+    co_await START_SEQ(IEActivIcons(true));
     ui::Button(13, true);
     touch::Gate(true);
 }
@@ -220,10 +220,10 @@ eng::Seq C_MG_Snack::IEActivIcons(bool _show) {
 
 eng::Seq C_MG_Snack::IEClikItems() {
     c_snack[size_t(m_count)]->f_Used();
-    co_await StartSeq("IEActivIcons", IEActivIcons(false));
+    co_await START_SEQ(IEActivIcons(false));
     ++m_count;
     if (m_count < int(c_snack.size())) {
-        StartSeq("IEActivIcons", IEActivIcons(true));
+        START_SEQ(IEActivIcons(true));
         co_return;
     }
     touch::Gate(false);
@@ -233,11 +233,11 @@ eng::Seq C_MG_Snack::IEClikItems() {
     c_charcter->f_SetAnimation(E_Animation::Happy);
     c_dream->f_Init();
     C_Snack* first = c_snack[0];
-    first->StartSeq("IEDone", first->IEDone());
+    START_SEQ_ON(first, IEDone());
     co_await eng::Seconds{0.12f};
     particle::Salute(false);
     C_Snack* last = c_snack[5];
-    co_await last->StartSeq("IEDone", last->IEDone());
+    co_await START_SEQ_ON(last, IEDone());
     co_await eng::Seconds{2};
     if (C_MG_Kassa::mc_this) C_MG_Kassa::mc_this->m_coin = eng::Random::Int(20, 50);
     game::ChoiseLevel(E_Level::Kassa);

@@ -37,7 +37,7 @@ void C_BrushWash::f_Init() {
 void C_BrushWash::f_Work(bool _activ) {
     if (mp_emmision) mp_emmision->emitting = _activ;
     if (ma_anim) ma_anim->enabled = _activ;
-    if (_activ) StartSeq("IEWork", IEWork());
+    if (_activ) START_SEQ(IEWork());
 }
 
 eng::Seq C_BrushWash::IEWork() {
@@ -65,7 +65,7 @@ A_Level* C_MG_Wash::f_Activ() {
     A_LevelInstrument::mc_this = this;
     object()->SetActive(true);
     sound::TownMusic();
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -129,7 +129,7 @@ void C_MG_Wash::f_DoneWorkInstrumet(int _idInstrument) {
     }
     ++m_count;
     if (m_count >= kTools) {
-        StartSeq("IEWin", IEWin());
+        START_SEQ(IEWin());
         return;
     }
     c_buttonInstruments.at(size_t(_idInstrument))->f_SetCheck(true);

@@ -67,13 +67,13 @@ void C_Bubble::f_Activ(eng::SceneObject* _parent, eng::Vec2 _point) {
     placeAt(mt_trans, _point);
     mt_trans->localRotation = eng::quatZToDegrees(eng::Random::Float(-1, 1));
     mt_trans->SetActive(true);
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }
 
 eng::Seq C_Bubble::IEWork() {
     eng::Curve pulse = C_Curve::f_GetCurve(1, eng::Random::Float(0.9f, 1.1f), 1, 0.5f);
     co_await eng::Motion(2, eng::ScaleOf(mt_trans, pulse));
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }
 
 void C_Kaply::f_Init() {
@@ -98,7 +98,7 @@ void C_MudCorpus::f_Init() {
 void C_MudCorpus::f_Activ(bool _activ) { object()->SetActive(_activ); }
 
 bool C_MudCorpus::f_Work() {
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
     return false;
 }
 
@@ -296,7 +296,7 @@ void C_SchetkaWash::f_Up(eng::Vec2 _pos) {
 
 void C_SchetkaWash::f_StopWork() {
     m_work = false;
-    StopSeq("IEWork");
+    STOP_SEQ(IEWork);
     if (mp_emission) mp_emission->emitting = false;
     mt_shetka->localPosition = {0, 0, 0};
 }
@@ -307,7 +307,7 @@ bool C_SchetkaWash::f_Ray() {
         if (!m_work) {
             sound::Play(21, true);
             if (mp_emission) mp_emission->emitting = true;
-            StartSeq("IEWork", IEWork());
+            START_SEQ(IEWork());
             m_work = true;
         }
         return false;
@@ -331,5 +331,5 @@ eng::Seq C_SchetkaWash::IEWork() {
             mt_shetka->localPosition = {jiggle.Evaluate(step), 0, 0};
         });
     }
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }

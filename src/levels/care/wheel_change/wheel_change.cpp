@@ -74,7 +74,7 @@ A_Level* C_MG_WheelChange::f_Activ() {
     c_wheel->f_Init();
     object()->SetActive(true);
     sound::Music(4);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -89,7 +89,7 @@ void C_MG_WheelChange::f_ReactToClik(int _id) {
             break;
         case 2:
             C_Fader::mc_this->f_Show([this] { f_DoneFader(); }, false);
-            StartSeq("IEDiactiv", IEDiactiv());
+            START_SEQ(IEDiactiv());
             break;
         case 3:
             c_key->f_ActivBolt();
@@ -99,7 +99,7 @@ void C_MG_WheelChange::f_ReactToClik(int _id) {
             c_domkrat->f_SetWorkDown();
             break;
         case 5:
-            StartSeq("IEWin", IEWin());
+            START_SEQ(IEWin());
             break;
         default:
             break;
@@ -177,7 +177,7 @@ void C_Domkrat::f_Down(eng::Vec2 _pos) {
         sound::Play(33, true);
         if (mt_arrow) {
             mt_arrow->SetActive(true);
-            StartSeq("IEArrow", IEArrow());
+            START_SEQ(IEArrow());
         }
     } else if (!m_done) {
         A_Instrument::f_Down(_pos);
@@ -248,10 +248,10 @@ void C_Domkrat::f_Up(eng::Vec2) {
 
 bool C_Domkrat::f_Ray() {
     if (rayProblem(workPoint(this)->position(), mc_collider)) {
-        StartSeq("IEUsed", IEUsed());
+        START_SEQ(IEUsed());
     } else {
         if (c_target) c_target->f_Activ(false, 1);
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
     }
     return false;
 }
@@ -339,9 +339,9 @@ void C_KeyWheel::f_Up(eng::Vec2) { f_Ray(); }
 bool C_KeyWheel::f_Ray() {
     C_BoltWheel* b = ownerOf<C_BoltWheel>(rayProblem(workPoint(this)->position(), mc_collider));
     if (b)
-        StartSeq("IEWork", IEWork(b));
+        START_SEQ(IEWork(b));
     else
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
     return false;
 }
 
@@ -366,7 +366,7 @@ eng::Seq C_KeyWheel::IEWork(C_BoltWheel* _bolt) {
     touch::Gate(true);
     _bolt->f_Work(0, true);
     t->localRotation = 0;
-    co_await StartSeq("IEReturn", IEReturn());
+    co_await START_SEQ(IEReturn());
 }
 
 bool C_KeyWheel::f_Return() {
@@ -435,7 +435,7 @@ bool C_BoltMuve::f_Ray() {
         object()->SetActive(false);
         game::ReactToClik(3);
     } else {
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
     }
     return false;
 }
@@ -495,7 +495,7 @@ void C_BoltWheel::f_Work(float _angle, bool _done) {
         m_done = true;
         if (mc_collider) mc_collider->enabled = false;
         setImage(1);
-        StartSeq("IEDrop", IEDrop());
+        START_SEQ(IEDrop());
     } else {
         particle::Clik(mt_trans->position().xy());
         setImage(0);
@@ -546,7 +546,7 @@ void C_WheelChange::f_Activ() {
     mt_trans->localScale = {0, 0, 1};
     mt_trans->setPosition({kWaitPos, mt_trans->worldDepth()});
     mt_trans->SetActive(true);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
 }
 
 void C_WheelChange::f_Down(eng::Vec2) {
@@ -555,7 +555,7 @@ void C_WheelChange::f_Down(eng::Vec2) {
         sound::Clik(0);
         touch::Gate(false);
         f_OnOffCollider(false);
-        StartSeq("IEFall", IEFall());
+        START_SEQ(IEFall());
     } else if (c_target) {
         c_target->f_Activ(true, 1);
     }
@@ -574,9 +574,9 @@ void C_WheelChange::f_Ray() {
     bool hit = rayProblem(mt_trans->position(), nullptr) != nullptr;
     if (c_target) c_target->f_Activ(false, 1);
     if (hit)
-        StartSeq("IEUsed", IEUsed());
+        START_SEQ(IEUsed());
     else
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
 }
 
 eng::Seq C_WheelChange::IEFall() {

@@ -48,7 +48,7 @@ A_Level* C_MG_WheelLatka::f_Activ() {
     f_InitInstrument();
     object()->SetActive(true);
     sound::Music(4);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -118,7 +118,7 @@ void C_MG_WheelLatka::f_DoneWorkInstrumet(int _idInstrument) {
     }
     if (a_instrument.at(3)->m_done && a_instrument.at(4)->m_done) {
         particle::Salute(false);
-        StartSeq("IEDone", IEDone());
+        START_SEQ(IEDone());
     }
 }
 
@@ -165,7 +165,7 @@ void C_Cley::f_Down(eng::Vec2 _pos) {
     hint::Stop();
     if (C_MG_WheelLatka::mc_latka)
         hint::Arrows(C_MG_WheelLatka::mc_latka->f_GetPosProblem(1));
-    StartSeq("IETilt", IETilt(true));
+    START_SEQ(IETilt(true));
 }
 
 void C_Cley::f_Drag(eng::Vec2 _pos) {
@@ -188,7 +188,7 @@ void C_Cley::f_Up(eng::Vec2 _pos) {
     sound::StopOther();
     if (mp_emission) mp_emission->emitting = false;
     StopAllSeq();
-    StartSeq("IETilt", IETilt(false));
+    START_SEQ(IETilt(false));
     A_Instrument::f_Up(_pos);
 }
 
@@ -292,7 +292,7 @@ bool C_Noznizu::f_Ray() {
         f_OnOffCollider(false);
         c_problem->f_Work();
         sound::Play(38, true);
-        StartSeq("IEWork", IEWork());
+        START_SEQ(IEWork());
     }
     return false;
 }
@@ -310,15 +310,15 @@ eng::Seq C_Noznizu::IEWork() {
         t->setPosition({cx.Evaluate(step), cy.Evaluate(step), from.z});
         t->localRotation = eng::quatZToDegrees(cr.Evaluate(step));
     });
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }
 
 void C_Noznizu::f_DoneWork() {
     if (ma_anim) ma_anim->SetTrigger("Idle");
-    StopSeq("IEWork");
+    STOP_SEQ(IEWork);
     sound::StopOther();
     object()->localRotation = 0;
-    StartSeq("IEReturn", IEReturn());
+    START_SEQ(IEReturn());
 }
 
 bool C_Noznizu::f_Return() {
@@ -341,9 +341,9 @@ void C_ProblemNoznizu::f_Init() {
 }
 
 void C_ProblemNoznizu::f_ActivTarget(bool _activ) {
-    StopSeq("IETarget");
+    STOP_SEQ(IETarget);
     if (_activ && object()->activeInHierarchy()) {
-        StartSeq("IETarget", IETarget());
+        START_SEQ(IETarget());
     } else if (ms_spriteRenderer) {
         ms_spriteRenderer->tint = {1, 1, 1, 0};
     }
@@ -361,7 +361,7 @@ eng::Seq C_ProblemNoznizu::IETarget() {
 void C_ProblemNoznizu::f_Activ(bool _activ) { object()->SetActive(_activ); }
 
 bool C_ProblemNoznizu::f_Work() {
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
     return false;
 }
 
@@ -405,11 +405,11 @@ bool C_Latka::f_Ray() {
     f_OnOffCollider(false);
     bool hit = f_RayProblem() != nullptr;
     if (hit) {
-        StartSeq("IEUsed", IEUsed());
+        START_SEQ(IEUsed());
         if (c_target) c_target->f_Activ(false, 1);
     } else {
         if (c_target) c_target->f_Activ(false, 1);
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
     }
     return false;
 }

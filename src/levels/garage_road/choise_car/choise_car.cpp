@@ -19,7 +19,7 @@ void C_Castle::f_Init() { mt_trans->SetActive(false); }
 void C_Castle::f_Activ() {
     mt_trans->localScale = {0, 0, 1};
     mt_trans->SetActive(true);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
 }
 
 eng::Seq C_Castle::IEActiv() {
@@ -44,7 +44,7 @@ A_Level* C_MG_ChoiseCar::f_Activ() {
     object()->SetActive(true);
     c_character->f_Init(true);
     sound::Music(1);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -57,7 +57,7 @@ void C_MG_ChoiseCar::f_ReactToClik() {
 void C_MG_ChoiseCar::f_ReactToClik(int _id) {
     S_CarInfo info = C_Prefs::mc_this->f_GetCarInfo(_id);
     mt_text->text = std::to_string(info.m_coin);
-    StartSeq("IEReactToClik", IEReactToClik(info.m_openCar));
+    START_SEQ(IEReactToClik(info.m_openCar));
 }
 
 eng::Seq C_MG_ChoiseCar::IEActiv() {
@@ -86,7 +86,7 @@ eng::Seq C_MG_ChoiseCar::IEReactToClik(bool _openCar) {
 }
 
 eng::Seq C_MG_ChoiseCar::IEDiactiv() {
-    StopSeq("IEReactToClik");
+    STOP_SEQ(IEReactToClik);
     hint::Stop();
     for (E_Button b : {E_Button::arrowLeft, E_Button::arrowRight, E_Button::backStart, E_Button::price,
                        E_Button::choiseCar})

@@ -25,15 +25,15 @@ void C_KassaButton::f_Init() {
 }
 
 void C_KassaButton::f_SetWork(int _idSprite) {
-    StopSeq("IEClik");
+    STOP_SEQ(IEClik);
     if (!ms_spriteRenderer || m_idSprite >= int(ms_sprite.size())) return;
     const auto& look = ms_sprite[m_idSprite].ms_sprite;
     if (_idSprite >= 0 && _idSprite < int(look.size())) ms_spriteRenderer->picture = look[_idSprite];
 }
 
 void C_KassaButton::f_Down(eng::Vec2) {
-    StopSeq("IEClik");
-    StartSeq("IEClik", IEClik());
+    STOP_SEQ(IEClik);
+    START_SEQ(IEClik());
 }
 
 eng::Seq C_KassaButton::IEClik() {
@@ -56,10 +56,10 @@ void C_Kassa::f_Init(int _count) {
 void C_Kassa::f_React(int _count) {
     sound::Play(15, false);
     for (C_KassaButton* key : c_kassaButton) key->f_SetWork(0);
-    StopSeq("IEReact");
-    StopSeq("IEMuveChek");
-    StartSeq("IEMuveChek", IEMuveChek(_count));
-    StartSeq("IEReact", IEReact(6));
+    STOP_SEQ(IEReact);
+    STOP_SEQ(IEMuveChek);
+    START_SEQ(IEMuveChek(_count));
+    START_SEQ(IEReact(6));
 }
 
 eng::Seq C_Kassa::IEMuveChek(int _count) {
@@ -77,7 +77,7 @@ eng::Seq C_Kassa::IEReact(int _count) {
     if (_count > 0) {
         co_await eng::Seconds{0.15f};
         key->f_SetWork(0);
-        StartSeq("IEReact", IEReact(_count - 1));
+        START_SEQ(IEReact(_count - 1));
     } else {
         key->f_SetWork(0);
     }
@@ -128,9 +128,9 @@ bool C_Money::f_Ray() {
         hit && hit.collider->object()->tag == "Problem" && c_mg_kassa && c_mg_kassa->f_SetCoin(m_coin);
     if (mg_target) mg_target->SetActive(false);
     if (paid)
-        StartSeq("IEUsed", IEUsed());
+        START_SEQ(IEUsed());
     else
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
     return false;
 }
 
@@ -168,11 +168,11 @@ void C_PanelKassa::f_Init() {
 void C_PanelKassa::f_Activ(bool _activ) {
     if (_activ) {
         mt_trans->SetActive(true);
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
     } else if (mt_trans->activeSelf()) {
         // An opening still under way would switch touch back on after the close.
-        StopSeq("IEActiv");
-        StartSeq("IEDiactiv", IEDiactiv());
+        STOP_SEQ(IEActiv);
+        START_SEQ(IEDiactiv());
     }
 }
 
@@ -241,7 +241,7 @@ A_Level* C_MG_Kassa::f_Activ() {
     if (c_charcter) c_charcter->f_Init();
     f_SetLabel(0);
     sound::TownMusic();
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -251,7 +251,7 @@ eng::Seq C_MG_Kassa::IEActiv() {
         c_charcter->f_SetPos(-1.2f, 1);
         // At the desk the customer is no passenger: a tap must not send it off to a car.
         c_charcter->f_OnOffCollider(false);
-        co_await c_charcter->StartSeq("IEMuveFromTable", c_charcter->IEMuveFromTable());
+        co_await START_SEQ_ON(c_charcter, IEMuveFromTable());
     }
     co_await eng::Motion(1, [&](float step) {
         f_SetLabel(int(curve.Evaluate(step)));
@@ -268,7 +268,7 @@ eng::Seq C_MG_Kassa::IEDiactiv() {
 
 bool C_MG_Kassa::f_SetCoin(int _coin) {
     if (m_coin >= _coin) {
-        StartSeq("IEMuveCoin", IEMuveCoin(_coin));
+        START_SEQ(IEMuveCoin(_coin));
         return true;
     }
     c_panel->f_SetHelp();

@@ -26,7 +26,7 @@ void C_ButtonMapTaxi::f_Init() {
     C_Touch::f_Init();
 }
 
-void C_ButtonMapTaxi::f_DoneActiv() { StartSeq("IEIcon", IEIcon(true)); }
+void C_ButtonMapTaxi::f_DoneActiv() { START_SEQ(IEIcon(true)); }
 
 eng::Seq C_ButtonMapTaxi::IEIcon(bool _pop) {
     if (_pop) {
@@ -41,7 +41,7 @@ eng::Seq C_ButtonMapTaxi::IEIcon(bool _pop) {
         setScale(mt_icon, breath.Evaluate(step));
         mt_icon->localRotation = eng::quatZToDegrees(tilt.Evaluate(step));
     });
-    StartSeq("IEIcon", IEIcon(false));
+    START_SEQ(IEIcon(false));
 }
 
 void C_ButtonMapTaxi::f_DoneClik() {
@@ -60,7 +60,7 @@ void C_MapPoint::f_Init() {
 void C_MapPoint::f_Activ() {
     mt_trans->localScale = {0, 0, 1};
     mt_trans->SetActive(true);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
 }
 
 eng::Seq C_MapPoint::IEActiv() {
@@ -79,7 +79,7 @@ void C_RoadDirection::f_Init() {
 
 void C_RoadDirection::f_Activ() {
     f_Init();
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
 }
 
 eng::Seq C_RoadDirection::IEActiv() {
@@ -89,7 +89,7 @@ eng::Seq C_RoadDirection::IEActiv() {
         sound::Clik(6);
         co_await eng::Seconds{0.1f};
     }
-    StartSeq("IEChaser", IEChaser(0));
+    START_SEQ(IEChaser(0));
 }
 
 eng::Seq C_RoadDirection::IEChaser(int _k) {
@@ -97,7 +97,7 @@ eng::Seq C_RoadDirection::IEChaser(int _k) {
     co_await eng::Seconds{0.1f};
     int k = _k + 1;
     if (k > int(c_point.size())) k = 0;
-    StartSeq("IEChaser", IEChaser(k));
+    START_SEQ(IEChaser(k));
 }
 
 int C_RoadDirection::litPoint() const {
@@ -193,9 +193,9 @@ void C_MapAnimal::f_Muve(float _dt) {
 // ---- C_StreetMass ----
 
 void C_StreetMass::f_Work() {
-    StopSeq("IEWork");
+    STOP_SEQ(IEWork);
     for (eng::SceneObject* o : mt_obj) o->localScale = {1, 1, 1};
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }
 
 eng::Seq C_StreetMass::IEWork() {
@@ -275,7 +275,7 @@ A_Level* C_MG_Map::f_Activ() {
     object()->SetActive(true);
     for (C_CarMap* c : c_car) c->f_Init(ms_carSprite[eng::Random::Int(0, int(ms_carSprite.size()))]);
     sound::TownMusic();
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 

@@ -44,7 +44,7 @@ void C_GunPetrol::f_Activ(bool _activ) {
     f_OnOffCollider(_activ);
 }
 
-void C_GunPetrol::f_ActivHelp() { StartSeq("IEHelp", IEHelp()); }
+void C_GunPetrol::f_ActivHelp() { START_SEQ(IEHelp()); }
 
 eng::Seq C_GunPetrol::IEHelp() {
     eng::Curve curve = C_Curve::f_GetCurve(0.8f, 1.0f, 0.8f, 0.5f);
@@ -53,7 +53,7 @@ eng::Seq C_GunPetrol::IEHelp() {
 
 void C_GunPetrol::f_Down(eng::Vec2) {
     // The pulse would otherwise shrink the nozzle back in the player's hand.
-    StopSeq("IEHelp");
+    STOP_SEQ(IEHelp);
     hint::Stop();
     C_Car* car = cars::Chosen();
     if (car) {
@@ -76,7 +76,7 @@ void C_GunPetrol::f_Up(eng::Vec2) {
     eng::Vec3 tip = mt_ray ? mt_ray->position() : object()->position();
     eng::RayHit hit = scene()->Raycast(tip, 20);
     if (hit && hit.collider->object()->tag == "Problem")
-        StartSeq("IEWork", IEWork());
+        START_SEQ(IEWork());
     else
         f_Return(false);
 }
@@ -98,7 +98,7 @@ eng::Seq C_GunPetrol::IEWork() {
 
 void C_GunPetrol::f_Return(bool _done) {
     StopAllSeq();
-    StartSeq("IEReturn", IEReturn(_done));
+    START_SEQ(IEReturn(_done));
 }
 
 eng::Seq C_GunPetrol::IEReturn(bool _done) {
@@ -133,7 +133,7 @@ A_Level* C_MG_Petrol::f_Activ() {
     object()->SetActive(true);
     if (c_gun) c_gun->f_Activ(true);
     sound::TownMusic();
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -160,7 +160,7 @@ void C_MG_Petrol::f_ReactToClik() {
     ui::Button(kSoundButton, false);
     // Nothing may be touched from here until the cash desk is up.
     touch::Gate(false);
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }
 
 eng::Seq C_MG_Petrol::IEWork() {

@@ -23,9 +23,9 @@ void C_Petrol::f_Activ(bool _activ) {
     f_OnOffCollider(false);
     object()->SetActive(true);
     if (_activ)
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
     else
-        StartSeq("IEDiactiv", IEDiactiv());
+        START_SEQ(IEDiactiv());
 }
 
 eng::Seq C_Petrol::IEActiv() {
@@ -39,7 +39,7 @@ void C_Petrol::f_Down(eng::Vec2) {
     touch::Gate(false);
     f_OnOffCollider(false);
     hint::Stop();
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }
 
 eng::Seq C_Petrol::IEWork() {

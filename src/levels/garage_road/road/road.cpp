@@ -174,7 +174,7 @@ A_Level* C_MG_Road::f_Activ() {
     c_characterRoad[m_idCharacterUsed[1]]->f_SetPos(0.5f, 0.6f);
 
     sound::TownMusic();
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -209,10 +209,10 @@ eng::Seq C_MG_Road::IEActiv() {
 void C_MG_Road::f_ReactToClik(int _id) {
     if (_id == 0) {
         C_Car* car = cars::Chosen();
-        if (car && car->m_idParent == 0) StartSeq("IEWaitRoad", IEWaitRoad());
+        if (car && car->m_idParent == 0) START_SEQ(IEWaitRoad());
     } else if (_id == 1) {
         if (c_characterRoad[m_idCharacterUsed[0]]->m_done && c_characterRoad[m_idCharacterUsed[1]]->m_done)
-            StartSeq("IEWin", IEWin());
+            START_SEQ(IEWin());
     }
 }
 
@@ -261,7 +261,7 @@ void C_MG_Road::Update(float dt) {
             if (m_speed < m_speedMax) m_speed += 0.4f * dt;
         } else {
             m_muve = false;
-            StartSeq("IEFinish", IEFinish());
+            START_SEQ(IEFinish());
         }
         f_MuveRoad();
     }
@@ -290,7 +290,7 @@ void C_MG_Road::f_ReactToClik() {
     m_muve = false;
     sound::StopOther();
     sound::Play(8, false);
-    StartSeq("IEDtp", IEDtp());
+    START_SEQ(IEDtp());
     m_dtp = true;
 }
 

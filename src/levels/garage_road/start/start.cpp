@@ -87,14 +87,14 @@ A_Level* C_MG_Start::f_Activ() {
     object()->SetActive(true);
     c_character->f_Init(true);
     sound::Music(0);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
 void C_MG_Start::f_ReactToClik() {
     touch::Gate(false);
     for (int slot : {0, 1, 2, 4, 14}) ui::Button(slot, false);
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }
 
 eng::Seq C_MG_Start::IEActiv() {
@@ -115,13 +115,13 @@ eng::Seq C_MG_Start::IEActiv() {
 
 eng::Seq C_MG_Start::IEWork() {
     c_character->f_SetAnimation(E_Animation::Happy);
-    co_await c_dor->StartSeq("IEActiv", c_dor->IEActiv(true));
+    co_await START_SEQ_ON(c_dor, IEActiv(true));
     c_car->f_ActivCar();
-    co_await c_car->StartSeq("IEMuve", c_car->IEMuve(1));
-    c_dor->StartSeq("IEActiv", c_dor->IEActiv(false));
-    co_await c_character->StartSeq("IEMuve", c_character->IEMuve());
+    co_await START_SEQ_ON(c_car, IEMuve(1));
+    START_SEQ_ON(c_dor, IEActiv(false));
+    co_await START_SEQ_ON(c_character, IEMuve());
     co_await eng::Seconds{1};
-    co_await c_car->StartSeq("IEMuve", c_car->IEMuve(2));
+    co_await START_SEQ_ON(c_car, IEMuve(2));
     game::ChoiseLevel(E_Level::ChoiseCar);
 }
 

@@ -28,7 +28,7 @@ std::string C_ButtonFrame::driverDetail() const {
 void C_ButtonFrame::f_ActivButton(bool _activ) {
     f_OnOffCollider(false);
     object()->SetActive(true);
-    if (_activ) StartSeq("IEActiv", IEActiv());
+    if (_activ) START_SEQ(IEActiv());
 }
 
 eng::Seq C_ButtonFrame::IEActiv() {
@@ -80,14 +80,14 @@ void C_FrameTuning::f_Activ(int _id, bool _activ) {
         for (auto* other : {&c_buttonColor, &c_buttonNakleyka, &c_buttonTaxiHead})
             if (other != set)
                 for (C_ButtonFrame* b : *other) b->f_Init();
-        StopSeq("IEActiv");
-        StopSeq("IEDiactiv");
-        StartSeq("IEActiv", IEActiv(*set));
+        STOP_SEQ(IEActiv);
+        STOP_SEQ(IEDiactiv);
+        START_SEQ(IEActiv(*set));
     } else {
         if (!shown()) return;
         ui::Button(E_Button::closeFrame, false);
-        StopSeq("IEActiv");
-        StartSeq("IEDiactiv", IEDiactiv());
+        STOP_SEQ(IEActiv);
+        START_SEQ(IEDiactiv());
     }
 }
 
@@ -144,7 +144,7 @@ void C_BrushTuning::f_Activ(bool _activ) {
     ms_spriteRenderer->tint = c_tuning->f_GetColor();
 }
 
-void C_BrushTuning::f_DoneActiv() { StartSeq("IEHelp", IEHelp()); }
+void C_BrushTuning::f_DoneActiv() { START_SEQ(IEHelp()); }
 
 eng::Seq C_BrushTuning::IEHelp() {
     co_await eng::Seconds{1};
@@ -172,7 +172,7 @@ void C_BrushTuning::f_Up(eng::Vec2 _pos) {
 
 // ---- C_BrushNakleyki ----
 
-void C_BrushNakleyki::f_DoneActiv() { StartSeq("IEHelp", IEHelp()); }
+void C_BrushNakleyki::f_DoneActiv() { START_SEQ(IEHelp()); }
 
 eng::Seq C_BrushNakleyki::IEHelp() {
     co_await eng::Seconds{1};
@@ -197,8 +197,8 @@ A_Level* C_MG_Tuning::f_Activ() {
     object()->SetActive(true);
     c_character->f_Init(true);
     sound::Music(2);
-    StartSeq("IEActiv", IEActiv());
-    StartSeq("IEPrepareDraw", IEPrepareDraw());
+    START_SEQ(IEActiv());
+    START_SEQ(IEPrepareDraw());
     return this;
 }
 
@@ -254,7 +254,7 @@ void C_MG_Tuning::f_ReactToClik(int _id) {
     if (C_Draw::mc_this) C_Draw::mc_this->m_draw = false;
     c_character->f_SetAnimation(E_Animation::Happy);
     for (C_BGObjects* o : c_bgObjects) o->f_Clik();
-    StopSeq("IEActiv");
+    STOP_SEQ(IEActiv);
     hint::Stop();
     c_frame->f_Activ(_id, true);
     ui::Button(E_Button::next, false);
@@ -316,5 +316,5 @@ eng::Seq C_MG_Tuning::IEDiactiv() {
     ui::Button(E_Button::backGarage, false);
     sound::Play(5, false);
     hint::Stop();
-    if (C_Car* car = cars::Chosen()) co_await car->StartSeq("IEDoneTuning", car->IEDoneTuning());
+    if (C_Car* car = cars::Chosen()) co_await START_SEQ_ON(car, IEDoneTuning());
 }

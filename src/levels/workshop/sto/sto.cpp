@@ -39,7 +39,7 @@ A_Level* C_MG_STO::f_Activ() {
     c_character->f_Init(true);
     sound::Music(3);
     cars::ActivSTO();
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -81,7 +81,7 @@ void C_MG_STO::f_DoneWorkInstrumet(int _idInstrument) {
     for (int i = 0; i < kGroups; ++i)
         if (problems && problems->f_ChekProblem(i)) ++done;
     if (done == kGroups) {
-        StartSeq("IEWin", IEWin());
+        START_SEQ(IEWin());
         return;
     }
     c_buttonInstruments.at(_idInstrument)->f_SetCheck(true);

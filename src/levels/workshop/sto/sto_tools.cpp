@@ -73,7 +73,7 @@ void C_Hammer::f_Up(eng::Vec2 _pos) {
 
 void C_Hammer::f_StopWork() {
     m_work = false;
-    StopSeq("IEWork");
+    STOP_SEQ(IEWork);
     mt_hamer->localRotation = 0;
     mg_particle->SetActive(false);
 }
@@ -83,7 +83,7 @@ bool C_Hammer::f_Return() { return reportIfDone(0); }
 bool C_Hammer::f_Ray() {
     if (workUnder<C_Dent>(this, 40)) {
         if (!m_work) {
-            StartSeq("IEWork", IEWork());
+            START_SEQ(IEWork());
             m_work = true;
         }
     } else {
@@ -100,7 +100,7 @@ eng::Seq C_Hammer::IEWork() {
     mg_particle->SetActive(false);
     mg_particle->SetActive(true);
     co_await eng::Seconds{0.2f};
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }
 
 // ---------------------------------------------------------------- C_Svarka

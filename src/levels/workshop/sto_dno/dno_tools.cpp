@@ -56,7 +56,7 @@ void C_Schetka::f_Up(eng::Vec2 _pos) {
 
 void C_Schetka::f_StopWork() {
     m_work = false;
-    StopSeq("IEWork");
+    STOP_SEQ(IEWork);
     mp_emission->emitting = false;
     mt_shetka->localPosition = {0, 0, 0};
 }
@@ -68,7 +68,7 @@ bool C_Schetka::f_Ray() {
         if (!m_work) {
             sound::Play(21, true);
             mp_emission->emitting = true;
-            StartSeq("IEWork", IEWork());
+            START_SEQ(IEWork());
             m_work = true;
         }
     } else {
@@ -85,7 +85,7 @@ eng::Seq C_Schetka::IEWork() {
             mt_shetka->localPosition = {jiggle.Evaluate(step), 0, 0};
         });
     }
-    StartSeq("IEWork", IEWork());
+    START_SEQ(IEWork());
 }
 
 // ---------------------------------------------------------------- C_Oil

@@ -104,7 +104,7 @@ void C_Lamp::f_ActivWire() { c_frame->f_Activ(true); }
 void C_Lamp::f_SetDone(int _id) { a_problem.at(_id)->m_done = true; }
 
 void C_Lamp::f_CheckDone() {
-    if (m_doneLamp && _count == 0 && m_doneWire) StartSeq("IEWait", IEWait());
+    if (m_doneLamp && _count == 0 && m_doneWire) START_SEQ(IEWait());
 }
 
 bool C_Lamp::f_Return() {
@@ -138,15 +138,15 @@ void C_TrashBag::f_Activ(bool _show) {
     if (_show) {
         mt_trans->localScale = {0, 0, 1};
         mt_trans->SetActive(true);
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
     } else {
-        StartSeq("IEDiactiv", IEDiactiv());
+        START_SEQ(IEDiactiv());
     }
 }
 
 eng::Seq C_TrashBag::IEActiv() {
     particle::Clik(mt_trans->position().xy());
-    co_await StartSeq("popIn", popIn(mt_trans, 4));
+    co_await START_SEQ(popIn(mt_trans, 4));
 }
 
 eng::Seq C_TrashBag::IEDiactiv() {
@@ -178,10 +178,10 @@ bool C_BrokenLampMuve::f_Ray() {
     // or when it was let go over a socket.
     eng::BoxCollider* hit = dropTarget(this);
     if (hit && hit->object()->tag == "TrashBag" && hit->object() == c_trashBag->mt_trans) {
-        StartSeq("IEUsed", IEUsed());
+        START_SEQ(IEUsed());
     } else {
         f_BagLeaves();
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
     }
     return false;
 }
@@ -191,14 +191,14 @@ void C_BrokenLampMuve::f_BagLeaves() {
     // would stop half-way, uncounted, and the lamp task could never end. While the other lamp is
     // still dropping, the bin stays: that lamp sends it away when it is in.
     for (C_BrokenLampMuve* b : c_lamp->c_brokenLamp)
-        if (b && b != this && b->IsRunning("IEUsed")) return;
+        if (b && b != this && SEQ_RUNNING_ON(b, IEUsed)) return;
     c_trashBag->f_Activ(false);
 }
 
 eng::Seq C_BrokenLampMuve::IEReturn() {
     sound::Play(3, false);
     f_OnOffCollider(false);
-    co_await StartSeq("glide", glide(object(), m_startPos.xy(), 4));
+    co_await START_SEQ(glide(object(), m_startPos.xy(), 4));
     f_OnOffCollider(true);
     object()->localPosition = m_startPos;
 }
@@ -208,7 +208,7 @@ eng::Seq C_BrokenLampMuve::IEUsed() {
     m_work = false;
     f_OnOffCollider(false);
     lamp->SetParent(c_trashBag->mt_trans, true);
-    co_await StartSeq("glide", glide(lamp, {0, 0.45f}, 3));
+    co_await START_SEQ(glide(lamp, {0, 0.45f}, 3));
     sound::Play(23, false);
     // Down into the bag, behind its front.
     eng::Curve drop = C_Curve::f_GetCurve(0.45f, -0.05f);
@@ -237,14 +237,14 @@ void C_LampaWork::f_Init() {
 void C_LampaWork::f_Activ() {
     object()->localScale = {0, 0, 1};
     object()->SetActive(true);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
 }
 
 eng::Seq C_LampaWork::IEActiv() {
     co_await eng::Seconds{1};
     particle::Clik(object()->position().xy());
     f_OnOffCollider(false);
-    co_await StartSeq("popIn", popIn(object(), 3));
+    co_await START_SEQ(popIn(object(), 3));
     hint::Drag(object()->position().xy(), mt_doneParent->position().xy());
 
     f_OnOffCollider(true);
@@ -263,16 +263,16 @@ bool C_LampaWork::f_Ray() {
     bool hit = onTrashBag(this);
     c_targetLamp->f_Activ(false, 1);
     if (hit)
-        StartSeq("IEUsed", IEUsed());
+        START_SEQ(IEUsed());
     else
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
     return false;
 }
 
 eng::Seq C_LampaWork::IEReturn() {
     sound::Play(3, false);
     f_OnOffCollider(false);
-    co_await StartSeq("glide", glide(object(), kWaitPos.xy(), 3));
+    co_await START_SEQ(glide(object(), kWaitPos.xy(), 3));
     object()->localPosition = kWaitPos;
     f_OnOffCollider(true);
 }
@@ -282,7 +282,7 @@ eng::Seq C_LampaWork::IEUsed() {
     c_lamp->f_BrokenLamp();
     f_OnOffCollider(false);
     object()->SetParent(mt_doneParent, true);
-    co_await StartSeq("glide", glide(object(), {-0.1f, 0}, 3));
+    co_await START_SEQ(glide(object(), {-0.1f, 0}, 3));
     object()->localPosition = {-0.1f, 0, 0.1f};
     eng::Curve blink = C_Curve::f_GetCurve(0, 1, 0, 0.5f);
     for (int i = 0; i < 2; ++i) {

@@ -24,7 +24,7 @@ int groupOf(E_Instrument e) {
 
 void C_DnoCar::f_Init() { f_SetRotate(0); }
 
-void C_DnoCar::f_Activ() { StartSeq("IEActiv", IEActiv()); }
+void C_DnoCar::f_Activ() { START_SEQ(IEActiv()); }
 
 void C_DnoCar::f_SetRotate(float _v) {
     for (eng::SceneObject* w : mt_wheel) w->localRotation = eng::quatZToDegrees(_v);
@@ -58,7 +58,7 @@ A_Level* C_MG_STODno::f_Activ() {
     c_carProblem->f_ActivProblem(true);
     object()->SetActive(true);
     sound::Music(3);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -92,7 +92,7 @@ void C_MG_STODno::f_DoneWorkInstrumet(int _idInstrument) {
     for (int i = 0; i < kGroups; ++i)
         if (c_carProblem->f_ChekProblem(i)) ++done;
     if (done == kGroups) {
-        StartSeq("IEWin", IEWin());
+        START_SEQ(IEWin());
         return;
     }
     c_carProblem->f_ActivProblem(true);

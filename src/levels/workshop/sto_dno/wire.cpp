@@ -38,7 +38,7 @@ void C_WireFrame::f_Init() {
 void C_WireFrame::f_Activ(bool _open) {
     touch::Gate(false);
     mt_trans->SetActive(true);
-    StartSeq("IEActiv", IEActiv(_open));
+    START_SEQ(IEActiv(_open));
 }
 
 eng::Seq C_WireFrame::IEActiv(bool _open) {
@@ -106,8 +106,8 @@ void C_Wire::f_Activ(eng::SceneObject* _row) {
 }
 
 void C_Wire::f_Activ() {
-    StopSeq("IEDiactiv");
-    StartSeq("IEActiv", IEActiv());
+    STOP_SEQ(IEDiactiv);
+    START_SEQ(IEActiv());
 }
 
 eng::Seq C_Wire::IEActiv() {
@@ -121,8 +121,8 @@ eng::Seq C_Wire::IEActiv() {
 
 void C_Wire::f_Diactiv() {
     f_OnOffCollider(false);
-    StopSeq("IEActiv");
-    StartSeq("IEDiactiv", IEDiactiv());
+    STOP_SEQ(IEActiv);
+    START_SEQ(IEDiactiv());
 }
 
 eng::Seq C_Wire::IEDiactiv() {
@@ -172,7 +172,7 @@ bool C_Wire::f_Ray() {
     }
     m_used = true;
     c_frame->f_DiactivWire(this, true);
-    StartSeq("IEReturn", IEReturn());
+    START_SEQ(IEReturn());
     return false;
 }
 
@@ -202,9 +202,9 @@ void C_WireTarget::f_Down(eng::Vec2) { c_wire->f_Activ(); }
 void C_WireTarget::f_SetTarget(bool _used) {
     StopAllSeq();
     if (_used)
-        StartSeq("IEUsed", IEUsed());
+        START_SEQ(IEUsed());
     else
-        StartSeq("IETarget", IETarget());
+        START_SEQ(IETarget());
 }
 
 std::string C_WireTarget::driverDetail() const { return c_wire ? std::to_string(c_wire->m_idParent) : ""; }

@@ -56,7 +56,7 @@ A_Level* C_MG_STOKapot::f_Activ() {
     sound::Music(3);
     for (C_ProblemKapot* p : c_problemKapot) p->f_Activ(false);
     for (C_ProblemKapot* p : l_usedProblem) p->f_Activ(true);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
     return this;
 }
 
@@ -103,7 +103,7 @@ void C_MG_STOKapot::f_ReactToClik(int _id) {
             break;
         case 3:
             touch::Gate(false);
-            StartSeq("IEDone", IEDone());
+            START_SEQ(IEDone());
             break;
         default:
             break;
@@ -112,7 +112,7 @@ void C_MG_STOKapot::f_ReactToClik(int _id) {
 
 eng::Seq C_MG_STOKapot::IEDone() {
     ui::Button(15, false);
-    c_car->StartSeq("IEWork", c_car->IEWork());
+    START_SEQ_ON(c_car, IEWork());
     co_await eng::Seconds{1};
     c_key->f_Activ(false);
     particle::Salute(false);
@@ -161,12 +161,12 @@ void C_CarKapot::f_Init() {
 void C_CarKapot::f_Down(eng::Vec2) {
     hint::Stop();
     f_OnOffCollider(false);
-    StartSeq("IEActiv", IEActiv());
+    START_SEQ(IEActiv());
 }
 
 void C_CarKapot::f_Close() {
     touch::Gate(false);
-    StartSeq("IEDiactiv", IEDiactiv());
+    START_SEQ(IEDiactiv());
 }
 
 eng::Seq C_CarKapot::fold(float _rate) {
@@ -188,9 +188,9 @@ eng::Seq C_CarKapot::unfold() {
 eng::Seq C_CarKapot::IEActiv() {
     sound::Play(25, false);
     touch::Gate(false);
-    co_await StartSeq("fold", fold(1.5f));
+    co_await START_SEQ(fold(1.5f));
     showBonnet(true);
-    co_await StartSeq("unfold", unfold());
+    co_await START_SEQ(unfold());
     game::ReactToClik(0);
     touch::Gate(true);
 }
@@ -198,9 +198,9 @@ eng::Seq C_CarKapot::IEActiv() {
 eng::Seq C_CarKapot::IEDiactiv() {
     co_await eng::Seconds{1};
     sound::Play(26, false);
-    co_await StartSeq("fold", fold(1.5f));
+    co_await START_SEQ(fold(1.5f));
     showBonnet(false);
-    co_await StartSeq("unfold", unfold());
+    co_await START_SEQ(unfold());
     game::ReactToClik(2);
 }
 
@@ -230,9 +230,9 @@ void C_KeyKapot::f_Activ(bool _activ) {
     object()->SetActive(true);
     f_OnOffCollider(false);
     if (_activ)
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
     else
-        StartSeq("IEDiactiv", IEDiactiv());
+        START_SEQ(IEDiactiv());
 }
 
 eng::Seq C_KeyKapot::IEActiv() {
@@ -254,7 +254,7 @@ void C_KeyKapot::f_Down(eng::Vec2) {
     hint::Stop();
     f_OnOffCollider(false);
     touch::Gate(false);
-    StartSeq("IEKeyWork", IEKeyWork());
+    START_SEQ(IEKeyWork());
 }
 
 eng::Seq C_KeyKapot::IEKeyWork() {
@@ -290,9 +290,9 @@ void C_PanelKapot::f_Init() {
 void C_PanelKapot::f_Activ(bool _activ, std::vector<C_GoodKapot*> _parts) {
     mt_trans->SetActive(true);
     if (_activ)
-        StartSeq("IEActiv", IEActiv(std::move(_parts)));
+        START_SEQ(IEActiv(std::move(_parts)));
     else
-        StartSeq("IEDiactiv", IEDiactiv());
+        START_SEQ(IEDiactiv());
 }
 
 eng::Seq C_PanelKapot::IEActiv(std::vector<C_GoodKapot*> _parts) {
@@ -325,7 +325,7 @@ eng::Seq C_PanelKapot::IEDiactiv() {
 
 void C_TargetKapot::f_Activ(bool _show, bool _pop) {
     mt_trans->SetActive(_show);
-    if (_pop && _show) StartSeq("IEScale", IEScale());
+    if (_pop && _show) START_SEQ(IEScale());
 }
 
 void C_TargetKapot::f_OnOffCollider(bool _on) {
@@ -358,10 +358,10 @@ void C_LapaKapot::f_ActivLapa(bool _activ, C_ProblemKapot* _problem) {
             p->f_Diactiv();
             game::ReactToClik();
         }
-        StartSeq("IEActiv", IEActiv());
+        START_SEQ(IEActiv());
     } else {
         c_problem = _problem;
-        StartSeq("IEDiactiv", IEDiactiv());
+        START_SEQ(IEDiactiv());
     }
 }
 
@@ -415,9 +415,9 @@ void C_ProblemKapot::f_Activ(bool _broken) {
     StopAllSeq();
     mt_trans->localRotation = 0;
     if (_broken)
-        StartSeq("IEBroken", IEBroken());
+        START_SEQ(IEBroken());
     else
-        StartSeq("IEWork", IEWork());
+        START_SEQ(IEWork());
 }
 
 eng::Seq C_ProblemKapot::IEBroken() {
@@ -425,7 +425,7 @@ eng::Seq C_ProblemKapot::IEBroken() {
     co_await eng::Motion(0.5f, [&](float step) {
         mt_trans->localRotation = eng::quatZToDegrees(rock.Evaluate(step));
     });
-    StartSeq("IEBroken", IEBroken());
+    START_SEQ(IEBroken());
 }
 
 eng::Seq C_ProblemKapot::IEWork() {
@@ -456,7 +456,7 @@ void C_ProblemKapot::f_Ray() {
         if (c_lapa) c_lapa->f_ActivLapa(false, this);
     } else {
         if (c_lapa) c_lapa->f_ActivLapa(false, nullptr);
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
     }
 }
 
@@ -471,7 +471,7 @@ eng::Seq C_ProblemKapot::IEReturn() {
     if (c_target) c_target->f_Activ(false, false);
     mt_trans->localPosition = m_startPos;
     f_OnOffCollider(true);
-    if (!mg_effect) StartSeq("IEBroken", IEBroken());
+    if (!mg_effect) START_SEQ(IEBroken());
 }
 
 void C_ProblemKapot::f_Diactiv() { mt_trans->SetActive(false); }
@@ -496,7 +496,7 @@ C_GoodKapot* C_GoodKapot::f_Activ(eng::SceneObject* _slot) {
     return this;
 }
 
-void C_GoodKapot::f_StartWork() { StartSeq("IEScale", IEScale()); }
+void C_GoodKapot::f_StartWork() { START_SEQ(IEScale()); }
 
 eng::Vec2 C_GoodKapot::f_GetPosTarget() const {
     return c_target ? c_target->mt_trans->position().xy() : mt_trans->position().xy();
@@ -530,9 +530,9 @@ void C_GoodKapot::f_Ray() {
                (hit == c_target->mc_collider || hit->object()->Get<C_TargetKapot>() == c_target);
     if (c_target) c_target->f_OnOffCollider(false);
     if (own)
-        StartSeq("IEUsed", IEUsed());
+        START_SEQ(IEUsed());
     else
-        StartSeq("IEReturn", IEReturn());
+        START_SEQ(IEReturn());
 }
 
 eng::Seq C_GoodKapot::IEUsed() {
