@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -61,13 +62,14 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-long long peakKB() {
+long long statusKB(const char* key) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+        if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + std::strlen(key));
     return 0;
 }
+long long peakKB() { return statusKB("VmHWM:"); }
 
 double cpuSeconds() {
     rusage u{};
@@ -157,6 +159,10 @@ public:
         run(seconds, &f.steady);
         f.floorMs = rt_.backend.BenchPresentFloor(20);
         frame();
+        if (verbose)
+            std::printf("  memory after %s: resident %.0f MB (anonymous %.0f, files %.0f), peak %.0f MB, pictures %.1f MB\n",
+                        f.name.c_str(), double(statusKB("VmRSS:")) / 1024, double(statusKB("RssAnon:")) / 1024,
+                        double(statusKB("RssFile:")) / 1024, double(peakKB()) / 1024, st.textureMB);
         f.held = st.heldFrames - held0;
         f.missingShown = st.missingShownFrames - miss0;
         return f;

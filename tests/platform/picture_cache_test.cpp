@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
+#include "platform/builder.h"
+#include "platform/scene.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/raster_bands.h"
 #include "platform/sdl/render.h"
 #include "support/harness.h"
 
@@ -150,6 +154,79 @@ TEST_F(PictureCacheTest, TheFadersPictureIsAPlainOpaqueCover) {
     int w = 0, h = 0;
     SDL_QueryTexture(p.tex, nullptr, nullptr, &w, &h);
     EXPECT_EQ(w, 4);  // one colour: kept as a few pixels, whatever its size on screen
+}
+
+// A big picture is kept as tiles: put back together at their places (each its own rows, its
+// columns where its crop says), they are the whole picture.
+TEST_F(PictureCacheTest, TilesPutTogetherAreTheWholePicture) {
+    const eng::Picture pic = "sto/bg.svg";
+    const int h = 1100;  // rasterised 1111 rows high (sizes go in steps of 1.25)
+    eng::sdl::TextureCache cache(renderer);
+    cache.SetTrim(true);
+    int tiles = cache.Tiles(pic, h);
+    ASSERT_GT(tiles, 1);
+    EXPECT_EQ(cache.Tiles(pic, 200), 1);  // small enough to be kept whole
+    eng::sdl::BandedPicture whole;
+    ASSERT_TRUE(whole.Read(eng::AssetPath("art/" + pic), 1111));
+    int H = whole.height(), W = whole.width();
+    SDL_Surface* ref = whole.Rasterise(0, H);
+    ASSERT_NE(ref, nullptr);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(out);
+    eng::sdl::TextureCache tc(r);
+    tc.SetTrim(true);
+    ASSERT_EQ(tc.Tiles(pic, h), tiles);
+    float last = 0;
+    for (int t = 0; t < tiles; ++t) {
+        eng::sdl::Pic p = tc.GetTile(pic, h, t, tiles, 1);
+        ASSERT_NE(p.tex, nullptr);
+        EXPECT_FLOAT_EQ(p.top, last);  // the tiles meet, top to bottom
+        last = p.bottom;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(p.tex, nullptr, nullptr, &tw, &th);
+        int rows = p.srcH > 0 ? p.srcH : th;
+        EXPECT_EQ(rows, int(std::lround((p.bottom - p.top) * float(H))));
+        SDL_Rect src{0, p.srcY, tw, rows};
+        SDL_Rect dst{int(std::lround(p.crop.x * float(W))), int(std::lround(p.top * float(H))), tw, rows};
+        SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r, p.tex, &src, &dst);
+    }
+    EXPECT_FLOAT_EQ(last, 1);
+    SDL_RenderPresent(r);
+    long diff = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W * 4; ++x)
+            diff += std::abs(int(static_cast<Uint8*>(ref->pixels)[y * ref->pitch + x]) -
+                             int(static_cast<Uint8*>(out->pixels)[y * out->pitch + x]));
+    EXPECT_LT(double(diff) / (double(W) * H * 4), 0.3);  // as bands are (antialiasing at their borders)
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(out);
+    SDL_FreeSurface(ref);
+}
+
+// An opaque cover kept as tiles still hides what is drawn beneath it; the tiles cover the screen
+// once.
+TEST_F(PictureCacheTest, ATiledOpaqueBackgroundHidesWhatIsBeneath) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(out);
+    {
+        eng::Scene scene;
+        scene.camera.width = 1920;
+        scene.camera.height = 1080;
+        eng::sprite(eng::object(scene.root(), {.name = "under", .pos = {0, 0, 5}}),
+                    {.picture = "frame/arrow_icon.svg", .size = {0.5f, 0.5f}});
+        eng::sprite(eng::object(scene.root(), {.name = "bg", .pos = {0, 0, 1}}), {.picture = "frame/fader.svg", .size = {4.8f, 2.0f}});
+        eng::sdl::Renderer ren(r);
+        ren.cache().SetTrim(true);
+        ren.Prepare(scene);
+        int tiles = ren.cache().Tiles("frame/fader.svg", 1080);
+        ASSERT_GT(tiles, 1);
+        EXPECT_EQ(ren.prepared().hidden, 1);
+        EXPECT_EQ(ren.prepared().commands, tiles);
+        EXPECT_NEAR(ren.prepared().screens, 1.0, 0.01);  // the tiles cover the screen once
+    }
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(out);
 }
 
 }  // namespace

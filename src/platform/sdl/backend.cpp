@@ -399,6 +399,7 @@ void Backend::Render(Scene& scene) {
     st.uploads = ren.cache().uploads();
     st.uploadMs = ren.cache().uploadMs();
     st.textures = ren.cache().count();
+    st.textureMB = double(ren.cache().bytes()) / double(1 << 20);
     st.rasterMs = ren.cache().rasterMs();
 }
 

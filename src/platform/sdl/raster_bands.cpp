@@ -51,6 +51,17 @@ void BandedPicture::Reset() {
 
 bool BandedPicture::Start(const std::string& file, int wantW, int wantH, long bandPixels) {
     Reset();
+    if (!Read(file, wantW, wantH)) return false;
+    rows_ = std::max(8, int(bandPixels / std::max(1, w_)));
+    out_ = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!out_) return false;
+    row_ = 0;
+    return true;
+}
+
+bool BandedPicture::Read(const std::string& file, int wantW, int wantH) {
+    Reset();
+    w_ = h_ = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in || wantH <= 0) return false;
     std::stringstream ss;
@@ -82,8 +93,6 @@ bool BandedPicture::Start(const std::string& file, int wantW, int wantH, long ba
         size_t at = 0, len = 0;
         if (!attr(tag, a, &at, &len).empty()) tag.erase(at, len);
     }
-    head_ = text.substr(0, open) + tag;
-    tail_ = text.substr(close);
     scale_ = float(wantH) / imgH_;
     int h = wantH;
     if (wantW > 0) {
@@ -92,10 +101,10 @@ bool BandedPicture::Start(const std::string& file, int wantW, int wantH, long ba
     }
     int w = int(std::ceil(imgW_ * scale_));
     if (w <= 0 || w > 16384 || h <= 0) return false;
-    rows_ = std::max(8, int(bandPixels / std::max(1, w)));
-    out_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!out_) return false;
-    row_ = 0;
+    head_ = text.substr(0, open) + tag;
+    tail_ = text.substr(close);
+    w_ = w;
+    h_ = h;
     return true;
 }
 
@@ -107,22 +116,7 @@ long BandedPicture::nextPixels() const {
 bool BandedPicture::Step() {
     if (!out_ || finished()) return out_ != nullptr;
     int rows = std::min(rows_, out_->h - row_);
-    // The band in the file's pixels, then in view box units.
-    float fileY = float(row_) / scale_, fileH = float(rows) / scale_;
-    float ky = vh_ / imgH_;
-    char a[256];
-    std::snprintf(a, sizeof a, " viewBox=\"%.9g %.9g %.9g %.9g\" width=\"%.9g\" height=\"%.9g\" preserveAspectRatio=\"none\"",
-                  vx_, vy_ + fileY * ky, vw_, fileH * ky, imgW_, fileH);
-    std::string band = head_ + a + tail_;
-    SDL_RWops* rw = SDL_RWFromConstMem(band.data(), int(band.size()));
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, out_->w, rows) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (!s) {
-        Reset();
-        return false;
-    }
-    SDL_Surface* c = s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    if (c != s) SDL_FreeSurface(s);
+    SDL_Surface* c = Rasterise(row_, rows);
     if (!c) {
         Reset();
         return false;
@@ -134,6 +128,33 @@ bool BandedPicture::Step() {
     SDL_FreeSurface(c);
     row_ += rows;
     return true;
+}
+
+SDL_Surface* BandedPicture::Rasterise(int row, int rows) const {
+    if (w_ <= 0 || rows <= 0 || row < 0 || row + rows > h_) return nullptr;
+    // The band in the file's pixels, then in view box units.
+    float fileY = float(row) / scale_, fileH = float(rows) / scale_;
+    float ky = vh_ / imgH_;
+    char a[256];
+    std::snprintf(a, sizeof a, " viewBox=\"%.9g %.9g %.9g %.9g\" width=\"%.9g\" height=\"%.9g\" preserveAspectRatio=\"none\"",
+                  vx_, vy_ + fileY * ky, vw_, fileH * ky, imgW_, fileH);
+    std::string band = head_ + a + tail_;
+    SDL_RWops* rw = SDL_RWFromConstMem(band.data(), int(band.size()));
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w_, rows) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!s) return nullptr;
+    SDL_Surface* c = s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (c != s) SDL_FreeSurface(s);
+    if (!c || (c->w == w_ && c->h == rows)) return c;
+    // A rounding off by a pixel: the band is given at its exact size.
+    SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w_, rows, 32, SDL_PIXELFORMAT_RGBA32);
+    if (exact) {
+        SDL_SetSurfaceBlendMode(c, SDL_BLENDMODE_NONE);
+        SDL_Rect src{0, 0, std::min(c->w, w_), std::min(c->h, rows)};
+        SDL_BlitSurface(c, &src, exact, nullptr);
+    }
+    SDL_FreeSurface(c);
+    return exact;
 }
 
 SDL_Surface* BandedPicture::Take() {

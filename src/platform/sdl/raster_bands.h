@@ -24,14 +24,20 @@ public:
     // The same within a box of `wantW` x `wantH` pixels, the aspect kept (as the SVG reader sizes a
     // picture asked for at both a width and a height).
     bool Start(const std::string& file, int wantW, int wantH, long bandPixels);
+    // Reads the picture for a height of `wantH` pixels (within `wantW` x `wantH` when wantW > 0)
+    // without rasterising any of it (false as for Start); then Rasterise gives any band of it.
+    bool Read(const std::string& file, int wantH) { return Read(file, 0, wantH); }
+    bool Read(const std::string& file, int wantW, int wantH);
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // Rows [row, row + rows) of the picture read, as a new RGBA32 surface (null when that failed).
+    SDL_Surface* Rasterise(int row, int rows) const;
     // Rasterises the next band. False when that failed (the picture is then given up).
     bool Step();
     bool finished() const { return out_ && row_ >= out_->h; }
     bool active() const { return out_ != nullptr; }
     // Pixels of the next band (for the cost of the next step).
     long nextPixels() const;
-    int width() const { return out_ ? out_->w : 0; }
-    int height() const { return out_ ? out_->h : 0; }
     // The finished picture (RGBA32); the caller owns it. Resets this object.
     SDL_Surface* Take();
     void Reset();
@@ -41,6 +47,7 @@ private:
     float vx_ = 0, vy_ = 0, vw_ = 0, vh_ = 0;  // the picture's view box
     float imgW_ = 0, imgH_ = 0;                // its size in the file's pixels
     float scale_ = 1;                          // file pixels to output pixels
+    int w_ = 0, h_ = 0;                        // the whole picture's size in output pixels
     SDL_Surface* out_ = nullptr;
     int row_ = 0, rows_ = 1;
 };

@@ -210,6 +210,7 @@ Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
     t.opaque = opaque;
     if (trim && uniform && (s->w > 4 || s->h > 4)) {
         t.opaque = true;
+        t.plain = true;
         // One colour all over (a plain cover): a few pixels of it draw the same at any size.
         SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
         if (!c) return t;
@@ -219,6 +220,7 @@ Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
         return t;
     }
     if (x1 < 0) {  // nothing visible: keep one transparent pixel
+        t.empty = true;
         x0 = y0 = 0;
         x1 = y1 = 0;
     } else {
@@ -254,11 +256,55 @@ struct TextureCache::Entry {
     int h = 0;
     size_t bytes = 0;
     long long lastUse = 0;
+    int srcY = 0, srcH = 0;
+    float top = 0, bottom = 1;
+    bool empty = false;
 };
+
+namespace {
+// The rows [r0, r1) of a picture `h` rows high that tile `tile` of `tiles` holds.
+void tileRows(int h, int tiles, int tile, int& r0, int& r1) {
+    r0 = int((long long)h * tile / tiles);
+    r1 = int((long long)h * (tile + 1) / tiles);
+}
+}  // namespace
+
+// Rasterises a picture (or one tile of it) at `want` pixels high and trims it. A tile is a band
+// of the picture's rows with one more row on each side where it has a neighbour, so that
+// filtering at its edges reads what the whole picture would give; only the band's own rows (those
+// of them that are visible) are drawn.
+static Trimmed rasteriseTrimmed(const std::string& file, int want, int tile, int tiles, bool trim) {
+    if (tiles <= 1) return TrimToVisible(loadSvg(file, 0, want), trim);
+    BandedPicture b;
+    if (!b.Read(file, want)) return {};
+    int r0 = 0, r1 = 0;
+    tileRows(want, tiles, tile, r0, r1);
+    int o0 = r0 > 0 ? 1 : 0, o1 = r1 < want ? 1 : 0;
+    int rows = r1 - r0 + o0 + o1;
+    Trimmed t = TrimToVisible(b.Rasterise(r0 - o0, rows), trim);
+    t.top = float(r0) / float(want);
+    t.bottom = float(r1) / float(want);
+    if (!t.surf || t.plain || t.empty) return t;
+    // The texture holds band rows [y0, y0 + h); of them, the band's own rows are drawn.
+    int y0 = int(std::lround(t.crop.y * float(rows)));
+    int from = std::max(y0, o0), to = std::min(y0 + t.surf->h, o0 + (r1 - r0));
+    if (to <= from) {
+        t.empty = true;
+        return t;
+    }
+    t.srcY = from - y0;
+    t.srcH = to - from;
+    t.top = float(r0 - o0 + from) / float(want);
+    t.bottom = float(r0 - o0 + to) / float(want);
+    t.crop.y = 0;
+    t.crop.h = 1;
+    return t;
+}
 
 static size_t surfaceBytes(const SDL_Surface* s) { return size_t(s->w) * size_t(s->h) * 4; }
 // How many bytes of finished pictures may wait for their upload before the workers pause.
 static constexpr size_t kAheadBytes = size_t(16) << 20;
+static constexpr size_t kSmallJobBytes = size_t(256) << 10;
 // Without threads, pictures of more than twice this many pixels are rasterised in bands of about
 // this many (a few milliseconds each in the browser).
 static constexpr long kBandPixels = 160000;
@@ -290,6 +336,7 @@ void TextureCache::BeginFrame() {
     uploads_ = 0;
     for (auto u = uploading_.begin(); u != uploading_.end();) {
         if (u->second.lastAsked < renders_ - 120) {
+            uploadingBytes_ -= surfaceBytes(u->second.pic.surf);
             SDL_DestroyTexture(u->second.tex);
             SDL_FreeSurface(u->second.pic.surf);
             ++generation_;
@@ -327,8 +374,7 @@ void TextureCache::Jobs::runOne(std::unique_lock<std::mutex>& lock) {
     queue.pop_front();
     busyBytes += job.bytes;
     lock.unlock();
-    SDL_Surface* raw = loadSvg(job.file, 0, job.want);
-    Trimmed pic = TrimToVisible(raw, job.trim);
+    Trimmed pic = rasteriseTrimmed(job.file, job.want, job.tile, job.tiles, job.trim);
     lock.lock();
     file(job, pic);
 }
@@ -421,6 +467,7 @@ void TextureCache::Clear() {
         SDL_FreeSurface(u.pic.surf);
     }
     uploading_.clear();
+    uploadingBytes_ = 0;
     for (auto& [k, v] : entries_)
         for (auto& e : v)
             if (e.tex) SDL_DestroyTexture(e.tex);
@@ -507,13 +554,38 @@ static int bucketFor(float px) {
     return std::min(4096, int(std::ceil(b)));
 }
 
-Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
-    if (p.rfind("dynamic:", 0) == 0) return {getDynamic(p.substr(8))};
+int TextureCache::wantFor(const Picture& p, float pxH) {
     int want = bucketFor(std::max(1.0f, pxH));
     float aspect = Aspect(p);
     if (aspect > 1 && want * aspect > 4096) want = int(4096 / aspect);
-    auto& list = entries_[p];
-    auto pic = [](const Entry& e) { return Pic{e.tex, e.crop, e.opaque, false}; };
+    return want;
+}
+
+int TextureCache::Tiles(const Picture& p, float pxH) {
+    if (!trim_ || p.rfind("dynamic:", 0) == 0 || failed_.count(p)) return 1;
+    int want = wantFor(p, pxH);
+    size_t bytes = size_t(float(want) * Aspect(p) + 1) * size_t(want) * 4;
+    if (bytes <= kTileBytes) return 1;
+    auto b = bandable_.find(p);
+    if (b == bandable_.end()) {
+        BandedPicture probe;
+        b = bandable_.emplace(p, probe.Read(AssetPath("art/" + p), 64)).first;
+    }
+    if (!b->second) return 1;
+    return int(std::min((bytes + kTileBytes - 1) / kTileBytes, size_t(std::max(1, want / 32))));
+}
+
+Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long long frame) {
+    if (p.rfind("dynamic:", 0) == 0) return {getDynamic(p.substr(8))};
+    int want = wantFor(p, pxH);
+    float aspect = Aspect(p);
+    tiles = std::max(1, tiles);
+    int r0 = 0, r1 = want;
+    if (tiles > 1) tileRows(want, tiles, tile, r0, r1);
+    const float top = float(r0) / float(want), bottom = float(r1) / float(want);
+    const std::string name = tiles > 1 ? p + "#" + std::to_string(tile) + "/" + std::to_string(tiles) : p;
+    auto& list = entries_[name];
+    auto pic = [](const Entry& e) { return Pic{e.tex, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom}; };
     // The smallest cached size at least as large as wanted serves (larger ones draw smaller well);
     // a picture is only rasterised again when it is wanted larger than ever before.
     Entry* best = nullptr;
@@ -527,7 +599,7 @@ Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
     if (async_) {
         // Rasterised on a worker, then uploaded a few rows at a time within each frame's budget;
         // until it is up, the largest smaller size (if any) stands in.
-        std::string key = p + "@" + std::to_string(want);
+        std::string key = name + "@" + std::to_string(want);
         auto up = uploading_.find(key);
         if (up == uploading_.end()) {
             bool claimed = false, failed = false;
@@ -547,8 +619,14 @@ Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
                     // NOTE: a finished picture that waits for room is not asked for again: a second
                     // copy would be rasterised for nothing and overwrite (and leak) the first.
                     jobs_->pending.insert(key);
-                    jobs_->queue.push_back({key, AssetPath("art/" + p), want, trim_,
-                                            size_t(float(want) * aspect + 1) * size_t(want) * 4});
+                    size_t w = size_t(float(want) * aspect + 1);
+                    Job job{key, AssetPath("art/" + p), want, tile, tiles, trim_, w * size_t(r1 - r0 + 2) * 4};
+                    // Small pictures go first: they take a moment and a frame may be waiting for them,
+                    // behind the tiles of a new level's backgrounds.
+                    if (job.bytes <= kSmallJobBytes)
+                        jobs_->queue.push_front(job);
+                    else
+                        jobs_->queue.push_back(job);
                     jobs_->cv.notify_one();
                 }
             }
@@ -558,12 +636,16 @@ Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
                 return {};
             }
             if (claimed) {
+                // Room first: pictures no longer in view go before the new one's texture is made.
+                uploadingBytes_ += surfaceBytes(got.surf);
+                evict(frame);
                 // Making the texture counts towards the frame's budget too.
                 auto t0 = std::chrono::steady_clock::now();
                 SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, got.surf->w,
                                                    got.surf->h);
                 uploadMs_ += std::max(1e-3, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                 if (!t) {
+                    uploadingBytes_ -= surfaceBytes(got.surf);
                     SDL_FreeSurface(got.surf);
                     return {};
                 }
@@ -579,6 +661,7 @@ Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
                 Upload u = up->second;
                 uploading_.erase(up);
                 size_t bytes = surfaceBytes(u.pic.surf);
+                uploadingBytes_ -= bytes;
                 SDL_FreeSurface(u.pic.surf);
                 return adopt(list, want, u.tex, u.pic, bytes, frame);
             }
@@ -586,13 +669,12 @@ Pic TextureCache::GetPic(const Picture& p, float pxH, long long frame) {
         Entry* stand = nullptr;
         for (auto& e : list)
             if (!stand || e.h > stand->h) stand = &e;
-        if (!stand) return Pic{nullptr, {0, 0, 1, 1}, false, true};
+        if (!stand) return Pic{nullptr, {0, 0, 1, 1}, false, true, false, 0, 0, top, bottom};
         stand->lastUse = frame;
         return pic(*stand);
     }
     auto t0 = std::chrono::steady_clock::now();
-    SDL_Surface* raw = loadSvg(AssetPath("art/" + p), 0, want);
-    Trimmed s = TrimToVisible(raw, trim_);
+    Trimmed s = rasteriseTrimmed(AssetPath("art/" + p), want, tile, tiles, trim_);
     if (!s.surf) {
         failed_.insert(p);
         LogError("picture art/" + p + " cannot be drawn: " + std::string(IMG_GetError()));
@@ -642,12 +724,12 @@ Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, cons
             ++it;
         }
     }
-    list.push_back(Entry{t, s.crop, s.opaque, want, bytes, frame});
+    list.push_back(Entry{t, s.crop, s.opaque, want, bytes, frame, s.srcY, s.srcH, s.top, s.bottom, s.empty});
     bytes_ += bytes;
     ++generation_;
     count_ = 0;
     for (auto& [k, v] : entries_) count_ += int(v.size());
-    Pic out{t, s.crop, s.opaque, false};
+    Pic out{t, s.crop, s.opaque, false, s.empty, s.srcY, s.srcH, s.top, s.bottom};
     evict(frame);
     return out;
 }
@@ -663,8 +745,9 @@ SDL_Texture* TextureCache::upload(const Trimmed& s) {
 
 void TextureCache::evict(long long frame) {
     // Pictures of levels no longer on screen go first; one level's pictures fit well within this.
+    // Pictures on their way up count too: they are in view soon.
     const size_t budget = size_t(24) << 20;
-    while (bytes_ > budget) {
+    while (bytes_ + uploadingBytes_ > budget) {
         Entry* oldest = nullptr;
         std::string key;
         for (auto& [k, v] : entries_)
@@ -868,13 +951,15 @@ void mix(unsigned long long& h, const void* data, size_t n) {
 }  // namespace
 
 void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, Color tint, const Picture* name) {
-    if (!pic.tex && !pic.missing) return;
+    if ((!pic.tex && !pic.missing) || pic.empty) return;
     Vec2 world[4] = {corners[0], corners[1], corners[2], corners[3]};
     cropCorners(world, pic.crop, u0 > u1);
     DrawCmd c;
     c.tex = pic.tex;
     c.opaque = pic.opaque;
     c.missing = pic.missing;
+    c.srcY = pic.srcY;
+    c.srcH = pic.srcH;
     for (int i = 0; i < 4; ++i) c.sp[i] = cam_.WorldToScreen(Vec3(world[i], 0));
     c.color = toColor(tint);
     // Corners: 0 bottom left, 1 bottom right, 2 top right, 3 top left (of the picture).
@@ -907,18 +992,24 @@ void Renderer::issue(const DrawCmd& c) {
     if (!c.tex) return;
     // Fully opaque pictures drawn untinted replace what is beneath: no blending needed.
     SDL_SetTextureBlendMode(c.tex, c.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // A tile draws only its own rows of its texture.
+    int tw = 0, th = 0;
+    if (c.srcH > 0) SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{0, c.srcY, tw, c.srcH};
+    const SDL_Rect* from = c.srcH > 0 && th > 0 ? &src : nullptr;
     if (c.rect) {
         SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
         SDL_SetTextureAlphaMod(c.tex, c.color.a);
         if (std::fabs(c.angle) < 0.01f && !c.flipH)
-            SDL_RenderCopyF(r_, c.tex, nullptr, &c.dst);
+            SDL_RenderCopyF(r_, c.tex, from, &c.dst);
         else
-            SDL_RenderCopyExF(r_, c.tex, nullptr, &c.dst, c.angle, nullptr, c.flipH ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            SDL_RenderCopyExF(r_, c.tex, from, &c.dst, c.angle, nullptr, c.flipH ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         return;
     }
     SDL_Vertex vx[4];
     const float us[4] = {c.u0, c.u1, c.u1, c.u0};
-    const float vs[4] = {1, 1, 0, 0};
+    float v0 = from ? float(c.srcY) / float(th) : 0, v1 = from ? float(c.srcY + c.srcH) / float(th) : 1;
+    const float vs[4] = {v1, v1, v0, v0};
     for (int i = 0; i < 4; ++i) {
         vx[i].position = {c.sp[i].x, c.sp[i].y};
         vx[i].color = c.color;
@@ -934,14 +1025,35 @@ void Renderer::Replay(const std::vector<DrawCmd>& cmds) {
     for (const DrawCmd& c : cmds) issue(c);
 }
 
+long Renderer::coverFrom(size_t last, bool untinted) const {
+    const float w = float(cam_.width), h = float(cam_.height);
+    auto tinted = [untinted](const SDL_Color& k) {
+        // Untinted: drawn as it is. Otherwise a see-through black.
+        return untinted ? k.a == 255 : k.a != 255 && !k.r && !k.g && !k.b;
+    };
+    const DrawCmd& c = cmds_[last];
+    if (!c.tex || !c.opaque || !tinted(c.color)) return -1;
+    if (c.tiles <= 1) return coversScreen(c.sp, w, h) ? long(last) : -1;
+    // A tiled picture: all its tiles in turn, each opaque and drawn alike.
+    if (c.tile != c.tiles - 1 || last + 1 < size_t(c.tiles)) return -1;
+    size_t first = last + 1 - size_t(c.tiles);
+    for (size_t j = first; j < last; ++j) {
+        const DrawCmd& d = cmds_[j];
+        if (!d.tex || !d.opaque || d.tiles != c.tiles || d.tile != int(j - first) ||
+            std::memcmp(&d.color, &c.color, sizeof c.color) != 0 || std::memcmp(d.whole, c.whole, sizeof c.whole) != 0)
+            return -1;
+    }
+    return coversScreen(c.whole, w, h) ? long(first) : -1;
+}
+
 void Renderer::finishFrame() {
     // A fully opaque, untinted picture over the whole screen hides everything drawn before it.
     float w = float(cam_.width), h = float(cam_.height);
     first_ = 0;
     for (size_t i = cmds_.size(); i-- > 0;) {
-        const DrawCmd& c = cmds_[i];
-        if (c.tex && c.opaque && c.color.a == 255 && coversScreen(c.sp, w, h)) {
-            first_ = i;
+        long from = coverFrom(i, true);
+        if (from >= 0) {
+            first_ = size_t(from);
             break;
         }
     }
@@ -950,18 +1062,16 @@ void Renderer::finishFrame() {
     // of blended pixels. (Not for the software renderer, so that screenshots stay as they were.)
     if (!software_)
         for (size_t i = cmds_.size(); i-- > first_;) {
-            DrawCmd& c = cmds_[i];
-            if (!c.tex || !c.opaque || c.color.a == 255 || c.color.r || c.color.g || c.color.b ||
-                !coversScreen(c.sp, w, h))
-                continue;
-            int keep = 255 - c.color.a;
-            for (size_t j = first_; j < i; ++j) {
+            long from = coverFrom(i, false);
+            if (from < long(first_)) continue;
+            int keep = 255 - cmds_[i].color.a;
+            for (size_t j = first_; j < size_t(from); ++j) {
                 SDL_Color& d = cmds_[j].color;
                 d.r = Uint8((d.r * keep + 127) / 255);
                 d.g = Uint8((d.g * keep + 127) / 255);
                 d.b = Uint8((d.b * keep + 127) / 255);
             }
-            c.tex = nullptr;  // drawn by darkening what is beneath
+            for (size_t j = size_t(from); j <= i; ++j) cmds_[j].tex = nullptr;  // drawn by darkening what is beneath
             break;
         }
     frame_ = {};
@@ -1055,9 +1165,28 @@ void Renderer::Prepare(Scene& scene) {
                 float need = std::max(pxH, aspect > 0 ? pxW / aspect : pxW);
                 if (need < 0.5f) break;
                 need = std::min(need, 2.0f * float(cam_.height));  // nothing needs more than twice the screen
-                Pic pic = cache_.GetPic(s->picture, need, frame);
-                if (it.kind == Kind::Warm) break;
-                quad(pic, c, s->flipX ? 1.0f : 0.0f, s->flipX ? 0.0f : 1.0f, s->tint, &s->picture);
+                int tiles = cache_.Tiles(s->picture, need);
+                for (int t = 0; t < tiles; ++t) {
+                    Pic pic = cache_.GetTile(s->picture, need, t, tiles, frame);
+                    if (it.kind == Kind::Warm) continue;
+                    size_t at = cmds_.size();
+                    if (tiles == 1) {
+                        quad(pic, c, s->flipX ? 1.0f : 0.0f, s->flipX ? 0.0f : 1.0f, s->tint, &s->picture);
+                        continue;
+                    }
+                    // A tile: the band of the picture between its top and bottom (corners 3 and 2
+                    // are the picture's top, 0 and 1 its bottom).
+                    auto along = [](Vec2 top, Vec2 bottom, float f) { return top + (bottom - top) * f; };
+                    Vec2 tc[4] = {along(c[3], c[0], pic.bottom), along(c[2], c[1], pic.bottom),
+                                  along(c[2], c[1], pic.top), along(c[3], c[0], pic.top)};
+                    quad(pic, tc, s->flipX ? 1.0f : 0.0f, s->flipX ? 0.0f : 1.0f, s->tint, &s->picture);
+                    if (cmds_.size() > at) {
+                        DrawCmd& d = cmds_.back();
+                        d.tile = t;
+                        d.tiles = tiles;
+                        for (int k = 0; k < 4; ++k) d.whole[k] = cam_.WorldToScreen(Vec3(c[k], 0));
+                    }
+                }
                 break;
             }
             case Kind::Label: {

@@ -25,6 +25,12 @@ struct Trimmed {
     SDL_Surface* surf = nullptr;
     SDL_FRect crop{0, 0, 1, 1};
     bool opaque = false;  // every pixel fully opaque: drawn without blending
+    bool plain = false;   // one colour all over: kept as a few pixels of it
+    bool empty = false;   // nothing visible
+    // A tile of a big picture: the rows of `surf` to draw (srcH 0: all of them), and the part of
+    // the picture's height they show (from the top).
+    int srcY = 0, srcH = 0;
+    float top = 0, bottom = 1;
 };
 // Trims an RGBA32 surface to the bounds of its pixels that are not fully transparent, keeping one
 // transparent pixel around them so that filtering at the edges samples what it sampled before.
@@ -32,12 +38,20 @@ struct Trimmed {
 // finds out whether the picture is fully opaque.
 Trimmed TrimToVisible(SDL_Surface* s, bool trim = true);
 
+// Pictures bigger than this on screen are rasterised and kept as tiles, bands of rows of the
+// picture, each a texture of its own: no copy of the whole picture is ever held on its way to
+// the renderer, and no frame makes one big texture.
+constexpr size_t kTileBytes = size_t(4) << 20;
+
 // One picture as the cache hands it out for drawing.
 struct Pic {
     SDL_Texture* tex = nullptr;  // null: not ready yet (or it cannot be drawn)
     SDL_FRect crop{0, 0, 1, 1};
     bool opaque = false;
     bool missing = false;        // not ready yet: being rasterised, nothing stands in for it
+    bool empty = false;          // nothing of it is visible: nothing is drawn
+    int srcY = 0, srcH = 0;      // the rows of the texture to draw (srcH 0: all of them)
+    float top = 0, bottom = 1;   // a tile: the part of the picture's height it shows (from the top)
 };
 
 class TextureCache {
@@ -45,7 +59,11 @@ public:
     explicit TextureCache(SDL_Renderer* r);
     ~TextureCache();
     // The picture rasterised for a drawn height of pxH pixels (sizes come in steps of 1.25).
-    Pic GetPic(const Picture& p, float pxH, long long frame);
+    Pic GetPic(const Picture& p, float pxH, long long frame) { return GetTile(p, pxH, 0, 1, frame); }
+    // How many tiles the picture is kept as at that height (1: whole).
+    int Tiles(const Picture& p, float pxH);
+    // Tile `tile` of `tiles` (from the top) of the picture at that height.
+    Pic GetTile(const Picture& p, float pxH, int tile, int tiles, long long frame);
     SDL_Texture* Get(const Picture& p, float pxH, long long frame) { return GetPic(p, pxH, frame).tex; }
     float Aspect(const Picture& p);  // width / height
     SDL_Texture* White();
@@ -90,8 +108,11 @@ private:
         long long lastAsked = 0;  // BeginFrame count
     };
     SDL_Texture* upload(const Trimmed& t);
+    int wantFor(const Picture& p, float pxH);
+    std::map<std::string, bool> bandable_;  // big pictures: whether they can be rasterised in bands
     bool advance(Upload& u);  // uploads what fits this frame; true when the picture is all up
     Pic adopt(std::vector<Entry>& list, int want, SDL_Texture* t, const Trimmed& s, size_t bytes, long long frame);
+    size_t uploadingBytes_ = 0;  // pictures on their way up (their textures are made already)
     std::map<std::string, Upload> uploading_;
     struct DynTex {
         SDL_Texture* tex = nullptr;
@@ -121,6 +142,7 @@ private:
     struct Job {
         std::string key, file;
         int want = 0;
+        int tile = 0, tiles = 1;
         bool trim = true;
         size_t bytes = 0;  // the size of the finished picture, reckoned from its proportions
     };
@@ -168,6 +190,10 @@ struct DrawCmd {
     float angle = 0;
     bool flipH = false;
     float u0 = 0, u1 = 1;
+    int srcY = 0, srcH = 0;  // the rows of the texture drawn (srcH 0: all)
+    // A tile of a big picture: its number and count, and the whole picture's screen corners.
+    int tile = 0, tiles = 1;
+    Vec2 whole[4];
     bool opaque = false;   // the texture is fully opaque (drawn without blending when untinted)
     bool missing = false;  // a picture that is not ready yet: nothing is drawn for it
 };
@@ -204,6 +230,9 @@ public:
 private:
     void collect(Scene& scene, std::vector<Item>& items);
     void quad(const Pic& pic, const Vec2 world[4], float u0, float u1, Color tint, const Picture* name = nullptr);
+    // Index of the first command of the picture whose last command is `last` (a tiled picture
+    // spans several), when all of it is fully opaque and covers the whole screen; else -1.
+    long coverFrom(size_t last, bool untinted) const;
     void issue(const DrawCmd& c);
     void finishFrame();
     std::vector<DrawCmd>* record_ = nullptr;
