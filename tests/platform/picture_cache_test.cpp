@@ -2,6 +2,8 @@
 // megabytes a frame, and what waits for its turn is neither rasterised twice nor lost.
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "platform/builder.h"
 #include "platform/scene.h"
 #include "platform/sdl/backend.h"
-#include "platform/sdl/raster_bands.h"
 #include "platform/sdl/render.h"
 #include "support/harness.h"
 
@@ -157,51 +158,58 @@ TEST_F(PictureCacheTest, TheFadersPictureIsAPlainOpaqueCover) {
 }
 
 // A big picture is kept as tiles: put back together at their places (each its own rows, its
-// columns where its crop says), they are the whole picture.
+// columns where its crop says), they are the picture as a whole rasterisation gives it.
 TEST_F(PictureCacheTest, TilesPutTogetherAreTheWholePicture) {
-    const eng::Picture pic = "sto/bg.svg";
-    const int h = 1100;  // rasterised 1111 rows high (sizes go in steps of 1.25)
-    eng::sdl::TextureCache cache(renderer);
-    cache.SetTrim(true);
-    int tiles = cache.Tiles(pic, h);
-    ASSERT_GT(tiles, 1);
-    EXPECT_EQ(cache.Tiles(pic, 200), 1);  // small enough to be kept whole
-    eng::sdl::BandedPicture whole;
-    ASSERT_TRUE(whole.Read(eng::AssetPath("art/" + pic), 1111));
-    int H = whole.height(), W = whole.width();
-    SDL_Surface* ref = whole.Rasterise(0, H);
-    ASSERT_NE(ref, nullptr);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(out);
-    eng::sdl::TextureCache tc(r);
-    tc.SetTrim(true);
-    ASSERT_EQ(tc.Tiles(pic, h), tiles);
-    float last = 0;
-    for (int t = 0; t < tiles; ++t) {
-        eng::sdl::Pic p = tc.GetTile(pic, h, t, tiles, 1);
-        ASSERT_NE(p.tex, nullptr);
-        EXPECT_FLOAT_EQ(p.top, last);  // the tiles meet, top to bottom
-        last = p.bottom;
-        int tw = 0, th = 0;
-        SDL_QueryTexture(p.tex, nullptr, nullptr, &tw, &th);
-        int rows = p.srcH > 0 ? p.srcH : th;
-        EXPECT_EQ(rows, int(std::lround((p.bottom - p.top) * float(H))));
-        SDL_Rect src{0, p.srcY, tw, rows};
-        SDL_Rect dst{int(std::lround(p.crop.x * float(W))), int(std::lround(p.top * float(H))), tw, rows};
-        SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(r, p.tex, &src, &dst);
+    // Drawn 1100 and 800 pixels high: rasterised 1111 and 889 high (sizes go in steps of 1.25);
+    // the car's whole rasterisation has a row more than asked for.
+    struct Case {
+        eng::Picture pic;
+        float h;
+        int want;
+    } cases[] = {{"sto/bg.svg", 1100, 1111}, {"car/bubble_body.svg", 800, 889}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pic);
+        SDL_RWops* rw = SDL_RWFromFile(eng::AssetPath("art/" + c.pic).c_str(), "rb");
+        SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, 0, c.want);
+        SDL_RWclose(rw);
+        ASSERT_NE(raw, nullptr);
+        SDL_Surface* ref = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        int W = ref->w, H = ref->h;
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(out);
+        eng::sdl::TextureCache tc(r);
+        tc.SetTrim(true);
+        int tiles = tc.Tiles(c.pic, c.h);
+        ASSERT_GT(tiles, 1);
+        EXPECT_EQ(tc.Tiles(c.pic, 200), 1);  // small enough to be kept whole
+        float last = 0;
+        for (int t = 0; t < tiles; ++t) {
+            eng::sdl::Pic p = tc.GetTile(c.pic, c.h, t, tiles, 1);
+            ASSERT_NE(p.tex, nullptr);
+            int tw = 0, th = 0;
+            SDL_QueryTexture(p.tex, nullptr, nullptr, &tw, &th);
+            int rows = p.srcH > 0 ? p.srcH : th;
+            EXPECT_GE(p.top, last);  // in turn, top to bottom, none over another
+            EXPECT_GT(p.bottom, p.top);
+            last = p.bottom;
+            EXPECT_EQ(rows, int(std::lround((p.bottom - p.top) * float(H))));
+            SDL_Rect src{0, p.srcY, tw, rows};
+            SDL_Rect dst{int(std::lround(p.crop.x * float(W))), int(std::lround(p.top * float(H))), tw, rows};
+            SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(r, p.tex, &src, &dst);
+        }
+        SDL_RenderPresent(r);
+        long diff = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W * 4; ++x)
+                diff += std::abs(int(static_cast<Uint8*>(ref->pixels)[y * ref->pitch + x]) -
+                                 int(static_cast<Uint8*>(out->pixels)[y * out->pitch + x]));
+        EXPECT_LT(double(diff) / (double(W) * H * 4), 0.02);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(out);
+        SDL_FreeSurface(ref);
     }
-    EXPECT_FLOAT_EQ(last, 1);
-    SDL_RenderPresent(r);
-    long diff = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W * 4; ++x)
-            diff += std::abs(int(static_cast<Uint8*>(ref->pixels)[y * ref->pitch + x]) -
-                             int(static_cast<Uint8*>(out->pixels)[y * out->pitch + x]));
-    EXPECT_LT(double(diff) / (double(W) * H * 4), 0.3);  // as bands are (antialiasing at their borders)
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(out);
-    SDL_FreeSurface(ref);
 }
 
 // An opaque cover kept as tiles still hides what is drawn beneath it; the tiles cover the screen

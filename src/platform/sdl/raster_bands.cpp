@@ -94,11 +94,10 @@ bool BandedPicture::Read(const std::string& file, int wantW, int wantH) {
         if (!attr(tag, a, &at, &len).empty()) tag.erase(at, len);
     }
     scale_ = float(wantH) / imgH_;
-    int h = wantH;
-    if (wantW > 0) {
-        scale_ = std::min(scale_, float(wantW) / imgW_);
-        h = int(std::ceil(imgH_ * scale_));
-    }
+    if (wantW > 0) scale_ = std::min(scale_, float(wantW) / imgW_);
+    // As a whole rasterisation reckons the size (in floats, rounded up: sometimes a row more than
+    // was asked for).
+    int h = int(std::ceil(imgH_ * scale_));
     int w = int(std::ceil(imgW_ * scale_));
     if (w <= 0 || w > 16384 || h <= 0) return false;
     head_ = text.substr(0, open) + tag;

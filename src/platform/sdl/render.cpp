@@ -277,13 +277,15 @@ static Trimmed rasteriseTrimmed(const std::string& file, int want, int tile, int
     if (tiles <= 1) return TrimToVisible(loadSvg(file, 0, want), trim);
     BandedPicture b;
     if (!b.Read(file, want)) return {};
+    // The tiles share the rows of the picture as a whole rasterisation gives them.
+    const int H = b.height();
     int r0 = 0, r1 = 0;
-    tileRows(want, tiles, tile, r0, r1);
-    int o0 = r0 > 0 ? 1 : 0, o1 = r1 < want ? 1 : 0;
+    tileRows(H, tiles, tile, r0, r1);
+    int o0 = r0 > 0 ? 1 : 0, o1 = r1 < H ? 1 : 0;
     int rows = r1 - r0 + o0 + o1;
     Trimmed t = TrimToVisible(b.Rasterise(r0 - o0, rows), trim);
-    t.top = float(r0) / float(want);
-    t.bottom = float(r1) / float(want);
+    t.top = float(r0) / float(H);
+    t.bottom = float(r1) / float(H);
     if (!t.surf || t.plain || t.empty) return t;
     // The texture holds band rows [y0, y0 + h); of them, the band's own rows are drawn.
     int y0 = int(std::lround(t.crop.y * float(rows)));
@@ -294,8 +296,8 @@ static Trimmed rasteriseTrimmed(const std::string& file, int want, int tile, int
     }
     t.srcY = from - y0;
     t.srcH = to - from;
-    t.top = float(r0 - o0 + from) / float(want);
-    t.bottom = float(r0 - o0 + to) / float(want);
+    t.top = float(r0 - o0 + from) / float(H);
+    t.bottom = float(r0 - o0 + to) / float(H);
     t.crop.y = 0;
     t.crop.h = 1;
     return t;
