@@ -46,11 +46,13 @@ struct Sample {
     int uploads = 0;
     double uploadMs = 0;
     double sinceLast = 0;  // since the last presented frame (ms)
+    double stepMs = 0;     // of `ms`: the game's step (a level switch builds the new level here)
 };
 
 struct LevelFigures {
     std::string name;
     std::vector<Sample> steady, change;
+    double worstLeaving = 0, worstEntering = 0;  // of `change`: frames of the level left, of this one
     double floorMs = 0;
     long long held = 0, missingShown = 0;
 };
@@ -100,10 +102,13 @@ public:
         auto t0 = Clock::now();
         rt_.backend.PumpEvents(rt_.current());
         float dt = rt_.backend.FrameTime();
+        auto t1 = Clock::now();
         if (!rt_.HoldsNewScene()) rt_.Frame(dt);
+        double step = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
         rt_.Render();
         Sample s;
         s.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        s.stepMs = step;
         const auto& st = rt_.backend.stats();
         s.screens = st.screens;
         s.calls = st.calls;
@@ -150,12 +155,19 @@ public:
         while ((level() != lvl || fading()) && Clock::now() - t0 < std::chrono::seconds(10)) {
             Sample s = frame();
             if (verbose)
-                std::printf("  switch frame %.1f ms, %.2f screens, %d calls, %s, %d uploads (%.1f ms), %.1f ms since the last shown\n",
-                            s.ms, s.screens, s.calls, s.presented ? "shown" : s.held ? "held" : "same", s.uploads,
+                std::printf("  switch frame %.1f ms (game step %.1f ms), %.2f screens, %d calls, %s, %d uploads (%.1f ms), "
+                            "%.1f ms since the last shown\n",
+                            s.ms, s.stepMs, s.screens, s.calls, s.presented ? "shown" : s.held ? "held" : "same", s.uploads,
                             s.uploadMs, s.sinceLast);
-            if (s.presented) f.change.push_back(s);
+            if (s.presented) {
+                f.change.push_back(s);
+                double& worst = level() == lvl ? f.worstEntering : f.worstLeaving;
+                worst = std::max(worst, s.ms);
+            }
         }
+        size_t entered = f.change.size();
         run(settle, &f.change);
+        for (size_t i = entered; i < f.change.size(); ++i) f.worstEntering = std::max(f.worstEntering, f.change[i].ms);
         run(seconds, &f.steady);
         f.floorMs = rt_.backend.BenchPresentFloor(20);
         frame();
@@ -266,9 +278,10 @@ int main(int argc, char** argv) {
     } else {
         tour.run(2.0, nullptr);
         std::printf("| level | median frame (ms) | floor (ms) | ratio | worst frame (ms) | worst switch frame (ms) | "
-                    "switch / median | screens drawn | draw calls | unchanged frames | held | shown unready |\n");
-        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-        double worstRatio = 0;
+                    "switch / median | leaving / median left | entering / median | screens drawn | draw calls | "
+                    "unchanged frames | held | shown unready |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        double worstRatio = 0, worstHitch = 0, lastMedian = 0;
         for (auto& l : levels) {
             // The start screen opens behind its white cover for 2.5 s: its own frames come after.
             LevelFigures f = tour.visit(LevelFromName(l), seconds, l == "Start" ? 3.0 : 1.5);
@@ -286,15 +299,22 @@ int main(int argc, char** argv) {
             double med = median(ms);
             double ratio = med > 0 ? worstChange / med : 0;
             worstRatio = std::max(worstRatio, ratio);
-            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.2f | %.0f | %d / %zu | %lld | %lld |\n",
+            // Frames that still show the level left are set against that level's own median.
+            double left = lastMedian > 0 ? lastMedian : med;
+            double leaving = left > 0 ? f.worstLeaving / left : 0, entering = med > 0 ? f.worstEntering / med : 0;
+            worstHitch = std::max({worstHitch, leaving, entering});
+            lastMedian = med;
+            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.0f | %d / %zu | %lld | %lld |\n",
                         f.name.c_str(), med, f.floorMs, f.floorMs > 0 ? med / f.floorMs : 0, worst, worstChange, ratio,
-                        median(scr), median(calls), unchanged, f.steady.size(), f.held, f.missingShown);
+                        leaving, entering, median(scr), median(calls), unchanged, f.steady.size(), f.held, f.missingShown);
             std::fflush(stdout);
         }
         const auto& st = rt.backend.stats();
         std::printf("\npeak memory (resident): %.0f MB; frames presented %lld, held for pictures %lld, "
-                    "presented with a picture in view not ready %lld; worst switch frame / median %.2f\n",
-                    double(peakKB()) / 1024.0, st.presentedFrames, st.heldFrames, st.missingShownFrames, worstRatio);
+                    "presented with a picture in view not ready %lld; worst switch frame / median %.2f; worst switch "
+                    "frame / the median of the level it shows %.2f\n",
+                    double(peakKB()) / 1024.0, st.presentedFrames, st.heldFrames, st.missingShownFrames, worstRatio,
+                    worstHitch);
         if (st.missingShownFrames > 0) code = 3;
     }
     rt.backend.Shutdown();

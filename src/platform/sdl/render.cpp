@@ -18,6 +18,12 @@
 #include <sstream>
 #include <unordered_map>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "platform/builder.h"
 #include "platform/components.h"
 #include "platform/sdl/raster.h"
@@ -391,6 +397,16 @@ void TextureCache::Jobs::file(const Job& job, Trimmed pic) {
     slot = {pic, frameNow};
 }
 
+// The workers yield to the frame: a software GL driver draws on threads of its own, and a
+// frame that waits for cores busy rasterising the next level's pictures is a hitch the child
+// sees, while the pictures only keep the fader's cover on a little longer.
+static void lowerPriority() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // On Linux a nice value belongs to the thread.
+    if (setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10) != 0) LogWarning("picture workers keep their priority");
+#endif
+}
+
 void TextureCache::SetAsync(bool on) {
     async_ = on;
     // Without threads the queue is worked through on the main thread, a slice a frame (RunJobs).
@@ -398,6 +414,7 @@ void TextureCache::SetAsync(bool on) {
     unsigned n = std::max(1u, std::min(3u, std::thread::hardware_concurrency() - 1));
     for (unsigned i = 0; i < n; ++i)
         jobs_->workers.emplace_back([j = jobs_.get()] {
+            lowerPriority();
             std::unique_lock<std::mutex> lock(j->mu);
             for (;;) {
                 j->cv.wait(lock, [j] { return j->stop || j->mayStart(); });
