@@ -581,7 +581,9 @@ int TextureCache::wantFor(const Picture& p, float pxH) {
 }
 
 int TextureCache::Tiles(const Picture& p, float pxH) {
-    if (!trim_ || p.rfind("dynamic:", 0) == 0 || failed_.count(p)) return 1;
+    // NOTE: the build without threads keeps big pictures whole: it rasterises them a band of rows
+    // at a time into one picture of their own (RunJobs).
+    if (!kThreads || !trim_ || p.rfind("dynamic:", 0) == 0 || failed_.count(p)) return 1;
     int want = wantFor(p, pxH);
     size_t bytes = size_t(float(want) * Aspect(p) + 1) * size_t(want) * 4;
     if (bytes <= kTileBytes) return 1;
