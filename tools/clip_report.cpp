@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     }
     if (bands) {
         // The tunes' spectra in octave bands (dB of each band's share), and how far apart the
-        // town tunes (5-11) are: the mean absolute difference of their bands, pair by pair.
+        // town tunes (5-11) are, pair by pair: the mean and the largest absolute difference of
+        // their bands, and how many bands differ by 6 dB or more.
         const double lo[] = {62.5, 125, 250, 500, 1000, 2000, 4000, 8000};
         std::vector<std::vector<double>> spec;
         for (int t = 0; t < 12; ++t) {
@@ -50,11 +51,17 @@ int main(int argc, char** argv) {
         double least = 1e9;
         for (int a = 5; a < 12; ++a)
             for (int b = a + 1; b < 12; ++b) {
-                double d = 0;
-                for (size_t k = 0; k < spec[size_t(a)].size(); ++k)
-                    d += std::fabs(spec[size_t(a)][k] - spec[size_t(b)][k]);
+                double d = 0, most = 0;
+                int apart = 0;
+                for (size_t k = 0; k < spec[size_t(a)].size(); ++k) {
+                    double x = std::fabs(spec[size_t(a)][k] - spec[size_t(b)][k]);
+                    d += x;
+                    most = std::max(most, x);
+                    apart += x >= 6.0;
+                }
                 d /= double(spec[size_t(a)].size());
-                std::printf("music_%02d ~ music_%02d: %.1f dB\n", a, b, d);
+                std::printf("music_%02d ~ music_%02d: mean %.1f dB, largest %.1f dB, %d bands 6 dB or more apart\n",
+                            a, b, d, most, apart);
                 least = std::min(least, d);
             }
         std::printf("closest town tunes: %.1f dB apart\n", least);

@@ -155,6 +155,36 @@ TEST(SynthClips, TunesEndOnAFillAndTheTownTunesHaveTheirOwnBands) {
     }
 }
 
+// Three town tunes that a child hears as three different places: each has its own register,
+// timbres and drum kit, so their spectra differ clearly. Measured in octave bands (62.5 Hz to
+// 16 kHz, each band's share of the tune's energy in dB): every pair differs by 6 dB or more in
+// at least three bands, and by 5 dB or more on average over the eight.
+TEST(SynthClips, TheTownTunesFiveSevenAndNineSoundLikeThreePlaces) {
+    LoadGameRecipes();
+    auto spectrum = [](const char* name) {
+        std::vector<double> b;
+        for (double f = 62.5; f < 16000; f *= 2)
+            b.push_back(10 * std::log10(std::max(
+                                 1e-9, synth::BandShare(synth::Clip(name)->samples, synth::kSampleRate, f, 2 * f))));
+        return b;
+    };
+    const char* tunes[] = {"music_05", "music_07", "music_09"};
+    std::vector<std::vector<double>> spec;
+    for (const char* t : tunes) spec.push_back(spectrum(t));
+    for (size_t a = 0; a < 3; ++a)
+        for (size_t b = a + 1; b < 3; ++b) {
+            int apart = 0;
+            double mean = 0;
+            for (size_t k = 0; k < spec[a].size(); ++k) {
+                double d = std::fabs(spec[a][k] - spec[b][k]);
+                apart += d >= 6.0;
+                mean += d / double(spec[a].size());
+            }
+            EXPECT_GE(apart, 3) << tunes[a] << " ~ " << tunes[b];
+            EXPECT_GE(mean, 5.0) << tunes[a] << " ~ " << tunes[b];
+        }
+}
+
 TEST(SynthRender, AFillReplacesTheLastStepsOfItsInstrument) {
     // One bar of four steps at 60 beats a minute (a second a beat): the pattern plays a hit on
     // every beat, the fill silences the last two.

@@ -896,6 +896,11 @@ void finish(const Recipe& R, std::vector<float>& s, const std::string& file) {
         limit(s, kClipCeiling, R.loop);
     }
     removeMean(s, R.loop);
+    // Taking the mean away may lift a limited peak a hair past the ceiling.
+    float after = 0;
+    for (float v : s) after = std::max(after, std::fabs(v));
+    if (after > kClipCeiling)
+        for (float& v : s) v *= kClipCeiling / after;
 }
 
 // A small, soft room: four damped combs into two all-passes. A loop is run round three times so
