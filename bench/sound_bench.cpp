@@ -33,7 +33,7 @@ BENCHMARK(BM_RenderTune)->Arg(0)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)
 void BM_MixBuffer(benchmark::State& state) {
     std::string error;
     if (synth::Names().empty() &&
-        !synth::LoadRecipes(std::string(CCT_SOURCE_ASSETS) + "/sound", error, false))
+        !synth::LoadRecipes(std::string(CCT_SOURCE_ASSETS) + "/sound", error, synth::TuneRendering::Now))
         state.SkipWithError(error.c_str());
     eng::Mixer m(eng::kMasterGain);
     // A tune, two looping effects, two clicks and the voice: every source of the sound service.

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
             dir = argv[i];
     }
     std::string error;
-    if (!synth::LoadRecipes(dir, error, false)) {
+    if (!synth::LoadRecipes(dir, error, synth::TuneRendering::Now)) {
         std::fprintf(stderr, "[error] %s\n", error.c_str());
         return 1;
     }

@@ -72,26 +72,13 @@ void leave() {
     EM_ASM({ if (Module.cctLeft) Module.cctLeft($0); }, eng::App().quitCode);
 }
 
-// Without threads a tune renders on the main thread when first needed, which would hold a frame
-// of the next level switch for up to a few hundred milliseconds. The logo needs no music: while it
-// shows, one tune a frame is rendered ahead, so every level finds its music ready.
-void warmTunes() {
-    static std::vector<std::string> tunes;
-    static size_t next = 0;
-    static bool listed = false;
-    if (eng::kThreads || g_rt->game() || !g_drawn) return;
-    if (!listed) {
-        listed = true;
-        for (const std::string& n : synth::Names())
-            if (n.rfind("music_", 0) == 0) tunes.push_back(n);
-    }
-    while (next < tunes.size()) {
-        const eng::AudioClip* c = synth::Find(tunes[next++]);
-        if (c && !synth::IsReady(c)) {
-            synth::Prefetch(c);
-            return;
-        }
-    }
+// Without threads a tune is rendered on the main thread in slices: the game's frame step gives
+// it a few milliseconds, and what is left of a frame's budget after the frame's own work goes to
+// it as well, so a level's music is ready soon after the level asks for it and no frame is held.
+void renderTunes(double frameStartMs) {
+    if (eng::kThreads) return;
+    double left = 12.0 - (emscripten_get_now() - frameStartMs);
+    if (left > 1.0) synth::Pump(left / 1000.0);
 }
 
 void frame() {
@@ -112,7 +99,7 @@ void frame() {
         return;
     }
     g_rt->Render();
-    warmTunes();  // counted in the frame's work
+    renderTunes(t0);  // counted in the frame's work
     g_workMs = emscripten_get_now() - t0;
     if (g_frames.size() < 100000) g_frames.push_back(g_workMs);
     if (!g_drawn) {

@@ -14,6 +14,11 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// The part of a frame a tune being rendered in slices may take (builds without threads).
+constexpr double kTuneSliceSeconds = 0.004;
+}  // namespace
+
 std::string FindAssets() {
     auto ok = [](const fs::path& p) { return fs::is_directory(p / "art"); };
     if (const char* env = std::getenv("CCT_ASSETS"); env && *env && ok(env)) return env;
@@ -108,6 +113,8 @@ void Runtime::Frame(float dt) {
     scene->camera.width = backend.width();
     scene->camera.height = backend.height();
     scene->Step(dt);
+    // Without threads a tune asked for renders here, a slice a frame (elsewhere a worker does).
+    synth::Pump(kTuneSliceSeconds);
     int want = eng::App().sceneRequested;
     if (want >= 0) {
         eng::App().sceneRequested = -1;

@@ -44,7 +44,8 @@ C_Sound* BuildSound(eng::SceneObject* root) {
     // here, rendering each tune only when it is first played.
     if (synth::Names().empty()) {
         std::string error;
-        if (!synth::LoadRecipes(eng::AssetPath("sound"), error, false)) eng::LogError("Sound: " + error);
+        if (!synth::LoadRecipes(eng::AssetPath("sound"), error, synth::TuneRendering::Now))
+            eng::LogError("Sound: " + error);
     }
     sound->ma_clipBG = Clips("music_%02d", 12, false);
     sound->ma_clipClick = Clips("click_%d", 10, true);

@@ -17,7 +17,8 @@ constexpr int kSr = eng::Mixer::kSampleRate;
 void LoadGameRecipes() {
     if (!synth::Names().empty()) return;
     std::string error;
-    ASSERT_TRUE(synth::LoadRecipes(std::string(CCT_SOURCE_ASSETS) + "/sound", error, false)) << error;
+    ASSERT_TRUE(synth::LoadRecipes(std::string(CCT_SOURCE_ASSETS) + "/sound", error, synth::TuneRendering::Now))
+        << error;
 }
 
 // A steady full-scale square wave at 441 Hz: the hardest thing to stop without a click.

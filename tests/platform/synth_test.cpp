@@ -432,6 +432,35 @@ TEST(SynthTunes, OnlyTheNewestTunesStayInMemoryAndAFreedOneRendersTheSameAgain) 
     EXPECT_TRUE(synth::Find("music_10")->samples.empty()) << "the oldest of the kept tunes went";
 }
 
+// Without threads a tune renders in slices, a few milliseconds each, into the very samples it
+// has when rendered at once; one needed now (WaitReady) is finished at once.
+TEST(SynthTunes, WithoutThreadsATuneRendersInSlicesIntoTheSameSamples) {
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(SoundDir(), error, synth::TuneRendering::Sliced)) << error;
+    const eng::AudioClip* start = synth::Find("music_00");  // asked for by the load
+    EXPECT_FALSE(synth::IsReady(start));
+    int slices = 0;
+    while (!synth::Pump(0.002) && slices < 100000) ++slices;
+    EXPECT_TRUE(synth::IsReady(start));
+    EXPECT_GT(slices, 20) << "rendered in a few pieces, not in slices of a frame";
+
+    const eng::AudioClip* tune = synth::Find("music_07");
+    synth::Prefetch(tune);
+    EXPECT_FALSE(synth::IsReady(tune)) << "Prefetch leaves the work to Pump";
+    for (int i = 0; i < 30; ++i) synth::Pump(0.001);
+    EXPECT_FALSE(synth::IsReady(tune));
+    synth::WaitReady(tune);  // the rest at once
+    EXPECT_TRUE(synth::IsReady(tune));
+
+    for (const char* name : {"music_00", "music_07"}) {
+        std::ifstream f(SoundDir() + "/" + name + ".snd");
+        std::string text((std::istreambuf_iterator<char>(f)), {});
+        eng::AudioClip whole;
+        ASSERT_TRUE(synth::RenderText(text, std::string(name) + ".snd", whole, error)) << error;
+        EXPECT_EQ(synth::Find(name)->samples, whole.samples) << name;
+    }
+}
+
 // A tune that a channel of the sound device still reads (playing, or fading out after a stop)
 // is not freed under it; it goes at the next ask once it is silent.
 TEST(SynthTunes, ATuneStillSoundingIsNotFreed) {

@@ -9,17 +9,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Biquad {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double z1 = 0, z2 = 0;
-    double run(double x) {
-        double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
 // The K-weighting's first stage: a high shelf (+4 dB, centred near 1.68 kHz).
 Biquad shelf(int sr) {
     const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
@@ -72,33 +61,36 @@ double toLufs(double meanSquare) { return -0.691 + 10.0 * std::log10(std::max(me
 
 }  // namespace
 
-double IntegratedLoudness(const float* x, size_t n, int sr) {
-    if (n == 0) return -100;
-    Biquad s1 = shelf(sr), s2 = lowCut(sr);
-    // The blocks are four hops long, so the squares are summed a hop at a time (no copy of the
-    // clip is made: a tune is over a million samples).
-    size_t block = size_t(0.4 * sr), hop = size_t(0.1 * sr);
-    std::vector<double> hops;
-    double all = 0, acc = 0;
+LoudnessMeter::LoudnessMeter(int sr)
+    : hop_(size_t(0.1 * sr)), block_(size_t(0.4 * sr)), k1_(shelf(sr)), k2_(lowCut(sr)) {}
+
+void LoudnessMeter::Add(const float* x, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-        double y = s2.run(s1.run(x[i]));
-        acc += y * y;
-        if ((i + 1) % hop == 0) {
-            hops.push_back(acc);
-            all += acc;
-            acc = 0;
+        double y = k2_.run(k1_.run(x[i]));
+        acc_ += y * y;
+        if (++inHop_ == hop_) {
+            hops_.push_back(acc_);
+            all_ += acc_;
+            acc_ = 0;
+            inHop_ = 0;
         }
     }
-    all += acc;
+    n_ += n;
+}
+
+double LoudnessMeter::Integrated() const {
+    if (n_ == 0) return -100;
+    // The blocks are four hops long, so the squares are summed a hop at a time (no copy of the
+    // clip is kept: a tune is over a million samples).
     std::vector<double> z;
-    if (n <= block) {
-        z.push_back(all / double(n));
+    if (n_ <= block_) {
+        z.push_back((all_ + acc_) / double(n_));
     } else {
-        const size_t per = block / hop;
-        for (size_t h = 0; h + per <= hops.size(); ++h) {
+        const size_t per = block_ / hop_;
+        for (size_t h = 0; h + per <= hops_.size(); ++h) {
             double e = 0;
-            for (size_t k = 0; k < per; ++k) e += hops[h + k];
-            z.push_back(e / double(block));
+            for (size_t k = 0; k < per; ++k) e += hops_[h + k];
+            z.push_back(e / double(block_));
         }
     }
     auto gatedMean = [&](double gateLufs) {
@@ -115,6 +107,12 @@ double IntegratedLoudness(const float* x, size_t n, int sr) {
     if (ungated < 0) return -100;
     double gated = gatedMean(toLufs(ungated) - 10.0);
     return gated < 0 ? toLufs(ungated) : toLufs(gated);
+}
+
+double IntegratedLoudness(const float* x, size_t n, int sr) {
+    LoudnessMeter m(sr);
+    m.Add(x, n);
+    return m.Integrated();
 }
 
 double IntegratedLoudness(const std::vector<float>& x, int sr) {

@@ -14,6 +14,33 @@ namespace synth {
 // gate at -70 LUFS and a relative gate 10 LU below the ungated level. A clip shorter than one
 // block is measured as a single block of its own length. Silence answers -100.
 double IntegratedLoudness(const float* x, size_t n, int sampleRate);
+
+// One second-order filter section (direct form II transposed).
+struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double z1 = 0, z2 = 0;
+    double run(double x) {
+        double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// The same measure fed a piece at a time (a tune rendered in slices).
+class LoudnessMeter {
+public:
+    explicit LoudnessMeter(int sampleRate);
+    void Add(const float* x, size_t n);
+    double Integrated() const;
+
+private:
+    size_t hop_, block_;
+    Biquad k1_, k2_;
+    std::vector<double> hops_;
+    double acc_ = 0, all_ = 0;
+    size_t inHop_ = 0, n_ = 0;
+};
 double IntegratedLoudness(const std::vector<float>& x, int sampleRate);
 double IntegratedLoudness(const std::vector<std::int16_t>& x, int sampleRate);
 

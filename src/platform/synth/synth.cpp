@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -728,81 +729,40 @@ void renderEffect(const Recipe& R, std::vector<float>& out, const std::atomic<bo
     }
 }
 
-void renderMusic(const Recipe& R, std::vector<float>& out, const std::atomic<bool>* stop) {
-    double beat = 60.0 / R.tempo;
-    long n = long(std::lround(R.bars * R.meter * beat * kSr));
-    out.assign(size_t(n), 0.0f);
-    std::vector<float> buf;
-    uint32_t noteNo = 0;
-    for (const Track& t : R.tracks) {
-        int total = R.bars * R.meter * t.stepsPerBeat;
-        double step = beat / t.stepsPerBeat;
-        for (int s = 0; s < total; ++s) {
-            const std::string& tok = t.at(s, total);
-            if (tok == "." || tok == "-") continue;
-            int len = 1;
-            while (s + len < total && t.at(s + len, total) == ".") ++len;
-            float level = tok == "o" ? 0.5f : 1.0f;
-            std::vector<float> freqs;
-            if (tok != "x" && tok != "o")
-                for (const std::string& nm : split(tok, '+')) {
-                    float hz = 0;
-                    noteFreq(nm, hz);
-                    freqs.push_back(hz);
-                }
-            if (freqs.empty()) freqs.push_back(0);
-            float gate = float(len * step) * t.layer.legato;
-            float dur = gate + t.layer.release;
-            if (t.layer.dur > 0) dur = t.layer.dur;  // drums: a fixed length
-            Layer inst = t.layer;
-            inst.release = std::min(t.layer.release, dur);
-            long start = long(std::lround(s * step * kSr));
-            for (float hz : freqs) {
-                // A drum keeps its own pitch line; a hit on a tuned instrument sounds an A.
-                float h = t.layer.fixedPitch ? 0.0f : (hz > 0 ? hz : 440.0f);
-                float chordLevel = level / std::sqrt(float(freqs.size()));
-                renderLayer(inst, h, chordLevel, true, ++noteNo * 2246822519u + 7u, buf,
-                            int(std::lround(dur * kSr)), stop);
-                mix(out, buf, start, true);
-            }
-            if (stop && stop->load()) return;
+// The notes of one step of a track: sounds them into `out`; `noteNo` numbers the notes (it
+// seeds each one's noise and random variation).
+void renderStep(const Recipe& R, const Track& t, int s, std::vector<float>& out, std::vector<float>& buf,
+                uint32_t& noteNo, const std::atomic<bool>* stop) {
+    const double beat = 60.0 / R.tempo;
+    const int total = R.bars * R.meter * t.stepsPerBeat;
+    const double step = beat / t.stepsPerBeat;
+    const std::string& tok = t.at(s, total);
+    if (tok == "." || tok == "-") return;
+    int len = 1;
+    while (s + len < total && t.at(s + len, total) == ".") ++len;
+    float level = tok == "o" ? 0.5f : 1.0f;
+    std::vector<float> freqs;
+    if (tok != "x" && tok != "o")
+        for (const std::string& nm : split(tok, '+')) {
+            float hz = 0;
+            noteFreq(nm, hz);
+            freqs.push_back(hz);
         }
+    if (freqs.empty()) freqs.push_back(0);
+    float gate = float(len * step) * t.layer.legato;
+    float dur = gate + t.layer.release;
+    if (t.layer.dur > 0) dur = t.layer.dur;  // drums: a fixed length
+    Layer inst = t.layer;
+    inst.release = std::min(t.layer.release, dur);
+    long start = long(std::lround(s * step * kSr));
+    for (float hz : freqs) {
+        // A drum keeps its own pitch line; a hit on a tuned instrument sounds an A.
+        float h = t.layer.fixedPitch ? 0.0f : (hz > 0 ? hz : 440.0f);
+        float chordLevel = level / std::sqrt(float(freqs.size()));
+        renderLayer(inst, h, chordLevel, true, ++noteNo * 2246822519u + 7u, buf, int(std::lround(dur * kSr)),
+                    stop);
+        mix(out, buf, start, true);
     }
-}
-
-// Removes the clip's rumble below about 25 Hz with a second-order high-pass. A loop is filtered
-// round twice so that the filter's state joins at the seam.
-void lowCut(std::vector<float>& s, bool loop) {
-    if (s.empty()) return;
-    Svf hp;
-    hp.set(25.0f, 0.707f);
-    float lo, ba, hi;
-    // In place: a loop's first round only sets the filter's state.
-    if (loop)
-        for (float v : s) hp.run(v, lo, ba, hi);
-    for (float& v : s) {
-        hp.run(v, lo, ba, hi);
-        v = hi;
-    }
-}
-
-// Removes what is left of the clip's mean: a loop loses a constant (which keeps its seam), a
-// clip that fades in and out loses a bell-shaped bump (which keeps its silent edges).
-void removeMean(std::vector<float>& s, bool loop) {
-    if (s.empty()) return;
-    double sum = 0;
-    for (float v : s) sum += v;
-    if (loop) {
-        float m = float(sum / double(s.size()));
-        for (float& v : s) v -= m;
-        return;
-    }
-    const double n = double(s.size());
-    double wsum = 0;
-    for (size_t i = 0; i < s.size(); ++i) wsum += 0.5 - 0.5 * std::cos(2 * kPi * double(i) / n);
-    if (wsum <= 0) return;
-    double c = sum / wsum;
-    for (size_t i = 0; i < s.size(); ++i) s[i] -= float(c * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / n)));
 }
 
 // The loudest a clip may peak.
@@ -810,103 +770,9 @@ constexpr float kClipCeiling = 0.891f;  // -1 dBFS
 // How much the limiter may take off a clip's peaks to bring it to its loudness.
 constexpr float kMaxLimitDb = 10.0f;
 
-// A look-ahead peak limiter over the whole clip (it may look both ways, the clip is there):
-// the gain each sample needs, held over a window of +-3 ms, let go of slowly (60 ms), then
-// smoothed by an average over the same window, which never exceeds what a sample needs.
-// A loop is treated as a circle, so the seam stays smooth.
-void limit(std::vector<float>& s, float ceiling, bool loop) {
-    const long n = long(s.size());
-    const long w = std::min(long(0.003f * kSr), std::max(1L, n / 4));
-    auto needAt = [&](long i) {
-        float a = std::fabs(s[size_t(i)]);
-        return a > ceiling ? ceiling / a : 1.0f;
-    };
-    bool any = false;
-    for (long i = 0; i < n && !any; ++i) any = needAt(i) < 1.0f;
-    if (!any) return;
-    auto idx = [&](long i) -> long {
-        if (loop) return ((i % n) + n) % n;
-        return std::clamp(i, 0L, n - 1);
-    };
-    // The smallest need within +-w of each sample (a sliding minimum).
-    // Most samples need nothing; only the neighbourhoods of peaks are visited.
-    std::vector<float> held(size_t(n), 1.0f);
-    for (long i = 0; i < n; ++i) {
-        float need = needAt(i);
-        if (need >= 1.0f) continue;
-        for (long j = i - w; j <= i + w; ++j) {
-            long k = idx(j);
-            held[size_t(k)] = std::min(held[size_t(k)], need);
-        }
-    }
-    // Let go slowly: run forward (round twice in a loop).
-    const float rel = 1.0f - std::exp(-1.0f / (0.06f * kSr));
-    float g = 1.0f;
-    for (int pass = 0; pass < (loop ? 2 : 1); ++pass)
-        for (long i = 0; i < n; ++i) {
-            g = std::min(held[size_t(i)], g + (1.0f - g) * rel);
-            held[size_t(i)] = g;
-        }
-    // Average over +-w: every held value in the window saw the sample's own need. A running sum
-    // over the window (beyond the edges of a clip that does not loop, its edge values stand).
-    double sum = 0;
-    for (long j = -w; j <= w; ++j) sum += held[size_t(idx(j))];
-    for (long i = 0; i < n; ++i) {
-        float gain = float(sum / double(2 * w + 1));
-        s[size_t(i)] = std::clamp(s[size_t(i)] * gain, -ceiling, ceiling);
-        sum += double(held[size_t(idx(i + w + 1))]) - double(held[size_t(idx(i - w))]);
-    }
-}
-
-void finish(const Recipe& R, std::vector<float>& s, const std::string& file) {
-    for (float v : s)
-        if (!std::isfinite(v)) throw ParseError{file + ": renders samples that are not numbers"};
-    lowCut(s, R.loop);
-    float peak = 0;
-    for (float v : s) peak = std::max(peak, std::fabs(v));
-    if (peak < 1e-6f) throw ParseError{file + ": renders silence"};
-    if (!R.loop) {
-        // Cut where the sound has died away to 60 dB below its peak (no earlier than 10 ms).
-        const float quiet = peak * 0.001f;
-        size_t end = s.size();
-        while (end > 0 && std::fabs(s[end - 1]) < quiet) --end;
-        end = std::min(s.size(), std::max(end + size_t(0.002f * kSr), size_t(0.01f * kSr)));
-        s.resize(end);
-        size_t f = std::min(s.size() / 2, size_t(0.005f * kSr));
-        for (size_t i = 0; i < f; ++i) {
-            float w = float(i) / float(f);
-            s[i] *= w;
-            s[s.size() - 1 - i] *= w;
-        }
-    }
-    peak = 0;
-    for (float v : s) peak = std::max(peak, std::fabs(v));
-    // Normalised by loudness to its class; peaks that would pass the ceiling are limited (by
-    // at most kMaxLimitDb, beyond which the clip stays quieter than its class).
-    // Limiting takes a little loudness away, so a second round makes up for it.
-    const float maxGain = kClipCeiling * std::pow(10.0f, kMaxLimitDb / 20.0f) / peak;
-    float total = 1;
-    for (int round = 0; round < 2; ++round) {
-        double lufs = IntegratedLoudness(s, kSampleRate);
-        float k = float(std::pow(10.0, (R.target + R.trim - lufs) / 20.0));
-        k = std::min(k, maxGain / total);
-        if (round > 0 && std::fabs(k - 1) < 0.01f) break;
-        total *= k;
-        for (float& v : s) v *= k;
-        limit(s, kClipCeiling, R.loop);
-    }
-    removeMean(s, R.loop);
-    // Taking the mean away may lift a limited peak a hair past the ceiling.
-    float after = 0;
-    for (float v : s) after = std::max(after, std::fabs(v));
-    if (after > kClipCeiling)
-        for (float& v : s) v *= kClipCeiling / after;
-}
-
-// A small, soft room: four damped combs into two all-passes. A loop is run round three times so
-// the reverberation leaving its end comes back in at its start.
-void addRoom(std::vector<float>& s, float mix, bool loop) {
-    if (mix <= 0 || s.empty()) return;
+// A small, soft room: four damped combs into two all-passes, the wet signal darkened (a one-pole
+// low-pass near 3.5 kHz) so hats do not hiss on.
+struct Room {
     struct Comb {
         std::vector<float> buf;
         size_t i = 0;
@@ -931,36 +797,339 @@ void addRoom(std::vector<float>& s, float mix, bool loop) {
         }
     };
     Comb combs[4];
-    const float combMs[4] = {29.7f, 37.1f, 41.1f, 43.7f};
-    for (int k = 0; k < 4; ++k) combs[k].buf.assign(size_t(combMs[k] * kSr / 1000), 0.0f);
     AllPass aps[2];
-    aps[0].buf.assign(size_t(5.0f * kSr / 1000), 0.0f);
-    aps[1].buf.assign(size_t(1.7f * kSr / 1000), 0.0f);
-    // The tail dies away within about a second, so a long loop needs one pass less.
-    int passes = !loop ? 1 : s.size() < size_t(3 * kSr) ? 3 : 2;
-    // The wet signal is darkened (a one-pole low-pass near 3.5 kHz) so hats do not hiss on.
-    const float lpK = 1.0f - std::exp(-2.0f * float(kPi) * 3500.0f / kSr);
-    float lpState = 0;
-    // In place: each sample is read before the last pass writes it.
-    for (int pass = 0; pass < passes; ++pass)
-        for (size_t n = 0; n < s.size(); ++n) {
-            float dry = s[n], x = dry * 0.25f, wet = 0;
-            for (Comb& c : combs) wet += c.run(x);
-            for (AllPass& a : aps) wet = a.run(wet);
-            lpState += lpK * (wet - lpState);
-            if (pass == passes - 1) s[n] = dry + mix * lpState;
+    float lpK = 1.0f - std::exp(-2.0f * float(kPi) * 3500.0f / kSr), lpState = 0;
+    Room() {
+        const float combMs[4] = {29.7f, 37.1f, 41.1f, 43.7f};
+        for (int k = 0; k < 4; ++k) combs[k].buf.assign(size_t(combMs[k] * kSr / 1000), 0.0f);
+        aps[0].buf.assign(size_t(5.0f * kSr / 1000), 0.0f);
+        aps[1].buf.assign(size_t(1.7f * kSr / 1000), 0.0f);
+    }
+    float wet(float dry) {
+        float x = dry * 0.25f, w = 0;
+        for (Comb& c : combs) w += c.run(x);
+        for (AllPass& a : aps) w = a.run(w);
+        lpState += lpK * (w - lpState);
+        return lpState;
+    }
+};
+
+// Renders a recipe into samples, a piece at a time when asked to: the notes (a tune's one step
+// after another), the room, and the finish that every clip gets (no rumble, the loudness of its
+// class, peaks limited, no DC). Each pass over the samples can stop at a deadline and go on from
+// there, so a build without threads renders a tune in slices of a frame; run without a deadline
+// it is the whole rendering. Within the clip every pass works in place.
+//
+// The finish: rumble below about 25 Hz is removed with a second-order high-pass (a loop is
+// filtered round twice, so the filter's state joins at the seam); a clip that does not loop is
+// cut where it has died away; the clip is normalised by loudness to its class and peaks that
+// would pass the ceiling are limited (by at most kMaxLimitDb; limiting takes a little loudness
+// away, so a second round makes up for it); what is left of the mean goes (a loop loses a
+// constant, which keeps its seam; a clip that fades in and out a bell-shaped bump, which keeps
+// its silent edges).
+//
+// The limiter looks both ways (the clip is there): the gain each sample needs, held over a
+// window of +-3 ms, let go of slowly (60 ms), then smoothed by an average over the same window,
+// which never exceeds what a sample needs. A loop is treated as a circle, so the seam stays
+// smooth.
+class Renderer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Renderer(const Recipe& R, const std::string& file, const std::atomic<bool>* stop)
+        : R_(R), file_(file), stop_(stop) {}
+
+    // Works until `until`; true once the samples are complete or the work was stopped.
+    bool Step(Clock::time_point until) {
+        until_ = until;
+        for (;;) {
+            if (stopped()) return true;
+            switch (stage_) {
+                case Notes:
+                    if (!notes()) return false;
+                    stage_ = RoomPass;
+                    break;
+                case RoomPass:
+                    if (R_.room > 0) {
+                        if (!room()) return false;
+                    }
+                    stage_ = Finite;
+                    break;
+                case Finite:
+                    if (!through(s.size(), [&](size_t i) {
+                            if (!std::isfinite(s[i]))
+                                throw ParseError{file_ + ": renders samples that are not numbers"};
+                        }))
+                        return false;
+                    stage_ = LowCut;
+                    hp_.set(25.0f, 0.707f);
+                    pass_ = R_.loop ? 0 : 1;  // a loop's first round only sets the filter's state
+                    break;
+                case LowCut: {
+                    float lo, ba, hi;
+                    for (; pass_ < 2; ++pass_)
+                        if (!through(s.size(), [&](size_t i) {
+                                hp_.run(s[i], lo, ba, hi);
+                                if (pass_ == 1) s[i] = hi;
+                            }))
+                            return false;
+                    stage_ = Edges;
+                    break;
+                }
+                case Edges:
+                    edges();
+                    stage_ = Loud;
+                    break;
+                case Loud: {
+                    if (!throughChunks(s.size(), [&](size_t i, size_t n) { meter_.Add(&s[i], n); }))
+                        return false;
+                    double lufs = meter_.Integrated();
+                    meter_ = LoudnessMeter(kSampleRate);
+                    k_ = float(std::pow(10.0, (R_.target + R_.trim - lufs) / 20.0));
+                    k_ = std::min(k_, maxGain_ / total_);
+                    if (round_ > 0 && std::fabs(k_ - 1) < 0.01f) {
+                        stage_ = MeanSum;
+                        break;
+                    }
+                    total_ *= k_;
+                    stage_ = Scale;
+                    break;
+                }
+                case Scale:
+                    if (!through(s.size(), [&](size_t i) { s[i] *= k_; })) return false;
+                    stage_ = Limit;
+                    limitStage_ = 0;
+                    any_ = false;
+                    break;
+                case Limit:
+                    if (!limit()) return false;
+                    stage_ = ++round_ < 2 ? Loud : MeanSum;
+                    break;
+                case MeanSum:
+                    if (!through(s.size(), [&](size_t i) {
+                            sum_ += s[i];
+                            wsum_ += bump(i);
+                        }))
+                        return false;
+                    stage_ = MeanSub;
+                    break;
+                case MeanSub: {
+                    if (s.empty()) {
+                        stage_ = Done;
+                        break;
+                    }
+                    const double m = sum_ / double(s.size()), c = wsum_ > 0 ? sum_ / wsum_ : 0.0;
+                    if (!through(s.size(), [&](size_t i) {
+                            s[i] -= R_.loop ? float(m) : float(c * bump(i));
+                            peak_ = std::max(peak_, std::fabs(s[i]));
+                        }))
+                        return false;
+                    // Taking the mean away may lift a limited peak a hair past the ceiling.
+                    k_ = peak_ > kClipCeiling ? kClipCeiling / peak_ : 1.0f;
+                    stage_ = Last;
+                    break;
+                }
+                case Last:
+                    if (k_ != 1.0f && !through(s.size(), [&](size_t i) { s[i] *= k_; })) return false;
+                    stage_ = Done;
+                    break;
+                case Done:
+                    return true;
+            }
         }
-}
+    }
+    bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
+
+    std::vector<float> s;  // the samples
+
+private:
+    enum Stage { Notes, RoomPass, Finite, LowCut, Edges, Loud, Scale, Limit, MeanSum, MeanSub, Last, Done };
+    static constexpr size_t kChunk = 4096;
+
+    // Runs body(i) from where the pass stopped to n, a chunk at a time, until the deadline;
+    // true when it is through (and the next pass starts from 0).
+    template <class F>
+    bool through(size_t n, F&& body) {
+        while (at_ < n) {
+            size_t end = std::min(n, at_ + kChunk);
+            for (; at_ < end; ++at_) body(at_);
+            if (at_ < n && (Clock::now() >= until_ || stopped())) return false;
+        }
+        at_ = 0;
+        return true;
+    }
+
+    // The same, handing body(i, count) whole chunks.
+    template <class F>
+    bool throughChunks(size_t n, F&& body) {
+        while (at_ < n) {
+            size_t end = std::min(n, at_ + kChunk);
+            body(at_, end - at_);
+            at_ = end;
+            if (at_ < n && (Clock::now() >= until_ || stopped())) return false;
+        }
+        at_ = 0;
+        return true;
+    }
+
+    bool notes() {
+        if (!R_.music) {
+            renderEffect(R_, s, stop_);
+            return true;
+        }
+        if (track_ == 0 && stepNo_ == 0 && s.empty()) {
+            double beat = 60.0 / R_.tempo;
+            s.assign(size_t(std::lround(R_.bars * R_.meter * beat * kSr)), 0.0f);
+        }
+        for (; track_ < R_.tracks.size(); ++track_, stepNo_ = 0) {
+            const Track& t = R_.tracks[track_];
+            const int total = R_.bars * R_.meter * t.stepsPerBeat;
+            while (stepNo_ < total) {
+                renderStep(R_, t, stepNo_++, s, buf_, noteNo_, stop_);
+                if (stopped() || Clock::now() >= until_) return false;
+            }
+        }
+        std::vector<float>().swap(buf_);
+        return true;
+    }
+
+    // The room runs over a loop three times (twice for a long one) so that the reverberation
+    // leaving its end comes back in at its start; a sample is read before the last pass writes it.
+    bool room() {
+        const int passes = !R_.loop ? 1 : s.size() < size_t(3 * kSr) ? 3 : 2;
+        for (; pass_ < passes; ++pass_)
+            if (!through(s.size(), [&](size_t i) {
+                    float w = room_.wet(s[i]);
+                    if (pass_ == passes - 1) s[i] += R_.room * w;
+                }))
+                return false;
+        pass_ = 0;
+        return true;
+    }
+
+    // The clip's peak (it must sound), the cut where a clip that does not loop has died away
+    // to 60 dB below its peak (no earlier than 10 ms) with 5 ms fades at both ends, and the
+    // most gain the loudness may take.
+    void edges() {
+        float peak = 0;
+        for (float v : s) peak = std::max(peak, std::fabs(v));
+        if (peak < 1e-6f) throw ParseError{file_ + ": renders silence"};
+        if (!R_.loop) {
+            const float quiet = peak * 0.001f;
+            size_t end = s.size();
+            while (end > 0 && std::fabs(s[end - 1]) < quiet) --end;
+            end = std::min(s.size(), std::max(end + size_t(0.002f * kSr), size_t(0.01f * kSr)));
+            s.resize(end);
+            size_t f = std::min(s.size() / 2, size_t(0.005f * kSr));
+            for (size_t i = 0; i < f; ++i) {
+                float w = float(i) / float(f);
+                s[i] *= w;
+                s[s.size() - 1 - i] *= w;
+            }
+            peak = 0;
+            for (float v : s) peak = std::max(peak, std::fabs(v));
+        }
+        maxGain_ = kClipCeiling * std::pow(10.0f, kMaxLimitDb / 20.0f) / peak;
+    }
+
+    float needAt(size_t i) const {
+        float a = std::fabs(s[i]);
+        return a > kClipCeiling ? kClipCeiling / a : 1.0f;
+    }
+    long idx(long i) const {
+        const long n = long(s.size());
+        if (R_.loop) return ((i % n) + n) % n;
+        return std::clamp(i, 0L, n - 1);
+    }
+    // A bell over the clip (what a clip that does not loop loses of its mean).
+    double bump(size_t i) const {
+        return 0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(s.size()));
+    }
+
+    bool limit() {
+        const long n = long(s.size());
+        const long w = std::min(long(0.003f * kSr), std::max(1L, n / 4));
+        switch (limitStage_) {
+            case 0:  // anything to do?
+                if (!through(s.size(), [&](size_t i) { any_ = any_ || needAt(i) < 1.0f; })) return false;
+                if (!any_) return true;
+                held_.assign(s.size(), 1.0f);
+                limitStage_ = 1;
+                [[fallthrough]];
+            case 1:  // the smallest need within +-w of each sample (only peaks' neighbourhoods)
+                if (!through(s.size(), [&](size_t i) {
+                        float need = needAt(i);
+                        if (need >= 1.0f) return;
+                        for (long j = long(i) - w; j <= long(i) + w; ++j) {
+                            long k = idx(j);
+                            held_[size_t(k)] = std::min(held_[size_t(k)], need);
+                        }
+                    }))
+                    return false;
+                limitStage_ = 2;
+                pass_ = R_.loop ? 0 : 1;
+                g_ = 1.0f;
+                [[fallthrough]];
+            case 2: {  // let go slowly: run forward (round twice in a loop)
+                const float rel = 1.0f - std::exp(-1.0f / (0.06f * kSr));
+                for (; pass_ < 2; ++pass_)
+                    if (!through(s.size(), [&](size_t i) {
+                            g_ = std::min(held_[i], g_ + (1.0f - g_) * rel);
+                            held_[i] = g_;
+                        }))
+                        return false;
+                limitStage_ = 3;
+                // Average over +-w: every held value in the window saw the sample's own need.
+                // A running sum over the window (beyond the edges of a clip that does not loop,
+                // its edge values stand).
+                wsumLim_ = 0;
+                for (long j = -w; j <= w; ++j) wsumLim_ += held_[size_t(idx(j))];
+                [[fallthrough]];
+            }
+            case 3:
+                if (!through(s.size(), [&](size_t i) {
+                        float gain = float(wsumLim_ / double(2 * w + 1));
+                        s[i] = std::clamp(s[i] * gain, -kClipCeiling, kClipCeiling);
+                        wsumLim_ += double(held_[size_t(idx(long(i) + w + 1))]) -
+                                    double(held_[size_t(idx(long(i) - w))]);
+                    }))
+                    return false;
+                std::vector<float>().swap(held_);
+                return true;
+        }
+        return true;
+    }
+
+    const Recipe& R_;
+    const std::string file_;
+    const std::atomic<bool>* stop_;
+    Clock::time_point until_ = Clock::time_point::max();
+    Stage stage_ = Notes;
+    size_t at_ = 0;  // where the pass under way has got to
+    int pass_ = 0;
+    // Notes.
+    size_t track_ = 0;
+    int stepNo_ = 0;
+    uint32_t noteNo_ = 0;
+    std::vector<float> buf_;
+    Room room_;
+    Svf hp_;
+    // Loudness and limiting.
+    LoudnessMeter meter_{kSampleRate};
+    float maxGain_ = 1, total_ = 1, k_ = 1, g_ = 1, peak_ = 0;
+    int round_ = 0, limitStage_ = 0;
+    bool any_ = false;
+    std::vector<float> held_;
+    double wsumLim_ = 0;
+    // The mean.
+    double sum_ = 0, wsum_ = 0;
+};
 
 void render(const Recipe& R, const std::string& file, std::vector<float>& out,
             const std::atomic<bool>* stop) {
-    if (R.music)
-        renderMusic(R, out, stop);
-    else
-        renderEffect(R, out, stop);
-    if (stop && stop->load()) return;
-    addRoom(out, R.room, R.loop);
-    finish(R, out, file);
+    Renderer r(R, file, stop);
+    r.Step(Renderer::Clock::time_point::max());
+    out.swap(r.s);
 }
 
 // Stores rendered samples in a clip, with the part its source counts as playing.
@@ -989,11 +1158,14 @@ struct Registry {
     std::unordered_map<const eng::AudioClip*, Entry*> byClip;  // every entry ever made
     std::map<std::string, Entry*> byName;
     std::vector<std::thread> workers;
-    bool background = false;  // a worker renders what Prefetch asks for (guarded by mu)
+    TuneRendering mode = TuneRendering::Now;  // how what Prefetch asks for is rendered (guarded by mu)
     // The tunes in the order they were last asked for (the newest last), and how many of the
-    // newest keep their samples (guarded by mu). Without threads every tune stays.
+    // newest keep their samples (guarded by mu).
     std::vector<Entry*> recent;
-    size_t keepTunes = eng::kThreads ? kKeptTunes : SIZE_MAX;
+    size_t keepTunes = kKeptTunes;
+    // The tune being rendered in slices, on the thread that calls Pump (TuneRendering::Sliced).
+    std::unique_ptr<Renderer> job;
+    Entry* jobEntry = nullptr;
     std::atomic<bool> stop{false};
 
     ~Registry() { stopWorkers(); }
@@ -1013,9 +1185,17 @@ Registry& reg() {
 
 // Renders an entry if nobody else is; waits if someone is. Answers once it is ready (or the
 // registry is stopping).
+bool runJob(Renderer::Clock::time_point until, bool more = true);
+
 void ensure(Entry* e, bool wait, bool worker = false) {
     Registry& r = reg();
     std::unique_lock lock(r.mu);
+    // A tune half rendered in slices is finished at once when it is needed now.
+    if (wait && r.jobEntry == e) {
+        lock.unlock();
+        runJob(Renderer::Clock::time_point::max(), false);
+        lock.lock();
+    }
     for (;;) {
         if (e->state == Ready) return;
         if (e->state == Pending) break;
@@ -1043,6 +1223,46 @@ void ensure(Entry* e, bool wait, bool worker = false) {
         e->state = Pending;
     }
     r.cv.notify_all();
+}
+
+// Goes on with the tune being rendered in slices (starting the newest one asked for when none
+// is, and the next when it is done if `more`), until `until`; true once nothing is left to do.
+// Without threads it runs on the one thread there is, which is also the one that plays sounds.
+bool runJob(Renderer::Clock::time_point until, bool more) {
+    Registry& r = reg();
+    for (;;) {
+        {
+            std::lock_guard lock(r.mu);
+            if (!r.job) {
+                Entry* next = nullptr;
+                for (auto it = r.recent.rbegin(); it != r.recent.rend() && !next; ++it)
+                    if ((*it)->state == Pending && (*it)->wanted) next = *it;
+                if (!next) return true;
+                next->state = Rendering;
+                r.jobEntry = next;
+                r.job = std::make_unique<Renderer>(next->recipe, next->file, nullptr);
+            }
+        }
+        Entry* e = r.jobEntry;
+        bool done = true;
+        std::vector<float> samples;
+        try {
+            done = r.job->Step(until);
+            if (done) samples.swap(r.job->s);
+        } catch (const ParseError& err) {
+            eng::LogError(err.msg);  // the tune renders silence
+            samples.assign(1, 0.0f);
+        }
+        if (!done) return false;
+        std::lock_guard lock(r.mu);
+        store(e->recipe, samples, e->clip);
+        e->state = Ready;
+        e->wanted = false;
+        r.job.reset();
+        r.jobEntry = nullptr;
+        r.cv.notify_all();
+        if (!more) return true;
+    }
 }
 
 // A worker renders the tunes asked for ahead of use (Prefetch), one at a time, and sleeps
@@ -1139,7 +1359,7 @@ std::vector<std::string> RequiredNames() {
     return n;
 }
 
-bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusic) {
+bool LoadRecipes(const std::string& dir, std::string& error, TuneRendering tunes) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -1193,9 +1413,9 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
         }
     };
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // No threads: everything renders on the calling thread, each tune on its first play.
+    // No threads: everything renders on the calling thread, each tune in slices (Pump).
     const unsigned helpers = 0;
-    backgroundMusic = false;
+    if (tunes == TuneRendering::Background) tunes = TuneRendering::Sliced;
 #else
     unsigned hw = std::max(2u, std::thread::hardware_concurrency());
     unsigned helpers = std::min(4u, hw - 1);
@@ -1214,6 +1434,10 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
     r.stopWorkers();
     {
         std::lock_guard lock(r.mu);
+        // A tune of the earlier set half rendered in slices is left as it is.
+        if (r.jobEntry) r.jobEntry->state = Pending;
+        r.job.reset();
+        r.jobEntry = nullptr;
         for (auto& e : r.entries) r.retired.push_back(std::move(e));
         r.recent.clear();  // the earlier set's clips stay as they are
         r.entries = std::move(fresh);
@@ -1223,13 +1447,15 @@ bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusi
             r.byClip[&e->clip] = e.get();
         }
     }
-    r.background = backgroundMusic;
-    if (backgroundMusic) {
-        // One tune at a time is plenty: a tune is asked for a level ahead of its first play.
-        r.workers.emplace_back(workerLoop);
-        // The start screen's tune is the first one the game plays.
-        if (auto it = r.byName.find("music_00"); it != r.byName.end()) Prefetch(&it->second->clip);
+    {
+        std::lock_guard lock(r.mu);
+        r.mode = tunes;
     }
+    // One tune at a time is plenty: a tune is asked for a level ahead of its first play.
+    if (tunes == TuneRendering::Background) r.workers.emplace_back(workerLoop);
+    // The start screen's tune is the first one the game plays.
+    if (tunes != TuneRendering::Now)
+        if (auto it = r.byName.find("music_00"); it != r.byName.end()) Prefetch(&it->second->clip);
     return true;
 }
 
@@ -1241,13 +1467,24 @@ void Prefetch(const eng::AudioClip* clip) {
     {
         std::lock_guard lock(r.mu);
         if (e->state != Pending) return;
-        if (r.background) {
+        if (r.mode != TuneRendering::Now) {
             e->wanted = true;
             r.cv.notify_all();
             return;
         }
     }
     ensure(e, true);
+}
+
+bool Pump(double seconds) {
+    Registry& r = reg();
+    {
+        std::lock_guard lock(r.mu);
+        if (r.mode != TuneRendering::Sliced) return true;
+    }
+    auto until = Renderer::Clock::now() + std::chrono::duration_cast<Renderer::Clock::duration>(
+                                              std::chrono::duration<double>(std::max(0.0, seconds)));
+    return runJob(until);
 }
 
 const eng::AudioClip* Find(const std::string& name) {

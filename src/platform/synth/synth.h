@@ -2,9 +2,10 @@
 // (music, clicks, effects, voice) as mono 16-bit samples at 44100 Hz (rendered in floats).
 //
 // Clicks, effects and voices are rendered while LoadRecipes runs. A tune is rendered only when
-// it is needed: Prefetch asks a worker thread to render it in the background, and Clip()
-// or WaitReady() render it on the calling thread when nobody has started it yet; only the
-// newest tunes asked for stay in memory (kKeptTunes). Every clip is
+// it is needed: Prefetch asks a worker thread to render it in the background (or, without
+// threads, Pump renders it in slices a frame), and Clip() or WaitReady() render it on the
+// calling thread when nobody has started it yet; only the newest tunes asked for stay in memory
+// (kKeptTunes). Every clip is
 // normalised to the integrated loudness of its class (music, clicks, effects, loops, voices).
 //
 // Recipe files are <name>.snd in the folder (music_00.snd .. music_11.snd, click_0.snd ..
@@ -22,12 +23,17 @@ namespace synth {
 
 inline constexpr int kSampleRate = 44100;
 
-// Reads and checks every recipe in `dir`, renders the short clips and starts rendering the
-// music. On a missing or malformed recipe answers false with `error` naming the file (and the
-// line); the clips already loaded (if any) stay as they were.
-// With `backgroundMusic` false no worker thread starts and Prefetch renders at once (scenes
-// built by tests, and builds without threads).
-bool LoadRecipes(const std::string& dir, std::string& error, bool backgroundMusic = true);
+// How a tune asked for ahead of use (Prefetch) is rendered: at once on the calling thread
+// (scenes built by tests, tools), by a worker thread in the background (the game), or in slices
+// on the thread that calls Pump() each frame (builds without threads, where Background becomes
+// Sliced).
+enum class TuneRendering { Now, Background, Sliced };
+
+// Reads and checks every recipe in `dir`, renders the short clips and, unless tunes render Now,
+// asks for the start screen's tune. On a missing or malformed recipe answers false with `error`
+// naming the file (and the line); the clips already loaded (if any) stay as they were.
+bool LoadRecipes(const std::string& dir, std::string& error,
+                 TuneRendering tunes = TuneRendering::Background);
 
 // The clip of that name, rendered; null when no recipe of that name was loaded.
 const eng::AudioClip* Clip(const std::string& name);
@@ -42,8 +48,13 @@ bool IsReady(const eng::AudioClip* clip);
 bool IsLoop(const std::string& name);
 
 // Asks for a clip ahead of its first use: where threads exist a worker renders it in the
-// background (IsReady tells when it is done); without them it renders now.
+// background (IsReady tells when it is done); with TuneRendering::Sliced, Pump renders it; with
+// TuneRendering::Now it renders at once.
 void Prefetch(const eng::AudioClip* clip);
+// With TuneRendering::Sliced: goes on rendering what was asked for, for about `seconds`
+// (a slice of a frame: the time is looked at after every note and every 4096 samples of a
+// pass). True when nothing is left to render. Elsewhere it does nothing.
+bool Pump(double seconds);
 
 // Only the tunes asked for last (by Prefetch, Clip or WaitReady) keep their samples: the one
 // playing and the one asked for next. An older one is freed when a newer one is asked for (once
