@@ -9,7 +9,7 @@
 //   level (the fade, the opening, its pictures being rasterised), and the mean frame work of the
 //   two seconds after that. Frame work is the game's step and drawing on the main thread as the
 //   page's frame clock runs it (cct_take_frames), not the browser's own compositing.
-// scripts/web-figures.sh installs the driver and runs this.
+// scripts/web-figures.sh builds the page, installs the driver and runs this.
 "use strict";
 const { serve: serveFolder } = require("../tests/web/serve");
 const fs = require("fs");
@@ -33,7 +33,10 @@ const take = async (page) => {
 };
 
 async function main() {
-  const files = fs.readdirSync(webDir).filter((f) => /\.(wasm|js|data|html|webmanifest|svg)$/.test(f));
+  // The page's files: those its service worker keeps (the build writes the list into sw.js), and sw.js itself.
+  const listed = fs.readFileSync(path.join(webDir, "sw.js"), "utf8").match(/const FILES = \[([^\]]*)\]/);
+  if (!listed) throw new Error("sw.js has no file list");
+  const files = JSON.parse("[" + listed[1] + "]").filter((f) => f !== "./").concat(["sw.js"]);
   let raw = 0, gz = 0;
   for (const f of files) {
     const b = fs.readFileSync(path.join(webDir, f));
