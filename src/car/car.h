@@ -38,7 +38,7 @@ public:
     virtual eng::Seq IEWork(bool _repeat);
     virtual void f_Shadow(float _scale);
 
-    const char* className() const override { return "C_BodyWork"; }
+    CLASS_NAME(C_BodyWork);
 };
 
 // A hovering body: bobs by itself every frame, calmly at rest and strongly while driving.
@@ -53,7 +53,7 @@ public:
     void f_Work(bool _repeat) override;
     void Update(float dt) override;
 
-    const char* className() const override { return "C_BodyWorkFly"; }
+    CLASS_NAME(C_BodyWorkFly);
 };
 
 class C_Wheel : public eng::Component {
@@ -64,7 +64,7 @@ public:
     // Turns by -100 * speed * frame time degrees (positive speed turns clockwise).
     virtual void f_Rotate(float _speed);
 
-    const char* className() const override { return "C_Wheel"; }
+    CLASS_NAME(C_Wheel);
 };
 
 // A jet in place of a wheel: grows with speed and emits its flame.
@@ -76,7 +76,7 @@ public:
     void f_Init() override;
     void f_Rotate(float _speed) override;
 
-    const char* className() const override { return "C_WheelFly"; }
+    CLASS_NAME(C_WheelFly);
 };
 
 // The car's trigger box on the road: hits obstacles ("Problem") and picks up coins ("CoinRoad").
@@ -87,7 +87,7 @@ public:
     void f_Activ(bool _on);
     void OnTriggerEnter(eng::BoxCollider* other) override;
 
-    const char* className() const override { return "C_CarDetect"; }
+    CLASS_NAME(C_CarDetect);
 };
 
 // An antenna that sways by itself.
@@ -98,7 +98,7 @@ public:
     float m_time = 1;
 
     void Update(float dt) override;
-    const char* className() const override { return "C_AntenaCar"; }
+    CLASS_NAME(C_AntenaCar);
 };
 
 // A balloon that slowly squashes and stretches by itself.
@@ -109,7 +109,7 @@ public:
     float m_time = 1;
 
     void Update(float dt) override;
-    const char* className() const override { return "C_BallonCar"; }
+    CLASS_NAME(C_BallonCar);
 };
 
 class C_Car : public eng::Component {
@@ -176,7 +176,7 @@ public:
     // else its own (for pictures that cannot carry the paint job itself, such as a front view).
     eng::Color f_GetColor() const;
 
-    const char* className() const override { return "C_Car"; }
+    CLASS_NAME(C_Car);
 };
 
 // A hovering car: jets in place of wheels, no exhaust.
@@ -189,7 +189,7 @@ public:
     void f_StopCar() override;
     void f_SmokeWork(bool _on) override;
 
-    const char* className() const override { return "C_CarFly"; }
+    CLASS_NAME(C_CarFly);
 };
 
 // A car with an animated part that moves only while the car drives.
@@ -201,5 +201,5 @@ public:
     void f_WorkWheel(float _speed) override;
     void f_StopCar() override;
 
-    const char* className() const override { return "C_CarPlane"; }
+    CLASS_NAME(C_CarPlane);
 };

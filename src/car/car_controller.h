@@ -48,7 +48,7 @@ public:
     void f_MuveRoad(eng::Vec2 _worldPos);
     eng::SceneObject* f_GetParentCharacter();
 
-    const char* className() const override { return "C_CarController"; }
+    CLASS_NAME(C_CarController);
 
 private:
     int wrapId(int id) const;

@@ -59,7 +59,7 @@ public:
     eng::Vec2 f_WheelPos(bool _front) const;
     void Update(float dt) override;
 
-    const char* className() const override { return "C_CarLookView"; }
+    CLASS_NAME(C_CarLookView);
 
 private:
     const C_Car* m_shown = nullptr;

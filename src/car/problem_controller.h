@@ -42,7 +42,7 @@ public:
     // creating the groups up to _id if needed (a new group takes _name as its label).
     void f_AddProblem(int _id, const std::string& _name, A_Problem* _problem);
 
-    const char* className() const override { return "C_CarProblem"; }
+    CLASS_NAME(C_CarProblem);
 };
 
 // A need button of the map, with its icon and vertical progress bar.
@@ -60,7 +60,7 @@ public:
     eng::Seq IEIcon();
     void f_ProgressWork(float _level);
 
-    const char* className() const override { return "C_ButtonMiniGame"; }
+    CLASS_NAME(C_ButtonMiniGame);
     std::string driverDetail() const override { return ProblemName(e_enum); }
 };
 
@@ -83,5 +83,5 @@ public:
     bool f_CheckProblem();
     void f_Clik(E_Problem _enum);
 
-    const char* className() const override { return "C_ProblemController"; }
+    CLASS_NAME(C_ProblemController);
 };

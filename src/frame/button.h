@@ -48,7 +48,7 @@ public:
     // The press: squash 1 -> 0.9 -> 1 over 0.25 s, then f_DoneClik().
     virtual eng::Seq IEClick();
 
-    const char* className() const override { return "C_ActivButton"; }
+    CLASS_NAME(C_ActivButton);
 
 protected:
     // The shrink from the current scale to 0, then the object goes inactive (buttons built on
@@ -63,7 +63,7 @@ public:
 
     void f_Down(eng::Vec2 _pos) override;
     void f_DoneClik() override;
-    const char* className() const override { return "C_Button"; }
+    CLASS_NAME(C_Button);
     std::string driverDetail() const override { return ButtonName(e_enum); }
 };
 
@@ -75,5 +75,5 @@ public:
     float m_step = 0;
 
     void Update(float dt) override;
-    const char* className() const override { return "C_ButtonArrow"; }
+    CLASS_NAME(C_ButtonArrow);
 };

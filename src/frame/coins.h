@@ -35,7 +35,7 @@ public:
     void f_SetText(int _coin);
     eng::Seq IEAddCoin();
     eng::Seq IENeedCoin();
-    const char* className() const override { return "C_CoinMananger"; }
+    CLASS_NAME(C_CoinMananger);
 };
 
 // One flying coin.
@@ -46,7 +46,7 @@ public:
     void f_Init();
     void f_Activ(eng::Vec2 _pos);
     eng::Seq IEMuve(eng::Vec2 _pos);
-    const char* className() const override { return "C_CoinParticleMuve"; }
+    CLASS_NAME(C_CoinParticleMuve);
 };
 
 // The flying-coin effect: one coin per request, or all coins at once; each coin that lands
@@ -60,7 +60,7 @@ public:
     void f_Init();
     void f_Activ(eng::Vec2 _pos, bool _allCoin);
     eng::Seq IEActiv(eng::Vec2 _pos);
-    const char* className() const override { return "C_CoinParticle"; }
+    CLASS_NAME(C_CoinParticle);
 };
 
 // The coin panel; its own touch target is the panel's background, which closes it.
@@ -71,7 +71,7 @@ public:
     void f_Activ(bool _activ);
     void f_Down(eng::Vec2 _pos) override;
     eng::Seq IEActiv();
-    const char* className() const override { return "C_CoinShop"; }
+    CLASS_NAME(C_CoinShop);
 };
 
 // The panel's rewarded offer: squashes its inner picture instead of the whole button. While no
@@ -94,7 +94,7 @@ public:
     // Asks the services how long the wait is and shows it.
     void f_ReadWait();
     bool waiting() const { return m_wait > 0; }
-    const char* className() const override { return "C_BuyCoinButton"; }
+    CLASS_NAME(C_BuyCoinButton);
 
 private:
     eng::Seq IEReady();

@@ -21,5 +21,5 @@ public:
     void f_Show(f_DoneWorkFader _onFaderHide, bool _reward);
     void Update(float dt) override;
     bool fading() const;
-    const char* className() const override { return "C_Fader"; }
+    CLASS_NAME(C_Fader);
 };

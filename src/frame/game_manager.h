@@ -41,5 +41,5 @@ public:
     eng::Seq IEDoneLevel();
     // The E_Level index of a_usedLevel, or -1.
     int usedLevelIndex() const;
-    const char* className() const override { return "C_GameMananger"; }
+    CLASS_NAME(C_GameMananger);
 };

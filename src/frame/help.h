@@ -36,7 +36,7 @@ public:
     const char* hintKind() const;
     // Where the current hint points: the tap's spot, the drag's start and end, or each arrow.
     const std::vector<eng::Vec2>& hintPoints() const { return points_; }
-    const char* className() const override { return "C_Help"; }
+    CLASS_NAME(C_Help);
 
 private:
     enum class Kind { none, tap, drag, arrows };

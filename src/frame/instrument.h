@@ -61,7 +61,7 @@ public:
         return hit->object()->Get<T>();
     }
 
-    const char* className() const override { return "A_Instrument"; }
+    CLASS_NAME(A_Instrument);
 };
 
 // A fault on the car. Not touchable; its target box is tagged "Problem" so tools can find it.
@@ -75,7 +75,7 @@ public:
     // One frame of work by a tool; true while work is going on.
     virtual bool f_Work() = 0;
 
-    const char* className() const override { return "A_Problem"; }
+    CLASS_NAME(A_Problem);
 };
 
 class C_ButtonInstrument;
@@ -100,7 +100,7 @@ public:
     void f_DiactivInstrument();
     void f_InitInstrument();
 
-    const char* className() const override { return "A_LevelInstrument"; }
+    CLASS_NAME(A_LevelInstrument);
 };
 
 // A tool button: a round button with a wiggling icon and, optionally, a check mark.
@@ -119,7 +119,7 @@ public:
     void f_DoneActiv() override;
     eng::Seq IEIconWork();
 
-    const char* className() const override { return "C_ButtonInstrument"; }
+    CLASS_NAME(C_ButtonInstrument);
     std::string driverDetail() const override { return InstrumentName(e_enum); }
 };
 
@@ -133,5 +133,5 @@ public:
     virtual void f_Init(bool _activ);
     virtual void f_SetAnimation(E_Animation _enum);
 
-    const char* className() const override { return "A_Animation"; }
+    CLASS_NAME(A_Animation);
 };

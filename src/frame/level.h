@@ -38,7 +38,7 @@ public:
     virtual void f_ReactToClik(int /*_id*/) {}
     virtual eng::Seq IEActiv() = 0;
     virtual eng::Seq IEDiactiv() = 0;
-    const char* className() const override { return "A_Level"; }
+    CLASS_NAME(A_Level);
 };
 
 // A level that has nothing in it yet: shows its root and lets touch through.

@@ -18,7 +18,7 @@ public:
 
     void OnEnable() override;
     void Update(float dt) override;
-    const char* className() const override { return "BalloonFloat"; }
+    CLASS_NAME(BalloonFloat);
 
 private:
     struct Rise {
@@ -51,5 +51,5 @@ public:
     long long saluteCount = 0;
     void f_SetCoin(eng::Vec2 _pos, bool _allCoin);
     eng::Seq IESalute(int _count);
-    const char* className() const override { return "C_Particle"; }
+    CLASS_NAME(C_Particle);
 };

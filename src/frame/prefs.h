@@ -38,5 +38,5 @@ public:
     void f_SetBayCar(int _idCar, bool _bay);
     // A copy of car _id's record (an empty record, with a warning, for a car not in the table).
     S_CarInfo f_GetCarInfo(int _id);
-    const char* className() const override { return "C_Prefs"; }
+    CLASS_NAME(C_Prefs);
 };

@@ -15,7 +15,7 @@ public:
     std::vector<float> m_speed;  // made when the sky first runs
 
     void Update(float dt) override;
-    const char* className() const override { return "C_Sky"; }
+    CLASS_NAME(C_Sky);
 
 private:
     void start();
@@ -32,7 +32,7 @@ public:
     float m_step = 0;
 
     void Update(float dt) override;
-    const char* className() const override { return "C_PlayAnim"; }
+    CLASS_NAME(C_PlayAnim);
 };
 
 // A background object that gives a little bounce when the level pokes it.
@@ -43,7 +43,7 @@ public:
     virtual void f_Init();
     virtual void f_Clik();
     virtual eng::Seq IEClik();
-    const char* className() const override { return "C_BGObjects"; }
+    CLASS_NAME(C_BGObjects);
 };
 
 // A fan that turns all the time and spins up for a second when poked.
@@ -56,5 +56,5 @@ public:
     void f_Clik() override;
     eng::Seq IEClik() override;
     void Update(float dt) override;
-    const char* className() const override { return "C_BGObjectsFan"; }
+    CLASS_NAME(C_BGObjectsFan);
 };

@@ -50,7 +50,7 @@ public:
     // Takes the sound button's sprite and shows the current state on it.
     void f_SetButton(eng::SpriteRenderer* _button);
     eng::Seq IEBG();
-    const char* className() const override { return "C_Sound"; }
+    CLASS_NAME(C_Sound);
     // Per clip name, since the scene was built (the driver reports them).
     const std::map<std::string, S_SoundCount>& f_Counts() const { return m_counts; }
 

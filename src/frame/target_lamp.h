@@ -12,5 +12,5 @@ public:
     void f_SetWork(float v);
     eng::Seq IEActiv(float maxStep);
 
-    const char* className() const override { return "C_TargetLamp"; }
+    CLASS_NAME(C_TargetLamp);
 };

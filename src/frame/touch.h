@@ -18,7 +18,7 @@ public:
     virtual void f_Drag(eng::Vec2 /*_pos*/) {}
     virtual void f_Up(eng::Vec2 /*_pos*/) {}
     void f_OnOffCollider(bool _activ);
-    const char* className() const override { return "C_Touch"; }
+    CLASS_NAME(C_Touch);
 };
 
 class C_TouchController : public eng::Component {
@@ -35,7 +35,7 @@ public:
     // of the gate is kept, not applied, and the last request takes effect when the hold ends.
     void f_Hold(bool _hold);
     void Update(float dt) override;
-    const char* className() const override { return "C_TouchController"; }
+    CLASS_NAME(C_TouchController);
 
     // Frame time for which the gate has been off in a row (the monkey's soft-lock check).
     float gateOffTime = 0;

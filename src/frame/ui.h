@@ -31,7 +31,7 @@ public:
     static void OnRewardedNotifier(bool _isFinish, const std::string& _key, const std::string& _value);
     // A desktop window can be resized: the anchors follow the screen edges.
     void Update(float dt) override;
-    const char* className() const override { return "C_UI"; }
+    CLASS_NAME(C_UI);
 
 private:
     void placeAnchors();

@@ -50,7 +50,7 @@ public:
     // shows the moment it appears (the fader). Sprites on active objects drawn fully transparent
     // are kept ready anyway.
     bool keepReady = false;
-    const char* className() const override { return "SpriteRenderer"; }
+    CLASS_NAME(SpriteRenderer);
 };
 
 class BoxCollider : public Component {
@@ -61,7 +61,7 @@ public:
     BoxCollider();
     // True when the world point (x, y) lies inside the box (which turns and scales with its object).
     bool Contains(Vec2 world) const;
-    const char* className() const override { return "BoxCollider"; }
+    CLASS_NAME(BoxCollider);
     // The game component this collider serves, for the driver's targets; set by game code.
     Component* owner = nullptr;
 };
@@ -74,7 +74,7 @@ public:
     Color color{1, 1, 1, 1};
     float align = 0.5f;   // 0 left, 0.5 centre, 1 right, around the object's position
     int sortingOrder = 0;
-    const char* className() const override { return "TextLabel"; }
+    CLASS_NAME(TextLabel);
 };
 
 // A line between two world points (the jack's screw).
@@ -84,7 +84,7 @@ public:
     float width = 0.03f;
     Color color{1, 1, 1, 1};
     int sortingOrder = 0;
-    const char* className() const override { return "LineRenderer"; }
+    CLASS_NAME(LineRenderer);
 };
 
 // Keyframed animation of a character's parts, played by named states.
@@ -113,7 +113,7 @@ public:
     const std::string& state() const { return state_; }
     float stateTime() const { return t_; }
     void Update(float dt) override;
-    const char* className() const override { return "Animator"; }
+    CLASS_NAME(Animator);
 
 private:
     void apply();
@@ -151,7 +151,7 @@ public:
 
     void Update(float dt) override;
     void OnEnable() override;
-    const char* className() const override { return "ParticleEmitter"; }
+    CLASS_NAME(ParticleEmitter);
 
     struct Particle {
         Vec3 pos;
@@ -181,7 +181,7 @@ public:
     void Apply();
     void OnEnable() override { Apply(); }
     void Update(float dt) override;
-    const char* className() const override { return "AspectFit"; }
+    CLASS_NAME(AspectFit);
 
 private:
     int width_ = 0, height_ = 0;
@@ -193,7 +193,7 @@ class ScreenBars : public Component {
 public:
     Color colour{0, 0, 0, 1};
     void OnEnable() override;
-    const char* className() const override { return "ScreenBars"; }
+    CLASS_NAME(ScreenBars);
 };
 
 // A generated sound clip: mono 16-bit samples at 44100 Hz (what the sound device plays; half the
@@ -226,7 +226,7 @@ public:
     void SetVolume(float v);
     void Update(float dt) override;
     void OnDisable() override { Stop(); }
-    const char* className() const override { return "AudioSource"; }
+    CLASS_NAME(AudioSource);
     int channel() const { return channel_; }
 
     // The game's sound switch, for every source there is: while muted a Play() plays nothing,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
     virtual void OnDisable() {}  // the object stopped being active in the scene
     // Two trigger boxes started to overlap; each side hears once.
     virtual void OnTriggerEnter(BoxCollider* /*other*/) {}
-    // The game class name that the automation driver reports for this component.
+    // The game class name that the automation driver reports for this component; a class
+    // declares its own with CLASS_NAME (below).
     virtual const char* className() const { return "Component"; }
     // The E_Button / E_Instrument / E_Problem name, a value or an id, for the driver's targets.
     virtual std::string driverDetail() const { return ""; }
@@ -54,6 +56,16 @@ private:
     SceneObject* object_ = nullptr;
     std::vector<std::shared_ptr<SeqState>> seqs_;
 };
+
+// In a component's class body, CLASS_NAME(C_Sound); declares the name the driver reports for
+// it, spelt once and checked: naming any other class does not build. A class that declares none
+// reports the name of the nearest base class that does.
+#define CLASS_NAME(Class)                                                                                \
+    const char* className() const override {                                                         \
+        static_assert(std::is_same_v<std::remove_cvref_t<decltype(*this)>, Class>, "CLASS_NAME(" #Class \
+                                                                                  ") is not this class"); \
+        return #Class;                                                                               \
+    }
 
 // A 2D placement as a matrix: x' = a x + b y + tx, y' = c x + d y + ty.
 struct Affine2 {

@@ -50,7 +50,7 @@ std::vector<LeftHalf>* g_leftHalves = nullptr;  // of the overlay being built
 class GateKey : public eng::Component {
 public:
     std::string what;
-    const char* className() const override { return "GateKey"; }
+    CLASS_NAME(GateKey);
     std::string driverDetail() const override { return what; }
 };
 
@@ -60,7 +60,7 @@ eng::Scene* g_overlayScene = nullptr;
 
 class TarvixDialogs : public eng::Component {
 public:
-    const char* className() const override { return "TarvixDialogs"; }
+    CLASS_NAME(TarvixDialogs);
 
     void Build();
     void Sync();

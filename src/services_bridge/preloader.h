@@ -21,7 +21,7 @@ public:
 
     ~TarvixPreloader() override;
     void Update(float dt) override;
-    const char* className() const override { return "TarvixPreloader"; }
+    CLASS_NAME(TarvixPreloader);
     eng::Seq IEShowLogo(Canvas c);
 
 private:

@@ -18,7 +18,7 @@ public:
     void f_Down(eng::Vec2 _pos) override;
     eng::Seq IEMuve();
 
-    const char* className() const override { return "C_CharacterStart"; }
+    CLASS_NAME(C_CharacterStart);
 };
 
 // The driver that sits in the chosen car: element n of mt_parent is the seat in car n.
@@ -28,7 +28,7 @@ public:
 
     void f_Init(bool _activ) override;
 
-    const char* className() const override { return "C_CharacterCarIdle"; }
+    CLASS_NAME(C_CharacterCarIdle);
 };
 
 // Which pictures a figure is made of (one folder per look).

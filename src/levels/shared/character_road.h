@@ -34,7 +34,7 @@ public:
     // ("IEMuveFromTable") by those levels, which wait for it to end.
     eng::Seq IEMuveFromTable();
 
-    const char* className() const override { return "C_CharacterRoad"; }
+    CLASS_NAME(C_CharacterRoad);
 };
 
 // A pedestrian: strolls 1.5 to either side of its start point for as long as it is shown.
@@ -48,7 +48,7 @@ public:
     void f_Init(float _x);
     void Update(float dt) override;
 
-    const char* className() const override { return "C_CharacterEmpty"; }
+    CLASS_NAME(C_CharacterEmpty);
 };
 
 // The figures' looks. Passengers: 0 girl, 1 boy, 2 mum, 3 dad, 4 grandma, 5 grandpa.

@@ -14,7 +14,7 @@ public:
     void f_Init() override;
     void f_Activ(bool _activ) override;
     bool f_Work() override;
-    const char* className() const override { return "C_Dent"; }
+    CLASS_NAME(C_Dent);
 };
 
 // A crack: its object shrinks sideways while it is welded.
@@ -25,7 +25,7 @@ public:
     void f_Init() override;
     void f_Activ(bool _activ) override;
     bool f_Work() override;
-    const char* className() const override { return "C_Crack"; }
+    CLASS_NAME(C_Crack);
 };
 
 // A dirt patch with a picture drawn at random on every reset; fades while it is rubbed.
@@ -39,5 +39,5 @@ public:
     void f_Init() override;
     void f_Activ(bool _activ) override;
     bool f_Work() override;
-    const char* className() const override { return "C_Mud"; }
+    CLASS_NAME(C_Mud);
 };

@@ -20,7 +20,7 @@ public:
     void f_Activ(bool _activ);
     eng::Seq IEActiv();
     eng::Seq IEDiactiv();
-    const char* className() const override { return "C_TrashBagClean"; }
+    CLASS_NAME(C_TrashBagClean);
 };
 
 // A piece of rubbish, dragged to its bag.
@@ -39,7 +39,7 @@ public:
     eng::Seq IEActiv();
     eng::Seq IEPut();     // into the bag
     eng::Seq IEReturn();  // back to where it lay
-    const char* className() const override { return "C_Trash"; }
+    CLASS_NAME(C_Trash);
 };
 
 class C_TrapkaClean : public A_Instrument {
@@ -53,7 +53,7 @@ public:
     void f_Up(eng::Vec2 _pos) override;
     bool f_Ray() override;
     bool f_Return() override;
-    const char* className() const override { return "C_TrapkaClean"; }
+    CLASS_NAME(C_TrapkaClean);
 };
 
 class C_PulesosClean : public A_Instrument {
@@ -67,7 +67,7 @@ public:
     void f_Up(eng::Vec2 _pos) override;
     bool f_Ray() override;
     bool f_Return() override;
-    const char* className() const override { return "C_PulesosClean"; }
+    CLASS_NAME(C_PulesosClean);
 };
 
 // Something in the car that gives a squeeze (m_wheel) or a little shift when tapped.
@@ -79,7 +79,7 @@ public:
     void f_Down(eng::Vec2 _pos) override;
     void f_Done();
     eng::Seq IEDone(float _speed);
-    const char* className() const override { return "C_CleanOBJ"; }
+    CLASS_NAME(C_CleanOBJ);
 };
 
 // A car driving to and fro outside the windows.
@@ -91,7 +91,7 @@ public:
     float m_speed = 0;
 
     void Update(float dt) override;
-    const char* className() const override { return "C_CarClean"; }
+    CLASS_NAME(C_CarClean);
 
 private:
     void start();
@@ -115,5 +115,5 @@ public:
     eng::Seq IEActiv() override;
     eng::Seq IEWait(int _index);
     eng::Seq IEDiactiv() override;
-    const char* className() const override { return "C_MG_Clean"; }
+    CLASS_NAME(C_MG_Clean);
 };

@@ -25,7 +25,7 @@ public:
     void f_Used();
     eng::Picture f_GetSprite() const;
     eng::Seq IEDone();
-    const char* className() const override { return "C_Snack"; }
+    CLASS_NAME(C_Snack);
     std::string driverDetail() const override { return std::to_string(m_id); }
 
 private:
@@ -45,7 +45,7 @@ public:
     void f_Init() override;
     void f_Activ(bool _show, int _index);
     void f_Down(eng::Vec2 _pos) override;
-    const char* className() const override { return "C_SnackIcon"; }
+    CLASS_NAME(C_SnackIcon);
     std::string driverDetail() const override { return std::to_string(m_id); }
 
 private:
@@ -66,7 +66,7 @@ public:
 
     void f_Init();
     eng::Seq IEActiv();
-    const char* className() const override { return "C_Dream"; }
+    CLASS_NAME(C_Dream);
 
 private:
     eng::Seq IEBreath();
@@ -87,7 +87,7 @@ public:
     eng::Seq IEActivIcons(bool _show);
     eng::Seq IEClikItems();
     eng::Seq IEDiactiv() override;
-    const char* className() const override { return "C_MG_Snack"; }
+    CLASS_NAME(C_MG_Snack);
 
 private:
     bool m_busy = false;  // an accepted choice is being served

@@ -21,7 +21,7 @@ public:
     void f_Init();
     void f_Work(bool _activ);
     eng::Seq IEWork();
-    const char* className() const override { return "C_BrushWash"; }
+    CLASS_NAME(C_BrushWash);
 };
 
 class C_MG_Wash : public A_LevelInstrument {
@@ -38,7 +38,7 @@ public:
     void f_Clik(E_Instrument _enum) override;
     void f_DoneWorkInstrumet(int _idInstrument) override;
     void f_ReactToClik() override;
-    const char* className() const override { return "C_MG_Wash"; }
+    CLASS_NAME(C_MG_Wash);
 
 private:
     void f_TakeInstrument(int _id);

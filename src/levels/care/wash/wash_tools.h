@@ -19,7 +19,7 @@ public:
     eng::Vec2 size{1, 1};
     bool Contains(eng::Vec2 world) const;
     bool driverArea(eng::Vec2& centre, eng::Vec2& worldSize) const override;
-    const char* className() const override { return "C_TouchShape"; }
+    CLASS_NAME(C_TouchShape);
 };
 
 // The first shape on an active object under `world` whose tag is `tag`; null when none.
@@ -37,7 +37,7 @@ public:
     void f_Init(eng::SceneObject* _parent);
     void f_Activ(eng::SceneObject* _parent, eng::Vec2 _point);
     eng::Seq IEWork();  // breathes while shown
-    const char* className() const override { return "C_Bubble"; }
+    CLASS_NAME(C_Bubble);
 };
 
 // One water drop.
@@ -48,7 +48,7 @@ public:
     void f_Init();
     void f_Activ(eng::Vec2 _point);
     void f_Work(float _alpha);
-    const char* className() const override { return "C_Kaply"; }
+    CLASS_NAME(C_Kaply);
 };
 
 // Mud on the body: fades away under the foam once the sponge is done.
@@ -60,7 +60,7 @@ public:
     void f_Activ(bool _activ) override;
     bool f_Work() override;
     eng::Seq IEWork();
-    const char* className() const override { return "C_MudCorpus"; }
+    CLASS_NAME(C_MudCorpus);
 };
 
 // Mud on one wheel: scrubbed off by the wheel brush.
@@ -71,7 +71,7 @@ public:
     void f_Init() override;
     void f_Activ(bool _activ) override;
     bool f_Work() override;
-    const char* className() const override { return "C_MudWheel"; }
+    CLASS_NAME(C_MudWheel);
 };
 
 class C_MochalkaWash : public A_Instrument {
@@ -87,7 +87,7 @@ public:
     void f_Up(eng::Vec2 _pos) override;
     bool f_Ray() override;
     bool f_Return() override;
-    const char* className() const override { return "C_MochalkaWash"; }
+    CLASS_NAME(C_MochalkaWash);
 };
 
 class C_Smuvach : public A_Instrument {
@@ -104,7 +104,7 @@ public:
     void f_Up(eng::Vec2 _pos) override;
     bool f_Ray() override;
     bool f_Return() override;
-    const char* className() const override { return "C_Smuvach"; }
+    CLASS_NAME(C_Smuvach);
 };
 
 class C_Syshulka : public A_Instrument {
@@ -119,7 +119,7 @@ public:
     void f_Up(eng::Vec2 _pos) override;
     bool f_Ray() override;
     bool f_Return() override;
-    const char* className() const override { return "C_Syshulka"; }
+    CLASS_NAME(C_Syshulka);
 };
 
 class C_SchetkaWash : public A_Instrument {
@@ -136,7 +136,7 @@ public:
     bool f_Ray() override;
     bool f_Return() override;
     eng::Seq IEWork();  // the head jiggles while scrubbing
-    const char* className() const override { return "C_SchetkaWash"; }
+    CLASS_NAME(C_SchetkaWash);
 
 private:
     void f_StopWork();

@@ -30,7 +30,7 @@ public:
     // Dresses the car as the chosen car: its body and paint job, the rear wheel under its arch.
     void f_Paint();
 
-    const char* className() const override { return "C_CarWheelChange"; }
+    CLASS_NAME(C_CarWheelChange);
 };
 
 // The jack: dragged under the car's jacking point, then pumped by its handle to lift the car and,
@@ -65,7 +65,7 @@ public:
     eng::Seq IEArrow();  // the pump arrow's pop-in
     void Update(float dt) override;
 
-    const char* className() const override { return "C_Domkrat"; }
+    CLASS_NAME(C_Domkrat);
 
 private:
     void pump(float fingerY);
@@ -91,7 +91,7 @@ public:
     void f_ActivBolt();
     eng::Seq IEWork(C_BoltWheel* _bolt);
 
-    const char* className() const override { return "C_KeyWheel"; }
+    CLASS_NAME(C_KeyWheel);
 };
 
 // The bolt carrier: brings one new bolt to an empty hole per trip.
@@ -107,7 +107,7 @@ public:
     bool f_Ray() override;
     bool f_Return() override { return false; }
 
-    const char* className() const override { return "C_BoltMuve"; }
+    CLASS_NAME(C_BoltMuve);
 };
 
 // One bolt of the wheel: tight, loose, an empty hole, or a new bolt waiting for the wrench.
@@ -126,7 +126,7 @@ public:
     void f_SetBolt();
     eng::Seq IEDrop();
 
-    const char* className() const override { return "C_BoltWheel"; }
+    CLASS_NAME(C_BoltWheel);
     // "tight", "loose", "hole" or "new": what the driver's targets show of this bolt.
     std::string driverDetail() const override;
 
@@ -159,7 +159,7 @@ public:
     eng::Seq IEReturn();
     eng::Seq IEUsed();
 
-    const char* className() const override { return "C_WheelChange"; }
+    CLASS_NAME(C_WheelChange);
     std::string driverDetail() const override { return m_broken ? "flat" : "mended"; }
 };
 
@@ -180,5 +180,5 @@ public:
     eng::Seq IEWin();
     eng::Seq IEDiactiv() override;
 
-    const char* className() const override { return "C_MG_WheelChange"; }
+    CLASS_NAME(C_MG_WheelChange);
 };

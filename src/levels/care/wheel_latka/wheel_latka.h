@@ -37,7 +37,7 @@ public:
     bool f_Return() override;
     eng::Seq IETilt(bool _forward);
 
-    const char* className() const override { return "C_Cley"; }
+    CLASS_NAME(C_Cley);
     std::string driverDetail() const override { return "instrument_1"; }
 };
 
@@ -51,7 +51,7 @@ public:
     void f_Activ(bool _activ) override;
     bool f_Work() override;
 
-    const char* className() const override { return "C_CleyProblem"; }
+    CLASS_NAME(C_CleyProblem);
 };
 
 // The hand tool: shown inside its own frame; once it touches its spot it works there by itself.
@@ -73,7 +73,7 @@ public:
     void f_DoneWork();
     eng::Seq IEWork();
 
-    const char* className() const override { return "C_Noznizu"; }
+    CLASS_NAME(C_Noznizu);
     std::string driverDetail() const override { return "instrument_2"; }
 };
 
@@ -93,7 +93,7 @@ public:
     eng::Seq IETarget();
     eng::Seq IEWork();
 
-    const char* className() const override { return "C_ProblemNoznizu"; }
+    CLASS_NAME(C_ProblemNoznizu);
 };
 
 // One patch, pressed onto its mark.
@@ -109,7 +109,7 @@ public:
     bool f_Return() override { return false; }
     eng::Seq IEUsed();
 
-    const char* className() const override { return "C_Latka"; }
+    CLASS_NAME(C_Latka);
 };
 
 class C_MG_WheelLatka : public A_LevelInstrument {
@@ -130,7 +130,7 @@ public:
     eng::Seq IEDone();
     eng::Seq IEDiactiv() override;
 
-    const char* className() const override { return "C_MG_WheelLatka"; }
+    CLASS_NAME(C_MG_WheelLatka);
 
 private:
     void take(int _slot);

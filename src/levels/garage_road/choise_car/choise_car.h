@@ -14,7 +14,7 @@ public:
     void f_Activ();
     eng::Seq IEActiv();
 
-    const char* className() const override { return "C_Castle"; }
+    CLASS_NAME(C_Castle);
 };
 
 class C_MG_ChoiseCar : public A_Level {
@@ -31,5 +31,5 @@ public:
     eng::Seq IEDiactiv() override;
     eng::Seq IEReactToClik(bool _openCar);
 
-    const char* className() const override { return "C_MG_ChoiseCar"; }
+    CLASS_NAME(C_MG_ChoiseCar);
 };

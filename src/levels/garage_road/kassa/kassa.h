@@ -29,7 +29,7 @@ public:
     void f_Down(eng::Vec2 _pos) override;
     eng::Seq IEClik();
 
-    const char* className() const override { return "C_KassaButton"; }
+    CLASS_NAME(C_KassaButton);
     std::string driverDetail() const override { return std::to_string(m_idSprite); }
 };
 
@@ -47,7 +47,7 @@ public:
     eng::Seq IEMuveChek(int _count);
     eng::Seq IEReact(int _count);
 
-    const char* className() const override { return "C_Kassa"; }
+    CLASS_NAME(C_Kassa);
 };
 
 // One money piece on the tray.
@@ -67,7 +67,7 @@ public:
     void f_SetHelp();
     eng::Seq IEUsed();
 
-    const char* className() const override { return "C_Money"; }
+    CLASS_NAME(C_Money);
     std::string driverDetail() const override { return std::to_string(m_coin); }
 
 private:
@@ -89,7 +89,7 @@ public:
     eng::Seq IEActiv();
     eng::Seq IEDiactiv();
 
-    const char* className() const override { return "C_PanelKassa"; }
+    CLASS_NAME(C_PanelKassa);
 };
 
 // The dog at the desk: a tap makes it bark happily.
@@ -97,7 +97,7 @@ class C_DogKassa : public A_Animation {
 public:
     void f_Activ();
     void f_Down(eng::Vec2 _pos) override;
-    const char* className() const override { return "C_DogKassa"; }
+    CLASS_NAME(C_DogKassa);
 };
 
 // The cash desk level.
@@ -121,5 +121,5 @@ public:
     eng::Seq IEMuveCoin(int _coin);
     void f_SetLabel(int _value);
 
-    const char* className() const override { return "C_MG_Kassa"; }
+    CLASS_NAME(C_MG_Kassa);
 };

@@ -22,7 +22,7 @@ public:
     void f_DoneActiv() override;
     // Pops the icon in (with _pop), then breathes and tilts it, over and over.
     eng::Seq IEIcon(bool _pop);
-    const char* className() const override { return "C_ButtonMapTaxi"; }
+    CLASS_NAME(C_ButtonMapTaxi);
     std::string driverDetail() const override { return std::to_string(m_id); }
 };
 
@@ -36,7 +36,7 @@ public:
     void f_Activ();  // shown and popped to its resting scale 0.3
     void f_SetSprite(const eng::Picture& _sprite);
     eng::Seq IEActiv();
-    const char* className() const override { return "C_MapPoint"; }
+    CLASS_NAME(C_MapPoint);
 };
 
 // A route: dots from the start to the destination that pop in one by one, then a lit dot runs
@@ -50,7 +50,7 @@ public:
     void f_Activ();
     eng::Seq IEActiv();
     eng::Seq IEChaser(int _k);
-    const char* className() const override { return "C_RoadDirection"; }
+    CLASS_NAME(C_RoadDirection);
     // Index of the lit dot, -1 when none is lit (for tests and the driver).
     int litPoint() const;
 };
@@ -80,7 +80,7 @@ public:
     void f_Init() override;
     void f_Down(eng::Vec2 _pos) override;
     void f_Drag(eng::Vec2 _pos) override;
-    const char* className() const override { return "C_MapMuv"; }
+    CLASS_NAME(C_MapMuv);
 };
 
 // Images of a map car: 0 side view facing right, 1 moving down the screen, 2 moving up.
@@ -105,7 +105,7 @@ public:
     // One frame of driving, called by the map's frame loop.
     void f_Muve(float _dt);
     void f_NewLeg();
-    const char* className() const override { return "C_CarMap"; }
+    CLASS_NAME(C_CarMap);
 };
 
 // An animal walking between two turning points (local x: m_pos.x left, m_pos.y right).
@@ -117,7 +117,7 @@ public:
 
     void f_Init();
     void f_Muve(float _dt);
-    const char* className() const override { return "C_MapAnimal"; }
+    CLASS_NAME(C_MapAnimal);
 };
 
 // A group of street objects that wobble together when the map opens.
@@ -127,7 +127,7 @@ public:
 
     void f_Work();
     eng::Seq IEWork();
-    const char* className() const override { return "C_StreetMass"; }
+    CLASS_NAME(C_StreetMass);
 };
 
 class C_MG_Map : public A_Level {
@@ -149,5 +149,5 @@ public:
     eng::Seq IEActiv() override;
     eng::Seq IEDiactiv() override;
     void Update(float dt) override;
-    const char* className() const override { return "C_MG_Map"; }
+    CLASS_NAME(C_MG_Map);
 };

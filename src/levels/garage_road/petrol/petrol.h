@@ -38,7 +38,7 @@ public:
     eng::Seq IEWork();              // plugging into the filler
     eng::Seq IEReturn(bool _done);  // back to the holder
 
-    const char* className() const override { return "C_GunPetrol"; }
+    CLASS_NAME(C_GunPetrol);
 
 private:
     eng::Vec2 workPos() const;
@@ -68,7 +68,7 @@ public:
     int m_bill = 0;
     float stopX() const;
 
-    const char* className() const override { return "C_MG_Petrol"; }
+    CLASS_NAME(C_MG_Petrol);
 };
 
 // The chosen car (or null before the roster is up).
@@ -89,7 +89,7 @@ public:
     void Update(float dt) override;
     void OnEnable() override;
     void OnDisable() override;
-    const char* className() const override { return "C_PetrolHose"; }
+    CLASS_NAME(C_PetrolHose);
 
     // The hose's point at t (0 at the outlet, 1 at the nozzle).
     eng::Vec3 f_Point(float _t) const;

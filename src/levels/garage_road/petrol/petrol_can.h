@@ -25,7 +25,7 @@ public:
     eng::Seq IEWork();     // tip, pour, tip back
     eng::Seq IEDiactiv();  // shrink, then the rag's turn
 
-    const char* className() const override { return "C_Petrol"; }
+    CLASS_NAME(C_Petrol);
 };
 
 // The petrol rag, tool slot 0 of the puncture repair. Its wet overlay grows more opaque as the can
@@ -51,7 +51,7 @@ public:
     bool f_Return() override;
     bool f_Ray() override;
 
-    const char* className() const override { return "C_PetrolTrapka"; }
+    CLASS_NAME(C_PetrolTrapka);
     std::string driverDetail() const override { return "instrument_0"; }
 };
 

@@ -20,7 +20,7 @@ public:
 
     void f_Drag(eng::Vec2 _pos) override;
     void f_Up(eng::Vec2 _pos) override;
-    const char* className() const override { return "C_RoadTouch"; }
+    CLASS_NAME(C_RoadTouch);
 
 private:
     void steer(eng::Vec2 pos);
@@ -37,7 +37,7 @@ public:
 
     void f_Init();
     void f_ActivBarriers();
-    const char* className() const override { return "C_Barriers"; }
+    CLASS_NAME(C_Barriers);
     std::string driverDetail() const override;  // "0" upper lane, "1" lower lane
 
     int lane = -1;  // the lane drawn by the last f_ActivBarriers
@@ -48,7 +48,7 @@ class C_CoinsRoad : public eng::Component {
 public:
     void f_Init();
     void f_ActivBarriers(eng::Vec3 _pos);
-    const char* className() const override { return "C_CoinsRoad"; }
+    CLASS_NAME(C_CoinsRoad);
 };
 
 // One coin layout: local positions, no more than the pool has coins.
@@ -63,7 +63,7 @@ public:
 
     void f_Init();
     void f_Activ();
-    const char* className() const override { return "C_CoinsRoadController"; }
+    CLASS_NAME(C_CoinsRoadController);
 
     int layout = -1;  // the layout drawn by the last f_Activ
 };
@@ -76,7 +76,7 @@ public:
     float m_top = 0;
     static constexpr float kMargin = 0.03f;  // below the top edge
     void Update(float dt) override;
-    const char* className() const override { return "C_SceneryDrop"; }
+    CLASS_NAME(C_SceneryDrop);
 };
 
 class C_MG_Road : public A_Level {
@@ -127,7 +127,7 @@ public:
     eng::Seq IEFinish();
     eng::Seq IEWin();
     void Update(float dt) override;
-    const char* className() const override { return "C_MG_Road"; }
+    CLASS_NAME(C_MG_Road);
 
     // The world x of the screen's left edge through the main camera.
     static float ScreenLeft();

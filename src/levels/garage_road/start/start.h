@@ -27,7 +27,7 @@ public:
     void f_StopCar();
     eng::Seq IEMuve(int _id);
 
-    const char* className() const override { return "C_CarStart"; }
+    CLASS_NAME(C_CarStart);
 };
 
 // The roller door: its sprite's height runs from 0 (rolled up) to 1 (shut).
@@ -38,7 +38,7 @@ public:
     void f_Init();
     eng::Seq IEActiv(bool _open);
 
-    const char* className() const override { return "C_DorStart"; }
+    CLASS_NAME(C_DorStart);
 };
 
 // How the roller door is drawn: its sprite's height is the door's state (C_DorStart), and the
@@ -54,7 +54,7 @@ public:
     float m_height = 1;  // the door's height in world units when shut
 
     void Update(float dt) override;
-    const char* className() const override { return "C_RollerDoorLook"; }
+    CLASS_NAME(C_RollerDoorLook);
 };
 
 class C_MG_Start : public A_Level {
@@ -71,5 +71,5 @@ public:
     eng::Seq IEDiactiv() override;
     eng::Seq IEWork();
 
-    const char* className() const override { return "C_MG_Start"; }
+    CLASS_NAME(C_MG_Start);
 };

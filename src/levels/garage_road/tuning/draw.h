@@ -66,5 +66,5 @@ public:
     // The paint point for a finger at world point p: toward the middle and a little lower.
     static eng::Vec2 PaintPoint(eng::Vec2 p);
 
-    const char* className() const override { return "C_Draw"; }
+    CLASS_NAME(C_Draw);
 };

@@ -29,7 +29,7 @@ public:
     void f_ActivButton(bool _activ) override;
     eng::Seq IEActiv() override;
 
-    const char* className() const override { return "C_ButtonFrame"; }
+    CLASS_NAME(C_ButtonFrame);
     std::string driverDetail() const override;
 };
 
@@ -47,7 +47,7 @@ public:
     eng::Seq IEDiactiv();
     bool shown() const;
 
-    const char* className() const override { return "C_FrameTuning"; }
+    CLASS_NAME(C_FrameTuning);
 };
 
 // The spray gun: brought in with a colour; rides above the finger and sprays while held.
@@ -70,7 +70,7 @@ public:
     void f_SetWorkParticle(bool _on, eng::Color _color);
     eng::Seq IEHelp();
 
-    const char* className() const override { return "C_BrushTuning"; }
+    CLASS_NAME(C_BrushTuning);
     std::string driverDetail() const override { return "color"; }
 };
 
@@ -83,7 +83,7 @@ public:
     bool f_Return() override { return false; }
     eng::Seq IEHelp();
 
-    const char* className() const override { return "C_BrushNakleyki"; }
+    CLASS_NAME(C_BrushNakleyki);
 };
 
 class C_MG_Tuning : public A_LevelInstrument {
@@ -111,5 +111,5 @@ public:
     void f_ActivRate();
     void OnRate(int _value);
 
-    const char* className() const override { return "C_MG_Tuning"; }
+    CLASS_NAME(C_MG_Tuning);
 };

@@ -15,5 +15,5 @@ public:
     // Starts a new leg from where the hook is: three in four go sideways, one up or down.
     void f_Reset();
     void Update(float dt) override;
-    const char* className() const override { return "C_CraneSto"; }
+    CLASS_NAME(C_CraneSto);
 };

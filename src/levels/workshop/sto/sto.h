@@ -27,5 +27,5 @@ public:
     // The props bounce and the mechanic cheers.
     void f_BG_Obj();
 
-    const char* className() const override { return "C_MG_STO"; }
+    CLASS_NAME(C_MG_STO);
 };

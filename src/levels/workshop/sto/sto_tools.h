@@ -38,7 +38,7 @@ public:
     bool f_Return() override;
     bool f_Ray() override;
     eng::Seq IEWork();
-    const char* className() const override { return "C_Hammer"; }
+    CLASS_NAME(C_Hammer);
 
 private:
     void f_StopWork();
@@ -57,7 +57,7 @@ public:
     void f_Up(eng::Vec2 _pos) override;
     bool f_Return() override;
     bool f_Ray() override;
-    const char* className() const override { return "C_Svarka"; }
+    CLASS_NAME(C_Svarka);
 
 private:
     void f_Emission(bool _on);
@@ -73,5 +73,5 @@ public:
     void f_Up(eng::Vec2 _pos) override;
     bool f_Return() override;
     bool f_Ray() override;
-    const char* className() const override { return "C_Trapka"; }
+    CLASS_NAME(C_Trapka);
 };

@@ -17,7 +17,7 @@ public:
     bool f_Return() override;
     bool f_Ray() override;
     eng::Seq IEWork();
-    const char* className() const override { return "C_Schetka"; }
+    CLASS_NAME(C_Schetka);
 
 private:
     void f_StopWork();
@@ -34,5 +34,5 @@ public:
     void f_Up(eng::Vec2 _pos) override;
     bool f_Return() override;
     bool f_Ray() override;
-    const char* className() const override { return "C_Oil"; }
+    CLASS_NAME(C_Oil);
 };

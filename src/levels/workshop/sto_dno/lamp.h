@@ -36,7 +36,7 @@ public:
     void f_SetDone(int _id);
     bool f_Return() override;
     eng::Seq IEWait();
-    const char* className() const override { return "C_Lamp"; }
+    CLASS_NAME(C_Lamp);
 
 private:
     void f_CheckDone();
@@ -49,7 +49,7 @@ class C_BrokenLamp : public A_Problem {
 public:
     void f_Activ(bool _activ) override;
     bool f_Work() override { return false; }
-    const char* className() const override { return "C_BrokenLamp"; }
+    CLASS_NAME(C_BrokenLamp);
 };
 
 // The bag the broken lamps are thrown into. Its box is tagged "TrashBag".
@@ -61,7 +61,7 @@ public:
     void f_Activ(bool _show);
     eng::Seq IEActiv();
     eng::Seq IEDiactiv();
-    const char* className() const override { return "C_TrashBag"; }
+    CLASS_NAME(C_TrashBag);
 
 private:
     bool shown_ = false;  // the bag is shown or on its way in (false as soon as it leaves)
@@ -83,7 +83,7 @@ public:
     bool f_Ray();
     eng::Seq IEUsed();
     eng::Seq IEReturn();
-    const char* className() const override { return "C_BrokenLampMuve"; }
+    CLASS_NAME(C_BrokenLampMuve);
 
 private:
     // The bag leaves, unless the other broken lamp is still dropping into it.
@@ -109,5 +109,5 @@ public:
     eng::Seq IEActiv();
     eng::Seq IEUsed();
     eng::Seq IEReturn();
-    const char* className() const override { return "C_LampaWork"; }
+    CLASS_NAME(C_LampaWork);
 };

@@ -19,7 +19,7 @@ public:
     // Every wheel turns about z by 2 * atan(_v).
     void f_SetRotate(float _v);
     eng::Seq IEActiv();
-    const char* className() const override { return "C_DnoCar"; }
+    CLASS_NAME(C_DnoCar);
 };
 
 class C_MG_STODno : public A_LevelInstrument {
@@ -37,5 +37,5 @@ public:
     void f_Clik(E_Instrument _enum) override;
     void f_DoneWorkInstrumet(int _idInstrument) override;
 
-    const char* className() const override { return "C_MG_STODno"; }
+    CLASS_NAME(C_MG_STODno);
 };

@@ -31,7 +31,7 @@ public:
     // true: every loose wire slides back in; false: every loose wire but _wire slides out.
     void f_DiactivWire(C_Wire* _wire, bool _activ);
     eng::Seq IEActiv(bool _open);
-    const char* className() const override { return "C_WireFrame"; }
+    CLASS_NAME(C_WireFrame);
 };
 
 // One wire end: dragged by its cable, the plug rides 0.9 to the right of the finger.
@@ -56,7 +56,7 @@ public:
     eng::Seq IEActiv();
     eng::Seq IEDiactiv();
     eng::Seq IEReturn();
-    const char* className() const override { return "C_Wire"; }
+    CLASS_NAME(C_Wire);
     std::string driverDetail() const override { return std::to_string(m_idParent); }
 };
 
@@ -70,7 +70,7 @@ public:
     void f_SetTarget(bool _used);
     eng::Seq IETarget();
     eng::Seq IEUsed();
-    const char* className() const override { return "C_WireTarget"; }
+    CLASS_NAME(C_WireTarget);
     std::string driverDetail() const override;
 };
 
@@ -80,7 +80,7 @@ public:
     C_Lamp* c_lamp = nullptr;
 
     void f_Down(eng::Vec2 _pos) override;
-    const char* className() const override { return "C_WireClik"; }
+    CLASS_NAME(C_WireClik);
 };
 
 // The broken wire under the car, crackling on its own sound source.
@@ -91,5 +91,5 @@ public:
     void f_Init() override;
     void f_Activ(bool _activ) override;
     bool f_Work() override { return false; }
-    const char* className() const override { return "C_WireDno"; }
+    CLASS_NAME(C_WireDno);
 };

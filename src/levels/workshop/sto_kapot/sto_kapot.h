@@ -41,7 +41,7 @@ public:
     eng::Seq IEDiactiv();
     eng::Seq IEWork();
 
-    const char* className() const override { return "C_CarKapot"; }
+    CLASS_NAME(C_CarKapot);
     std::string driverDetail() const override { return m_open ? "open" : "closed"; }
 
     bool m_open = false;  // the open picture is shown
@@ -64,7 +64,7 @@ public:
     eng::Seq IEDiactiv();
     eng::Seq IEKeyWork();
 
-    const char* className() const override { return "C_KeyKapot"; }
+    CLASS_NAME(C_KeyKapot);
 };
 
 // The panel that brings the new parts down from above the screen.
@@ -78,7 +78,7 @@ public:
     eng::Seq IEActiv(std::vector<C_GoodKapot*> _parts);
     eng::Seq IEDiactiv();
 
-    const char* className() const override { return "C_PanelKapot"; }
+    CLASS_NAME(C_PanelKapot);
 };
 
 // The marker of a part's place; its box (tagged "Problem") takes the new part.
@@ -91,7 +91,7 @@ public:
     void f_OnOffCollider(bool _on);
     eng::Seq IEScale();
 
-    const char* className() const override { return "C_TargetKapot"; }
+    CLASS_NAME(C_TargetKapot);
 };
 
 // The paw that holds out the trash bag from the left edge and carries thrown-away parts off.
@@ -105,7 +105,7 @@ public:
     eng::Seq IEActiv();
     eng::Seq IEDiactiv();
 
-    const char* className() const override { return "C_LapaKapot"; }
+    CLASS_NAME(C_LapaKapot);
 };
 
 // One part of the motor compartment: intact (turning slowly), or broken (rocking) and touchable.
@@ -132,7 +132,7 @@ public:
     eng::Seq IEBroken();
     eng::Seq IEWork();
 
-    const char* className() const override { return "C_ProblemKapot"; }
+    CLASS_NAME(C_ProblemKapot);
     std::string driverDetail() const override { return m_broken ? "broken" : "intact"; }
 
     bool m_broken = false;
@@ -157,7 +157,7 @@ public:
     eng::Seq IEUsed();
     eng::Seq IEReturn();
 
-    const char* className() const override { return "C_GoodKapot"; }
+    CLASS_NAME(C_GoodKapot);
 };
 
 class C_MG_STOKapot : public A_Level {
@@ -182,5 +182,5 @@ public:
     void f_ReactToClik() override;
     void f_ReactToClik(int _id) override;
 
-    const char* className() const override { return "C_MG_STOKapot"; }
+    CLASS_NAME(C_MG_STOKapot);
 };
