@@ -113,6 +113,9 @@ bool contains(const json& t, eng::Vec2 p, float pad = 0) {
            std::fabs(p.y - t["y"].get<float>()) <= t["h"].get<float>() / 2 + pad;
 }
 
+// How long before a no-progress report the child tries everything on screen.
+constexpr float kTryLead = 10;
+
 class Run_ {
 public:
     Run_(Host& h, Kind k, unsigned long long seed, Coverage& c) : host_(h), kind_(k), g_(seed), seed_(seed), cov_(c) {}
@@ -181,6 +184,9 @@ private:
     // `sparingExits`: a child with purpose mostly keeps off the ways out (back, shop, site).
     void randomGesture(bool sparingExits = false);
     void purposeGesture();
+    // Before a no-progress report: tries each thing on screen that may take a touch (the ways out
+    // left aside) until one takes it.
+    void tryEverything();
     void note(const char* what, eng::Vec2 a, eng::Vec2 b = {}) {
         if (trace_) std::fprintf(stderr, "[monkey]    %s %.2f %.2f -> %.2f %.2f\n", what, a.x, a.y, b.x, b.y);
     }
@@ -235,6 +241,8 @@ private:
     std::map<std::string, eng::Vec2> lastSeen_;
     std::string placesOf_;  // the level the places above belong to
     long long sinceFinish_ = 0;
+    bool tried_ = false;     // tryEverything ran in this stall
+    int triedTargets_ = 0;   // and this many targets took no touch
     bool trace_ = std::getenv("CCT_MONKEY_TRACE") != nullptr;  // one line per purposeful gesture
 };
 
@@ -332,9 +340,13 @@ void Run_::after() {
         p += "; touches taken " + std::to_string(touchesTaken_);
         o.progress = p;
     }
+    if (watch_.NoProgressSeconds() == 0) tried_ = false;
     for (auto& m : watch_.Observe(o)) {
         // What it saw: the task state, shortened.
-        v.push_back(m.size() > 400 ? m.substr(0, 400) + "..." : m);
+        std::string said = m.size() > 400 ? m.substr(0, 400) + "..." : m;
+        if (tried_ && m.rfind("no progress", 0) == 0)
+            said += " (tried: none of the " + std::to_string(triedTargets_) + " things on screen took a touch)";
+        v.push_back(said);
     }
 
     for (auto& m : v) {
@@ -653,7 +665,7 @@ void Run_::generic(const json& s) {
         workTool(at(*tools[pick(tools.size())]), work, 0.3f);
         return;
     }
-    if (!movers.empty() && r < 0.7f) {
+    if (!movers.empty() && (r < 0.7f || buttons.empty())) {
         dragToGoal(*movers[pick(movers.size())], places);
         return;
     }
@@ -744,6 +756,28 @@ void Run_::purposeGesture() {
     pause();
 }
 
+void Run_::tryEverything() {
+    // A minute with nothing moving on may be a child who touched nothing that works (random taps
+    // miss a small tool for a long while): first every thing that may take a touch gets one, and
+    // only when none takes it is the stall a lock. A touch the game takes counts as progress.
+    tried_ = true;
+    triedTargets_ = 0;
+    json s = host_.state();
+    uncovered(s);
+    if (trace_) std::fprintf(stderr, "[monkey]    trying everything after %.0f s\n", watch_.NoProgressSeconds());
+    for (auto& t : s["targets"]) {
+        if (stop()) return;
+        if (!isTouchable(t) || isExit(t)) continue;
+        ++triedTargets_;
+        down(at(t));
+        bool taken = C_TouchController::mc_this && C_TouchController::mc_this->c_touch;
+        hold(0.2f);
+        up();
+        hold(0.5f);
+        if (taken) return;
+    }
+}
+
 Result Run_::run(long long n, const std::function<bool()>& reached) {
     eng::SetLogHook([this](const char* level, const std::string& line) {
         if (std::string(level) == "error" && !ErrorOnPurpose(line)) errors_.push_back(line);
@@ -751,6 +785,10 @@ Result Run_::run(long long n, const std::function<bool()>& reached) {
     for (; gestures_ < n && !stop(); ++gestures_) {
         if (reached && reached()) break;
         ++sinceFinish_;
+        if (!tried_ && watch_.NoProgressSeconds() > SoftLockWatch::kNoProgressSeconds - kTryLead) {
+            tryEverything();
+            continue;
+        }
         if (kind_ == Kind::random)
             randomGesture();
         else

@@ -38,6 +38,8 @@ public:
 
     // The frame's new violations (each kind is reported once until it clears).
     std::vector<std::string> Observe(const Observation& o);
+    // How long touch has been on with no progress (for the child's last try before a report).
+    float NoProgressSeconds() const { return noProgress_; }
 
 private:
     std::string last_;

@@ -161,6 +161,10 @@ TEST(MonkeyTest, EachDetectorCatchesALockMadeOnPurpose) {
             ASSERT_FALSE(a["violations"].empty());
             const auto& v = a["violations"][0];
             EXPECT_NE(v["what"].get<std::string>().find(c.says), std::string::npos) << v.dump();
+            // Before it says no progress, the child has tried everything on screen.
+            if (c.kind == Lock::untouchable) {
+                EXPECT_NE(v["what"].get<std::string>().find("(tried: none of the"), std::string::npos) << v.dump();
+            }
             // What replays it: the seed, the gesture and the kind of child.
             EXPECT_EQ(v["seed"], 4);
             EXPECT_GT(v["gesture"].get<long long>(), 0);
