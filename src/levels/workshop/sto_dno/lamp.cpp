@@ -176,8 +176,10 @@ bool C_BrokenLampMuve::f_Ray() {
     // NOTE: only the bin takes a broken lamp. The new lamps' sockets are "TrashBag" boxes too and
     // one lies right behind each broken lamp, so a plain tag test threw a lamp away on a mere tap
     // or when it was let go over a socket.
+    // NOTE: a bag on its way out takes nothing: a lamp riding in it would be hidden with it
+    // half-way down, uncounted.
     eng::BoxCollider* hit = dropTarget(this);
-    if (hit && hit->object()->tag == "TrashBag" && hit->object() == c_trashBag->mt_trans) {
+    if (hit && hit->object()->tag == "TrashBag" && hit->object() == c_trashBag->mt_trans && c_trashBag->f_Shown()) {
         START_SEQ(IEUsed());
     } else {
         f_BagLeaves();
@@ -190,8 +192,10 @@ void C_BrokenLampMuve::f_BagLeaves() {
     // NOTE: a lamp dropping into the bin rides inside it; were the bin hidden under it, its drop
     // would stop half-way, uncounted, and the lamp task could never end. While the other lamp is
     // still dropping, the bin stays: that lamp sends it away when it is in.
+    // Nor does it leave from under the other lamp while a finger holds it on its way to the bin.
+    const C_Touch* held = C_TouchController::mc_this ? C_TouchController::mc_this->c_touch : nullptr;
     for (C_BrokenLampMuve* b : c_lamp->c_brokenLamp)
-        if (b && b != this && SEQ_RUNNING_ON(b, IEUsed)) return;
+        if (b && b != this && (SEQ_RUNNING_ON(b, IEUsed) || b == held)) return;
     c_trashBag->f_Activ(false);
 }
 

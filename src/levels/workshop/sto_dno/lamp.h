@@ -59,6 +59,8 @@ public:
 
     void f_Init();
     void f_Activ(bool _show);
+    // Shown or on its way in; false as soon as it leaves.
+    bool f_Shown() const { return shown_; }
     eng::Seq IEActiv();
     eng::Seq IEDiactiv();
     CLASS_NAME(C_TrashBag);
@@ -86,7 +88,7 @@ public:
     CLASS_NAME(C_BrokenLampMuve);
 
 private:
-    // The bag leaves, unless the other broken lamp is still dropping into it.
+    // The bag leaves, unless the other broken lamp is still dropping into it or is held.
     void f_BagLeaves();
 };
 
