@@ -142,7 +142,8 @@ void C_CarController::f_ActivSTO() {
 void C_CarController::f_ActivWash() {
     idleDriver(this, false);
     c_choiseCar->f_ActivWash();
-    c_choiseCar->f_ActivCar({-3.2f, -0.58f}, 1, true);
+    // Higher than in the other levels: the tool buttons stand on the floor below the wheels.
+    c_choiseCar->f_ActivCar({-3.2f, -0.4f}, 1, true);
     START_SEQ(IEActivWash());
 }
 

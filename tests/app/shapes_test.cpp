@@ -55,7 +55,7 @@ const std::set<std::pair<std::string, std::string>> kLiesOn = {
 
 // Levels whose layout does not fit every shape yet: what they break is printed, not failed. Take a
 // level off this list once it fits.
-const std::set<std::string> kNotYetFitted = {"Wash"};
+const std::set<std::string> kNotYetFitted = {};
 
 bool liesOn(const std::string& a, const std::string& b) {
     return kLiesOn.count({a, b}) || kLiesOn.count({b, a});

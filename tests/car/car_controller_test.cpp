@@ -122,7 +122,7 @@ TEST_F(Roster, EachLevelPlacesTheChosenCar) {
          {Placement{"tuning", [](C_CarController* c) { c->f_ActivTuning(); }, {0, -0.5f, 0}, 1},
           Placement{"fuel station", [](C_CarController* c) { c->f_ActivPetrol(); }, {-3.2f, -0.5f, 0}, 1.3f},
           Placement{"body shop", [](C_CarController* c) { c->f_ActivSTO(); }, {0, -0.55f, 0}, 1.2f},
-          Placement{"wash", [](C_CarController* c) { c->f_ActivWash(); }, {-3.2f, -0.58f, 0}, 1}}) {
+          Placement{"wash", [](C_CarController* c) { c->f_ActivWash(); }, {-3.2f, -0.4f, 0}, 1}}) {
         SCOPED_TRACE(p.level);
         cars->f_InitCar();
         p.op(cars);

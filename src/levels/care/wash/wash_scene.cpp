@@ -20,10 +20,21 @@ constexpr int kFoamPool = 48;  // the sponge is done after 41 bubbles; a few mor
 constexpr float kBubbleSize = 0.24f;  // a dollop of foam; overlapping dollops make a soapy coat
 constexpr Vec2 kDropSize{0.1f, 0.133f};
 constexpr Vec3 kToolRest{0, -0.74f, -1};
+// The tool buttons stand a little lower than in the workshops, below the car's muddy wheels.
+constexpr float kButtonRowY = -0.73f;
 
-C_BGObjects* Prop(eng::SceneObject* parent, const std::string& name, const eng::Picture& pic, Vec3 pos,
-                  Vec2 size) {
-    auto* o = eng::object(parent, {.name = name, .pos = pos});
+// A holder that lays its child out by the screen's shape: at `at43` with `scale43` on a 4:3
+// screen, at `at21` with `scale21` on a 21:9 one. The bay's pieces are nearer the middle and a
+// little smaller on narrow screens, so that they stay whole.
+eng::SceneObject* Place(eng::SceneObject* root, const std::string& name, Vec2 at43, Vec2 at21, float z,
+                        float scale43 = 0.8f, float scale21 = 1) {
+    auto* o = eng::object(root, {.name = name + "Place", .pos = {at21, z}});
+    eng::fit(o, {.at43 = at43, .at21 = at21, .scale43 = scale43, .scale21 = scale21});
+    return o;
+}
+
+C_BGObjects* Prop(eng::SceneObject* parent, const std::string& name, const eng::Picture& pic, Vec2 size) {
+    auto* o = eng::object(parent, {.name = name});
     eng::sprite(o, {.picture = pic, .size = size, .pivot = eng::kBottom});
     auto* p = o->Add<C_BGObjects>();
     p->mt_trans = o;
@@ -91,8 +102,10 @@ const eng::AnimSet& Flicker() {
     return set;
 }
 
-C_BrushWash* Brush(eng::SceneObject* root, const std::string& name, Vec3 pos, Vec2 muve, bool roller) {
-    auto* o = eng::object(root, {.name = name, .pos = pos});
+// A brush in its place: it rests at the place's origin and sweeps `sweep` along its x.
+C_BrushWash* Brush(eng::SceneObject* place, const std::string& name, float sweep, bool roller) {
+    auto* o = eng::object(place, {.name = name});
+    const Vec2 muve{0, sweep};
     auto* brush = o->Add<C_BrushWash>();
     brush->mt_trans = o;
     brush->m_muve = muve;
@@ -178,16 +191,24 @@ A_Level* BuildLevelWash(eng::SceneObject* parent) {
 
     // The big brushes: two side brushes and the top roller, all in front of the car so the
     // child sees them scrub it.
+    // The side brushes stand on the floor beside the car and sweep across it; the top roller
+    // hangs from the gantry over the roof.
     level->c_brush = {
-        Brush(root, "SideBrushLeft", {-1.52f, -0.66f, -0.2f}, {-1.52f, 0.55f}, false),
-        Brush(root, "SideBrushRight", {1.52f, -0.66f, -0.25f}, {1.52f, -0.55f}, false),
-        Brush(root, "TopRoller", {-1.1f, 0.72f, -0.3f}, {-1.1f, 1.1f}, true),
+        Brush(Place(root, "SideBrushLeft", {-1.12f, -0.5f}, {-1.52f, -0.5f}, -0.2f), "SideBrushLeft", 2.07f,
+              false),
+        Brush(Place(root, "SideBrushRight", {1.12f, -0.5f}, {1.52f, -0.5f}, -0.25f), "SideBrushRight", -2.07f,
+              false),
+        // Whole below the top edge, and above the duck on its shelf.
+        Brush(Place(root, "TopRoller", {-1.0f, 0.7f}, {-1.1f, 0.69f}, -0.3f, 0.75f, 0.85f), "TopRoller", 2.4f,
+              true),
     };
 
     level->c_bg_obj = {
-        Prop(root, "Bucket", "wash/bucket.svg", {-1.52f, -0.98f, -0.5f}, {0.36f, 0.36f}),
-        Prop(root, "Bottles", "wash/bottles.svg", {1.3f, 0.22f, 6}, {0.5f, 0.34f}),
-        Prop(root, "Duck", "wash/duck.svg", {-1.2f, 0.22f, 6}, {0.22f, 0.2f}),
+        Prop(Place(root, "Bucket", {-1.19f, -0.95f}, {-1.52f, -0.95f}, -0.5f, 0.7f), "Bucket", "wash/bucket.svg",
+             {0.36f, 0.36f}),
+        Prop(Place(root, "Bottles", {1.1f, 0.22f}, {1.3f, 0.22f}, 6), "Bottles", "wash/bottles.svg",
+             {0.5f, 0.34f}),
+        Prop(Place(root, "Duck", {-0.88f, 0.22f}, {-1.2f, 0.22f}, 6, 1), "Duck", "wash/duck.svg", {0.22f, 0.2f}),
     };
 
     // Foam bubbles wait under FoamIdle and go to FoamRinsed once washed off; drops stay in Drops.
@@ -214,7 +235,7 @@ A_Level* BuildLevelWash(eng::SceneObject* parent) {
     }
 
     // Tool buttons and tools; index 0 sponge, 1 hose, 2 dryer, 3 wheel brush.
-    const float y = workshop::kButtonRowY, gap = workshop::kButtonGap, z = workshop::kButtonDepth;
+    const float y = kButtonRowY, gap = workshop::kButtonGap, z = workshop::kButtonDepth;
     level->c_buttonInstruments = {
         workshop::ToolButton(root, "ButtonSponge", E_Instrument::instrument_0, {-1.5f * gap, y, z},
                              "sto/button_orange.svg", "wash/icon_sponge.svg"),
