@@ -182,40 +182,40 @@ eng::SceneObject* seat(eng::SceneObject* body, const std::string& name, const Mo
 }
 
 eng::ParticleEmitter* smoke(eng::SceneObject* o) {
-    auto* e = o->Add<eng::ParticleEmitter>();
-    e->picture = "car/smoke.svg";
-    eng::CheckPicture(e->picture, o->name);
-    e->emitting = false;
-    e->playOnEnable = false;
-    e->rate = 14;
-    e->lifetime = 0.9f;
-    e->speed = 0.35f;
-    e->speedJitter = 0.3f;
-    e->direction = 160;
-    e->spread = 40;
-    e->gravity = -0.15f;  // puffs drift up
-    e->startSize = 0.09f;
-    e->endSize = 0.26f;
-    e->spin = 60;
-    e->startColor = {0.9f, 0.88f, 0.94f, 1};
-    e->endColor = {0.72f, 0.69f, 0.78f, 0};
+    auto* e = eng::emitter(o, {
+        .picture = "car/smoke.svg",
+        .emitting = false,
+        .rate = 14,
+        .playOnEnable = false,
+        .lifetime = 0.9f,
+        .speed = 0.35f,
+        .speedJitter = 0.3f,
+        .direction = 160,
+        .spread = 40,
+        .gravity = -0.15f,  // puffs drift up
+        .startSize = 0.09f,
+        .endSize = 0.26f,
+        .spin = 60,
+        .startColor = {0.9f, 0.88f, 0.94f, 1},
+        .endColor = {0.72f, 0.69f, 0.78f, 0},
+    });
     return e;
 }
 
 eng::ParticleEmitter* jetSparks(eng::SceneObject* o) {
-    auto* e = o->Add<eng::ParticleEmitter>();
-    e->picture = "car/spark.svg";
-    eng::CheckPicture(e->picture, o->name);
-    e->emitting = false;
-    e->playOnEnable = false;
-    e->rate = 14;
-    e->lifetime = 0.45f;
-    e->speed = 0.5f;
-    e->direction = -90;
-    e->spread = 30;
-    e->startSize = 0.08f;
-    e->endSize = 0.02f;
-    e->palette = {eng::Color::hex("#8fd3ff"), eng::Color::hex("#ffffff"), eng::Color::hex("#2ec4b6")};
+    auto* e = eng::emitter(o, {
+        .picture = "car/spark.svg",
+        .emitting = false,
+        .rate = 14,
+        .playOnEnable = false,
+        .lifetime = 0.45f,
+        .speed = 0.5f,
+        .direction = -90,
+        .spread = 30,
+        .startSize = 0.08f,
+        .endSize = 0.02f,
+        .palette = {eng::Color::hex("#8fd3ff"), eng::Color::hex("#ffffff"), eng::Color::hex("#2ec4b6")},
+    });
     return e;
 }
 

@@ -178,20 +178,20 @@ C_Help* BuildHelp(eng::SceneObject* root) {
     eng::CheckPicture("frame/finger_press.svg", "Finger");
 
     auto* ring = eng::object(finger, {.name = "Press", .pos = {0, 0, 0.01f}});
-    auto* pe = ring->Add<eng::ParticleEmitter>();
-    pe->picture = "frame/press_ring.svg";
-    eng::CheckPicture(pe->picture, "Press");
-    pe->emitting = false;
-    pe->burst = 1;
-    pe->duration = 0.5f;
-    pe->lifetime = 0.5f;
-    pe->lifetimeJitter = 0;
-    pe->speed = 0;
-    pe->speedJitter = 0;
-    pe->startSize = 0.12f;
-    pe->endSize = 0.42f;
-    pe->startColor = {1, 1, 1, 0.95f};
-    pe->endColor = {1, 1, 1, 0};
+    eng::emitter(ring, {
+        .picture = "frame/press_ring.svg",
+        .emitting = false,
+        .burst = 1,
+        .duration = 0.5f,
+        .lifetime = 0.5f,
+        .lifetimeJitter = 0,
+        .speed = 0,
+        .speedJitter = 0,
+        .startSize = 0.12f,
+        .endSize = 0.42f,
+        .startColor = {1, 1, 1, 0.95f},
+        .endColor = {1, 1, 1, 0},
+    });
     help->mg_particle = ring;
 
     for (int i = 0; i < 6; ++i) {
@@ -204,24 +204,24 @@ C_Help* BuildHelp(eng::SceneObject* root) {
 }
 
 eng::ParticleEmitter* StarEmitter(eng::SceneObject* o, int i) {
-    auto* pe = o->Add<eng::ParticleEmitter>();
-    pe->picture = i % 3 == 2 ? "frame/spark.svg" : "frame/star.svg";
-    eng::CheckPicture(pe->picture, o->name);
-    pe->emitting = false;
-    pe->burst = 34;
-    pe->duration = 1.2f;
-    pe->lifetime = 1.4f;
-    pe->lifetimeJitter = 0.3f;
-    pe->speed = 1.25f;
-    pe->speedJitter = 0.45f;
-    pe->spread = 360;
-    pe->gravity = 1.1f;
-    pe->startSize = 0.15f;
-    pe->endSize = 0.05f;
-    pe->spin = 220;
-    pe->palette = kFestive;
-    // Bright until late in their life, then gone: fireworks, not smoke.
-    pe->endColor = {1, 1, 1, 0.3f};
+    auto* pe = eng::emitter(o, {
+        .picture = i % 3 == 2 ? "frame/spark.svg" : "frame/star.svg",
+        .emitting = false,
+        .burst = 34,
+        .duration = 1.2f,
+        .lifetime = 1.4f,
+        .lifetimeJitter = 0.3f,
+        .speed = 1.25f,
+        .speedJitter = 0.45f,
+        .spread = 360,
+        .gravity = 1.1f,
+        .startSize = 0.15f,
+        .endSize = 0.05f,
+        .spin = 220,
+        // Bright until late in their life, then gone: fireworks, not smoke.
+        .endColor = {1, 1, 1, 0.3f},
+        .palette = kFestive,
+    });
     return pe;
 }
 

@@ -8,6 +8,13 @@ void SetAssetRoot(const std::string& dir) { g_assetRoot = dir; }
 const std::string& AssetRoot() { return g_assetRoot; }
 std::string AssetPath(const std::string& relative) { return g_assetRoot + "/" + relative; }
 
+ParticleEmitter* emitter(SceneObject* o, const EmitterDesc& d) {
+    auto* e = o->Add<ParticleEmitter>();
+    static_cast<EmitterDesc&>(*e) = d;
+    if (!d.picture.empty()) CheckPicture(d.picture, o->name);
+    return e;
+}
+
 SceneObject* object(SceneObject* parent, const ObjectDesc& d) {
     SceneObject* o = Scene::current()->Create(d.name, parent);
     o->localPosition = d.pos;

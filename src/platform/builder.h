@@ -60,6 +60,10 @@ struct FitDesc {
 };
 AspectFit* fit(SceneObject* o, const FitDesc& d);
 
+// A particle emitter with these settings (EmitterDesc's defaults for the rest); checks the
+// picture with the object's name as owner.
+ParticleEmitter* emitter(SceneObject* o, const EmitterDesc& d);
+
 // The colour of the bars beside the world on very wide screens while `o` is shown (ScreenBars).
 ScreenBars* bars(SceneObject* o, Color colour);
 

@@ -122,27 +122,36 @@ private:
 };
 
 // Particles: emitted from the object's world position, drawn as tinted pictures.
-class ParticleEmitter : public Component {
-public:
+// What a particle emitter emits and how: its settings with their defaults, set in one go by the
+// scene builder (eng::emitter in platform/builder.h) and read and changed as the emitter's fields.
+struct EmitterDesc {
     enum class StopAction { None, Disable };
-    Picture picture;
+    Picture picture{};
     bool emitting = true;      // continuous emission on/off (particles out live on)
     float rate = 0;            // particles per second while emitting
     int burst = 0;             // particles at Play()
     bool playOnEnable = true;  // burst when the object becomes active
     float duration = 1;        // how long a burst counts as playing
-    float lifetime = 1, lifetimeJitter = 0.2f;
-    float speed = 1, speedJitter = 0.3f;
+    float lifetime = 1;           // seconds a particle lives,
+    float lifetimeJitter = 0.2f;  // ... give or take this many
+    float speed = 1;              // world units per second at birth,
+    float speedJitter = 0.3f;     // ... give or take this much
     float direction = 90;      // degrees; 90 = up
     float spread = 360;        // total cone in degrees
     float gravity = 0;         // world units / s^2 downward
-    float startSize = 0.1f, endSize = 0.05f;
+    float startSize = 0.1f;    // world units at birth
+    float endSize = 0.05f;     // ... and at the end of its life
     float spin = 0;            // degrees per second, random sign
-    Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 0};
-    std::vector<Color> palette;  // when set, each particle starts with a random colour of it
-    bool worldSpace = true;
-    StopAction stopAction = StopAction::None;
+    Color startColor{1, 1, 1, 1};
+    Color endColor{1, 1, 1, 0};
+    std::vector<Color> palette{};  // when set, each particle starts with a random colour of it
+    bool worldSpace = true;        // particles stay in the world (false: they move with the emitter)
+    StopAction stopAction = StopAction::None;  // Disable: the object goes inactive after the burst
     int sortingOrder = 0;
+};
+
+class ParticleEmitter : public Component, public EmitterDesc {
+public:
 
     void Play();      // emits the burst, restarts the duration
     void Clear();

@@ -157,4 +157,27 @@ TEST(AspectFitTest, PlacesByTheScreensShapeAndFollowsAResize) {
     EXPECT_NEAR(place(4000, 1000).x, -2, 1e-5f) << "wider than 21:9 keeps the 21:9 placement";
 }
 
+TEST(BuilderTest, AnEmitterTakesTheSettingsGivenAndKeepsTheDefaultsOfTheRest) {
+    test::MiniScene s;
+    auto* o = eng::object(nullptr, {.name = "Sparks"});
+    int errors = eng::PictureErrors();
+    eng::ParticleEmitter* e = eng::emitter(o, {.picture = "frame/star.svg", .emitting = false, .burst = 5,
+                                               .playOnEnable = false, .palette = {eng::Color{1, 0, 0, 1}}});
+    EXPECT_EQ(e->picture, eng::Picture("frame/star.svg"));
+    EXPECT_FALSE(e->emitting);
+    EXPECT_EQ(e->burst, 5);
+    EXPECT_EQ(e->palette.size(), 1u);
+    const eng::EmitterDesc defaults;
+    EXPECT_EQ(e->rate, defaults.rate);
+    EXPECT_EQ(e->lifetime, defaults.lifetime);
+    EXPECT_EQ(e->spread, defaults.spread);
+    EXPECT_EQ(eng::PictureErrors(), errors);
+    e->Play();
+    EXPECT_EQ(e->aliveCount(), 5);
+
+    // A picture that is not there is reported, naming the object.
+    eng::emitter(eng::object(nullptr, {.name = "Lost"}), {.picture = "frame/no_such_picture.svg"});
+    EXPECT_EQ(eng::PictureErrors(), errors + 1);
+}
+
 }  // namespace

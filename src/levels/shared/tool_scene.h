@@ -47,14 +47,4 @@ T* Tool(eng::SceneObject* parent, const std::string& name, eng::Vec3 rest, eng::
     return t;
 }
 
-// A particle emitter with the picture checked; the caller sets the look.
-inline eng::ParticleEmitter* Emitter(eng::SceneObject* o, const eng::Picture& picture) {
-    auto* e = o->Add<eng::ParticleEmitter>();
-    e->picture = picture;
-    eng::CheckPicture(picture, o->name);
-    e->emitting = false;
-    e->playOnEnable = false;
-    return e;
-}
-
 }  // namespace workshop

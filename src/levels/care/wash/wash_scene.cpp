@@ -42,19 +42,23 @@ C_BGObjects* Prop(eng::SceneObject* parent, const std::string& name, const eng::
 }
 
 eng::ParticleEmitter* Spray(eng::SceneObject* o, float rate, float direction, float spread) {
-    auto* e = workshop::Emitter(o, "wash/spray.svg");
-    e->rate = rate;
-    e->lifetime = 0.5f;
-    e->speed = 1.1f;
-    e->speedJitter = 0.5f;
-    e->direction = direction;
-    e->spread = spread;
-    e->gravity = 3;
-    e->startSize = 0.07f;
-    e->endSize = 0.03f;
-    e->startColor = {1, 1, 1, 0.95f};
-    e->endColor = {1, 1, 1, 0};
-    e->sortingOrder = 5;
+    auto* e = eng::emitter(o, {
+        .picture = "wash/spray.svg",
+        .emitting = false,
+        .rate = rate,
+        .playOnEnable = false,
+        .lifetime = 0.5f,
+        .speed = 1.1f,
+        .speedJitter = 0.5f,
+        .direction = direction,
+        .spread = spread,
+        .gravity = 3,
+        .startSize = 0.07f,
+        .endSize = 0.03f,
+        .startColor = {1, 1, 1, 0.95f},
+        .endColor = {1, 1, 1, 0},
+        .sortingOrder = 5,
+    });
     return e;
 }
 

@@ -98,16 +98,20 @@ void Faults(eng::SceneObject* tyre, C_CarProblem* problems, C_Noznizu*& plugTool
         eng::sprite(ring, {.picture = "wheel_latka/target_ring.svg", .size = {0.34f, 0.34f}, .order = 3});
     eng::box(o, {.size = {0.3f, 0.3f}, .tag = "Problem"})->owner = puncture;
     auto* dust = eng::object(o, {.name = "Dust", .pos = {0, 0, -0.02f}});
-    puncture->mp_particle = workshop::Emitter(dust, "wheel_latka/crumb.svg");
-    puncture->mp_particle->rate = 14;
-    puncture->mp_particle->lifetime = 0.6f;
-    puncture->mp_particle->speed = 0.5f;
-    puncture->mp_particle->direction = 90;
-    puncture->mp_particle->spread = 140;
-    puncture->mp_particle->gravity = 1.6f;
-    puncture->mp_particle->startSize = 0.05f;
-    puncture->mp_particle->endSize = 0.02f;
-    puncture->mp_particle->sortingOrder = 4;
+    puncture->mp_particle = eng::emitter(dust, {
+        .picture = "wheel_latka/crumb.svg",
+        .emitting = false,
+        .rate = 14,
+        .playOnEnable = false,
+        .lifetime = 0.6f,
+        .speed = 0.5f,
+        .direction = 90,
+        .spread = 140,
+        .gravity = 1.6f,
+        .startSize = 0.05f,
+        .endSize = 0.02f,
+        .sortingOrder = 4,
+    });
     puncture->c_noznizu = plugTool;
     problems->f_AddProblem(2, "puncture", puncture);
 }
@@ -120,17 +124,21 @@ C_Cley* GlueTube(eng::SceneObject* root) {
     auto* pic = eng::object(t->object(), {.name = "Picture", .pos = {0.173f, -0.1f, 0}, .rot = -30});
     eng::sprite(pic, {.picture = "wheel_latka/tube.svg", .size = {0.56f, 0.2f}, .order = 2});
     auto* stream = eng::object(t->mt_ray, {.name = "Stream", .pos = {0, 0, -0.01f}});
-    auto* e = workshop::Emitter(stream, "wheel_latka/glue_drop.svg");
-    e->rate = 26;
-    e->lifetime = 0.35f;
-    e->speed = 0.3f;
-    e->direction = -90;
-    e->spread = 12;
-    e->gravity = 2.5f;
-    e->startSize = 0.06f;
-    e->endSize = 0.04f;
-    e->worldSpace = true;
-    e->sortingOrder = 3;
+    auto* e = eng::emitter(stream, {
+        .picture = "wheel_latka/glue_drop.svg",
+        .emitting = false,
+        .rate = 26,
+        .playOnEnable = false,
+        .lifetime = 0.35f,
+        .speed = 0.3f,
+        .direction = -90,
+        .spread = 12,
+        .gravity = 2.5f,
+        .startSize = 0.06f,
+        .endSize = 0.04f,
+        .worldSpace = true,
+        .sortingOrder = 3,
+    });
     t->mp_particle = e;
     return t;
 }

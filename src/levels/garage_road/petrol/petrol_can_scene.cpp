@@ -27,20 +27,20 @@ C_PetrolTrapka* BuildPetrolRag(eng::SceneObject* _parent, eng::Vec3 _ragPos, eng
     can->Bind();
     can->m_startPos = _canPos;
     auto* spout = eng::object(canObj, {.name = "Spout", .pos = {kSpout, -0.01f}});
-    auto* stream = spout->Add<eng::ParticleEmitter>();
-    stream->picture = "petrol/drop.svg";
-    eng::CheckPicture(stream->picture, "PetrolCan/Spout");
-    stream->emitting = false;
-    stream->playOnEnable = false;
-    stream->rate = 30;
-    stream->lifetime = 0.45f;
-    stream->speed = 0.15f;
-    stream->direction = -90;
-    stream->spread = 20;
-    stream->gravity = 2;
-    stream->startSize = 0.06f;
-    stream->endSize = 0.035f;
-    stream->endColor = {1, 1, 1, 0.3f};
+    auto* stream = eng::emitter(spout, {
+        .picture = "petrol/drop.svg",
+        .emitting = false,
+        .rate = 30,
+        .playOnEnable = false,
+        .lifetime = 0.45f,
+        .speed = 0.15f,
+        .direction = -90,
+        .spread = 20,
+        .gravity = 2,
+        .startSize = 0.06f,
+        .endSize = 0.035f,
+        .endColor = {1, 1, 1, 0.3f},
+    });
     can->mp_particle = stream;
 
     can->c_trapka = rag;

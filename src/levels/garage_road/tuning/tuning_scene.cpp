@@ -88,19 +88,19 @@ C_BrushTuning* sprayGun(eng::SceneObject* root, C_MG_Tuning* level) {
     b->mt_sprayGun = gun;
 
     auto* spray = eng::object(o, {.name = "Spray", .pos = {0, 0, 0.005f}});
-    auto* p = spray->Add<eng::ParticleEmitter>();
-    p->picture = "tuning/spray_dot.svg";
-    eng::CheckPicture(p->picture, "SprayGun/Spray");
-    p->emitting = false;
-    p->playOnEnable = false;
-    p->rate = 70;
-    p->lifetime = 0.25f;
-    p->speed = 0.6f;
-    p->direction = 270;
-    p->spread = 40;
-    p->startSize = 0.045f;
-    p->endSize = 0.1f;
-    p->endColor = {1, 1, 1, 0};
+    auto* p = eng::emitter(spray, {
+        .picture = "tuning/spray_dot.svg",
+        .emitting = false,
+        .rate = 70,
+        .playOnEnable = false,
+        .lifetime = 0.25f,
+        .speed = 0.6f,
+        .direction = 270,
+        .spread = 40,
+        .startSize = 0.045f,
+        .endSize = 0.1f,
+        .endColor = {1, 1, 1, 0},
+    });
     b->mp_particle = b->mp_emission = b->mp_main = p;
 
     eng::box(o, {.center = {-0.08f, 0.22f}, .size = {0.52f, 0.52f}, .tag = "Input"});

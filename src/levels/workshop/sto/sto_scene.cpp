@@ -38,18 +38,21 @@ C_Hammer* Hammer(eng::SceneObject* root) {
     eng::sprite(h->mt_hamer, {.picture = "sto/hammer.svg", .size = {0.55f, 0.6f}, .pivot = {0.5f, 0.104f}});
     auto* blow = eng::object(h->mt_ray, {.name = "Blow", .pos = {0.02f, 0, -0.1f}, .active = false});
     eng::sprite(blow, {.picture = "sto/pow.svg", .size = {0.2f, 0.2f}, .order = 3});
-    auto* bits = workshop::Emitter(blow, "sto/spark.svg");
-    bits->playOnEnable = true;
-    bits->burst = 7;
-    bits->duration = 0.3f;
-    bits->lifetime = 0.35f;
-    bits->speed = 0.9f;
-    bits->direction = 60;
-    bits->spread = 160;
-    bits->gravity = 2;
-    bits->startSize = 0.07f;
-    bits->endSize = 0.02f;
-    bits->sortingOrder = 4;
+    eng::emitter(blow, {
+        .picture = "sto/spark.svg",
+        .emitting = false,
+        .burst = 7,
+        .playOnEnable = true,
+        .duration = 0.3f,
+        .lifetime = 0.35f,
+        .speed = 0.9f,
+        .direction = 60,
+        .spread = 160,
+        .gravity = 2,
+        .startSize = 0.07f,
+        .endSize = 0.02f,
+        .sortingOrder = 4,
+    });
     h->mg_particle = blow;
     return h;
 }
@@ -62,31 +65,39 @@ C_Svarka* Torch(eng::SceneObject* root) {
     eng::sprite(pic, {.picture = "sto/torch.svg", .size = {0.58f, 0.532f}, .pivot = {0.783f, 0.25f}});
 
     auto* glowObj = eng::object(s->mt_ray, {.name = "Glow", .pos = {0, 0, -0.05f}});
-    auto* glow = workshop::Emitter(glowObj, "sto/glow.svg");
-    glow->rate = 30;
-    glow->lifetime = 0.22f;
-    glow->speed = 0.05f;
-    glow->startSize = 0.22f;
-    glow->endSize = 0.34f;
-    glow->startColor = {1, 1, 1, 0.9f};
-    glow->endColor = {1, 0.8f, 0.5f, 0};
-    glow->sortingOrder = 2;
+    auto* glow = eng::emitter(glowObj, {
+        .picture = "sto/glow.svg",
+        .emitting = false,
+        .rate = 30,
+        .playOnEnable = false,
+        .lifetime = 0.22f,
+        .speed = 0.05f,
+        .startSize = 0.22f,
+        .endSize = 0.34f,
+        .startColor = {1, 1, 1, 0.9f},
+        .endColor = {1, 0.8f, 0.5f, 0},
+        .sortingOrder = 2,
+    });
     s->mp_particleLight = glow;
 
     auto* sparkObj = eng::object(s->mt_ray, {.name = "Sparks", .pos = {0, 0, -0.06f}});
-    auto* sparks = workshop::Emitter(sparkObj, "sto/spark.svg");
-    sparks->rate = 40;
-    sparks->lifetime = 0.45f;
-    sparks->speed = 1.0f;
-    sparks->speedJitter = 0.5f;
-    sparks->direction = 90;
-    sparks->spread = 150;
-    sparks->gravity = 3.5f;
-    sparks->startSize = 0.06f;
-    sparks->endSize = 0.015f;
-    sparks->spin = 180;
-    sparks->palette = {eng::Color::hex("#ffd23f"), eng::Color::hex("#ffffff"), eng::Color::hex("#ff9f1c")};
-    sparks->sortingOrder = 3;
+    auto* sparks = eng::emitter(sparkObj, {
+        .picture = "sto/spark.svg",
+        .emitting = false,
+        .rate = 40,
+        .playOnEnable = false,
+        .lifetime = 0.45f,
+        .speed = 1.0f,
+        .speedJitter = 0.5f,
+        .direction = 90,
+        .spread = 150,
+        .gravity = 3.5f,
+        .startSize = 0.06f,
+        .endSize = 0.015f,
+        .spin = 180,
+        .palette = {eng::Color::hex("#ffd23f"), eng::Color::hex("#ffffff"), eng::Color::hex("#ff9f1c")},
+        .sortingOrder = 3,
+    });
     s->mp_particleStar = sparks;
     return s;
 }

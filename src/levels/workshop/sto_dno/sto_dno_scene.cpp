@@ -195,18 +195,22 @@ C_Schetka* Brush(eng::SceneObject* root) {
     b->mt_shetka = eng::object(b->object(), {.name = "Head"});
     auto* headPic = eng::object(b->mt_shetka, {.name = "Picture", .pos = {0, 0.26f, 0}});
     eng::sprite(headPic, {.picture = "sto_dno/brush_head.svg", .size = {0.4f, 0.24f}});
-    auto* dust = workshop::Emitter(b->mt_ray, "sto_dno/dust.svg");
-    dust->rate = 18;
-    dust->lifetime = 0.6f;
-    dust->speed = 0.5f;
-    dust->direction = -90;
-    dust->spread = 120;
-    dust->gravity = 1.2f;
-    dust->startSize = 0.08f;
-    dust->endSize = 0.16f;
-    dust->startColor = {1, 1, 1, 0.9f};
-    dust->endColor = {1, 1, 1, 0};
-    dust->sortingOrder = 2;
+    auto* dust = eng::emitter(b->mt_ray, {
+        .picture = "sto_dno/dust.svg",
+        .emitting = false,
+        .rate = 18,
+        .playOnEnable = false,
+        .lifetime = 0.6f,
+        .speed = 0.5f,
+        .direction = -90,
+        .spread = 120,
+        .gravity = 1.2f,
+        .startSize = 0.08f,
+        .endSize = 0.16f,
+        .startColor = {1, 1, 1, 0.9f},
+        .endColor = {1, 1, 1, 0},
+        .sortingOrder = 2,
+    });
     b->mp_particle = dust;
     return b;
 }
@@ -216,16 +220,20 @@ C_Oil* OilCan(eng::SceneObject* root) {
         workshop::Tool<C_Oil>(root, "OilCan", {0, -0.8f, -1}, {-0.03f, 0.06f}, {0.5f, 0.5f}, {-0.2f, 0.3f});
     auto* pic = eng::object(c->object(), {.name = "Picture"});
     eng::sprite(pic, {.picture = "sto_dno/oil_can.svg", .size = {0.5f, 0.5f}, .pivot = {0.5f, 0.3f}});
-    auto* drops = workshop::Emitter(c->mt_ray, "sto_dno/oil_drop.svg");
-    drops->rate = 16;
-    drops->lifetime = 0.5f;
-    drops->speed = 0.7f;
-    drops->direction = 110;
-    drops->spread = 40;
-    drops->gravity = 3;
-    drops->startSize = 0.07f;
-    drops->endSize = 0.05f;
-    drops->sortingOrder = 2;
+    auto* drops = eng::emitter(c->mt_ray, {
+        .picture = "sto_dno/oil_drop.svg",
+        .emitting = false,
+        .rate = 16,
+        .playOnEnable = false,
+        .lifetime = 0.5f,
+        .speed = 0.7f,
+        .direction = 110,
+        .spread = 40,
+        .gravity = 3,
+        .startSize = 0.07f,
+        .endSize = 0.05f,
+        .sortingOrder = 2,
+    });
     c->mp_particle = drops;
     return c;
 }

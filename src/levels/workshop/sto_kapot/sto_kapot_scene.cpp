@@ -43,30 +43,36 @@ constexpr float kNewScale = 0.8f;                           // a new part's size
 eng::SceneObject* EffectObject(eng::SceneObject* part, Effect e) {
     if (e == Effect::none) return nullptr;
     auto* o = eng::object(part, {.name = "Effect", .pos = {0, 0.1f, -0.02f}, .active = false});
-    auto* p = workshop::Emitter(o, e == Effect::sparks ? "sto_kapot/spark.svg" : "sto_kapot/steam.svg");
-    p->emitting = true;
-    if (e == Effect::sparks) {
-        p->rate = 12;
-        p->lifetime = 0.4f;
-        p->speed = 0.6f;
-        p->direction = 90;
-        p->spread = 120;
-        p->gravity = 2;
-        p->startSize = 0.07f;
-        p->endSize = 0.02f;
-        p->palette = {eng::Color::hex("#ffd23f"), eng::Color::hex("#ffffff"), eng::Color::hex("#ff9f1c")};
-    } else {
-        p->rate = 5;
-        p->lifetime = 1.2f;
-        p->speed = 0.25f;
-        p->direction = 90;
-        p->spread = 40;
-        p->startSize = 0.12f;
-        p->endSize = 0.3f;
-        p->startColor = {1, 1, 1, 0.8f};
-        p->endColor = {1, 1, 1, 0};
-    }
-    p->sortingOrder = 5;
+    if (e == Effect::sparks)
+        eng::emitter(o, {
+            .picture = "sto_kapot/spark.svg",
+            .rate = 12,
+            .playOnEnable = false,
+            .lifetime = 0.4f,
+            .speed = 0.6f,
+            .direction = 90,
+            .spread = 120,
+            .gravity = 2,
+            .startSize = 0.07f,
+            .endSize = 0.02f,
+            .palette = {eng::Color::hex("#ffd23f"), eng::Color::hex("#ffffff"), eng::Color::hex("#ff9f1c")},
+            .sortingOrder = 5,
+        });
+    else
+        eng::emitter(o, {
+            .picture = "sto_kapot/steam.svg",
+            .rate = 5,
+            .playOnEnable = false,
+            .lifetime = 1.2f,
+            .speed = 0.25f,
+            .direction = 90,
+            .spread = 40,
+            .startSize = 0.12f,
+            .endSize = 0.3f,
+            .startColor = {1, 1, 1, 0.8f},
+            .endColor = {1, 1, 1, 0},
+            .sortingOrder = 5,
+        });
     return o;
 }
 
