@@ -29,9 +29,15 @@ def trip(seed):
                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
     def cmd(c):
-        p.stdin.write(c + "\n")
-        p.stdin.flush()
-        r = json.loads(p.stdout.readline())
+        try:
+            p.stdin.write(c + "\n")
+            p.stdin.flush()
+            line = p.stdout.readline()
+        except BrokenPipeError:
+            line = ""
+        if not line:
+            raise SystemExit(f"seed {seed}: the game ended at '{c}' (exit code {p.wait()})")
+        r = json.loads(line)
         if not r.get("ok"):
             raise SystemExit(f"seed {seed}: '{c}' failed: {r}")
         return r
@@ -71,7 +77,16 @@ def trip(seed):
         p.stdin.write("quit\n")
         p.stdin.flush()
     finally:
-        p.wait(10)
+        # A game left waiting after a failed command ends with its input; one that does not is killed.
+        try:
+            p.stdin.close()
+        except OSError:
+            pass
+        try:
+            p.wait(10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
         shutil.rmtree(save, ignore_errors=True)
     # The finish's coins are asked for on one frame: the one large step of the counts.
     jumps = [(b["requested"] - a["requested"], i) for i, (a, b) in enumerate(zip(history, history[1:]))]
