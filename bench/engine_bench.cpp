@@ -51,10 +51,14 @@ std::unique_ptr<eng::Scene> makeScene(int w, int h) {
         eng::SceneObject* parent = nullptr;
         for (int d = 0; d < 3 && made < 500; ++d, ++made) {
             float x = -1.6f + float(g % 10) * 0.35f, y = -0.8f + float(g / 10) * 0.17f;
-            auto* o = eng::object(parent, {.name = "o", .pos = d == 0 ? eng::Vec3{x, y, float(g % 7)} : eng::Vec3{0.05f, 0.03f, -0.01f},
-                                           .rot = float(d * 15)});
-            eng::sprite(o, {.picture = kPictures[made % 4], .size = {0.4f, 0.4f},
-                            .tint = {1, 0.8f, 0.6f, 0.9f}, .order = d});
+            auto* o = eng::object(
+                parent, {.name = "o",
+                         .pos = d == 0 ? eng::Vec3{x, y, float(g % 7)} : eng::Vec3{0.05f, 0.03f, -0.01f},
+                         .rot = float(d * 15)});
+            eng::sprite(o, {.picture = kPictures[made % 4],
+                            .size = {0.4f, 0.4f},
+                            .tint = {1, 0.8f, 0.6f, 0.9f},
+                            .order = d});
             o->Add<Spin>()->speed = float(10 + made % 40);
             if (d == 0) {
                 auto* p = o->Add<Pulse>();

@@ -23,7 +23,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 struct LevelRig {
     SDL_Surface* surf = nullptr;
@@ -115,11 +117,14 @@ const struct Registrar {
             E_Level l = E_Level(i);
             std::string n = LevelName(l);
             benchmark::RegisterBenchmark(("Level/" + n + "/frame_work").c_str(), frameWork, l)
-                ->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(0.2);
             benchmark::RegisterBenchmark(("Level/" + n + "/draw").c_str(), draw, l, false)
-                ->Unit(benchmark::kMillisecond)->Iterations(20);
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20);
             benchmark::RegisterBenchmark(("Level/" + n + "/draw_floor").c_str(), draw, l, true)
-                ->Unit(benchmark::kMillisecond)->Iterations(20);
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20);
         }
     }
 } registrar;

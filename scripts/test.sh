@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the game twice (normal, and with the address and undefined-behaviour
-# sanitizers), warnings as errors, and runs every test: the settings fuzzer for a minute, unit tests,
-# end-to-end driver scripts, and the monkey; then builds the browser version and runs the browser
-# tests (CCT_SKIP_WEB=1 leaves those out; CCT_WEB_THREADS=1 adds the threaded browser build and its
-# tests, which cost a second set of browser libraries). scripts/quick-test.sh is the short check
-# while working.
+# sanitizers), warnings as errors, checks the formatting, and runs every test: the settings fuzzer
+# for a minute, unit tests, end-to-end driver scripts, and the monkey; then builds the browser
+# version and runs the browser tests (CCT_SKIP_WEB=1 leaves those out; CCT_WEB_THREADS=1 adds the
+# threaded browser build and its tests, which cost a second set of browser libraries).
+# scripts/quick-test.sh is the short check while working.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,6 +14,8 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCCT_SANITIZE=ON -DCCT_BENCH=OFF -DCCT_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 status=0
+# The sources follow .clang-format (scripts/format-check.sh --fix rewrites the ones that do not).
+scripts/format-check.sh || status=1
 # The settings store's reader and salvage under libFuzzer and the sanitizers, for a minute
 # (CCT_FUZZ_SECONDS changes how long; the README says how to run it longer).
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DCCT_FUZZ=ON \

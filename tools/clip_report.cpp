@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
                     apart += x >= 6.0;
                 }
                 d /= double(spec[size_t(a)].size());
-                std::printf("music_%02d ~ music_%02d: mean %.1f dB, largest %.1f dB, %d bands 6 dB or more apart\n",
-                            a, b, d, most, apart);
+                std::printf(
+                    "music_%02d ~ music_%02d: mean %.1f dB, largest %.1f dB, %d bands 6 dB or more apart\n",
+                    a, b, d, most, apart);
                 least = std::min(least, d);
             }
         std::printf("closest town tunes: %.1f dB apart\n", least);

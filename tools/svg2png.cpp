@@ -3,6 +3,7 @@
 // Usage: svg2png IN.svg OUT.png WIDTH [HEIGHT]
 #include <SDL.h>
 #include <SDL_image.h>
+
 #include <cstdio>
 #include <cstdlib>
 

@@ -28,11 +28,11 @@ namespace {
 std::unique_ptr<Runtime> g_rt;
 std::unique_ptr<DriveSession> g_drive;  // set when the page drives the game (tests)
 bool g_paused = false;
-bool g_left = false;       // the game asked to quit: the page went back to its first screen
-bool g_backAsked = false;  // the page's back button since the last frame
-bool g_drawn = false;      // the first frame was drawn
+bool g_left = false;           // the game asked to quit: the page went back to its first screen
+bool g_backAsked = false;      // the page's back button since the last frame
+bool g_drawn = false;          // the first frame was drawn
 std::vector<double> g_frames;  // each frame's work since the page last asked (figures)
-double g_workMs = 0;       // the last frame's work (game step and drawing), for the page's figures
+double g_workMs = 0;           // the last frame's work (game step and drawing), for the page's figures
 
 // The save folder's files as on the desktop (atomic writes, backup), each write followed at once by
 // the page's copy of the folder into its lasting storage (IndexedDB), read back before the start.
@@ -42,7 +42,10 @@ public:
     Content Read(const std::string& name) override { return disk_->Read(name); }
     bool Write(const std::string& name, const std::string& text, std::string& why) override {
         bool ok = disk_->Write(name, text, why);
-        if (ok) EM_ASM({ if (Module.cctPersist) Module.cctPersist(); });
+        if (ok)
+            EM_ASM({
+                if (Module.cctPersist) Module.cctPersist();
+            });
         return ok;
     }
     std::string Where(const std::string& name) const override { return disk_->Where(name); }
@@ -53,7 +56,8 @@ private:
 
 // Links out, once the grown-up gate is passed: a new tab, with no way back into this page.
 bool openInBrowser(const std::string& url) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("market://", 0) != 0) return false;
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("market://", 0) != 0)
+        return false;
     for (char c : url)
         if (static_cast<unsigned char>(c) < 0x20) return false;
     return EM_ASM_INT(
@@ -69,7 +73,11 @@ void leave() {
     if (g_left) return;
     g_left = true;
     eng::Audio().PauseAll(true);
-    EM_ASM({ if (Module.cctLeft) Module.cctLeft($0); }, eng::App().quitCode);
+    EM_ASM(
+        {
+            if (Module.cctLeft) Module.cctLeft($0);
+        },
+        eng::App().quitCode);
 }
 
 // Without threads a tune is rendered on the main thread in slices: the game's frame step gives
@@ -84,7 +92,7 @@ void renderTunes(double frameStartMs) {
 void frame() {
     if (!g_rt || g_left) return;
     double t0 = emscripten_get_now();
-    if (g_drive) return;  // the driver steps the frames itself, a line at a time
+    if (g_drive) return;                        // the driver steps the frames itself, a line at a time
     g_rt->backend.PumpEvents(g_rt->current());  // a page is never closed from inside
     bool back = g_rt->backend.backPressed() || g_backAsked;
     g_backAsked = false;
@@ -104,7 +112,9 @@ void frame() {
     if (g_frames.size() < 100000) g_frames.push_back(g_workMs);
     if (!g_drawn) {
         g_drawn = true;
-        EM_ASM({ if (Module.cctFirstFrame) Module.cctFirstFrame(); });
+        EM_ASM({
+            if (Module.cctFirstFrame) Module.cctFirstFrame();
+        });
     }
     if (eng::App().quitRequested) leave();
 }
@@ -118,7 +128,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* cct_drive(const char* line) {
     static std::string answer;
     if (!g_drive) {
-        answer = R"x({"ok":false,"error":"the page was not started for the driver (add ?drive to its address)"})x";
+        answer =
+            R"x({"ok":false,"error":"the page was not started for the driver (add ?drive to its address)"})x";
         return answer.c_str();
     }
     answer = g_drive->Line(line ? line : "");
@@ -173,9 +184,7 @@ EMSCRIPTEN_KEEPALIVE void cct_back() { g_backAsked = true; }
 EMSCRIPTEN_KEEPALIVE double cct_frame_work_ms() { return g_workMs; }
 
 // Pictures still being rasterised or waiting for their upload (0 once a level is all there).
-EMSCRIPTEN_KEEPALIVE int cct_pictures_waiting() {
-    return g_rt ? g_rt->backend.picturesWaiting() : 0;
-}
+EMSCRIPTEN_KEEPALIVE int cct_pictures_waiting() { return g_rt ? g_rt->backend.picturesWaiting() : 0; }
 
 }  // extern "C"
 
@@ -202,8 +211,8 @@ int main(int argc, char** argv) {
             int w = 0, h = 0, used = 0;
             char x = 0;
             std::string v = next();
-            if (std::sscanf(v.c_str(), "%d%c%d%n", &w, &x, &h, &used) == 3 && x == 'x' && used == int(v.size()) &&
-                w >= 64 && h >= 64 && w <= 8192 && h <= 8192) {
+            if (std::sscanf(v.c_str(), "%d%c%d%n", &w, &x, &h, &used) == 3 && x == 'x' &&
+                used == int(v.size()) && w >= 64 && h >= 64 && w <= 8192 && h <= 8192) {
                 o.width = w;
                 o.height = h;
             }
@@ -219,11 +228,15 @@ int main(int argc, char** argv) {
     o.saveFiles = [](const std::string& dir) { return std::make_unique<PageSettingsFiles>(dir); };
     g_rt = std::make_unique<Runtime>();
     if (!g_rt->Boot(o)) {
-        EM_ASM({ if (Module.cctFailed) Module.cctFailed(); });
+        EM_ASM({
+            if (Module.cctFailed) Module.cctFailed();
+        });
         return 1;
     }
     if (drive) g_drive = std::make_unique<DriveSession>(*g_rt);
-    EM_ASM({ if (Module.cctStarted) Module.cctStarted(); });
+    EM_ASM({
+        if (Module.cctStarted) Module.cctStarted();
+    });
     // The page's own frame clock (requestAnimationFrame); main returns and the page keeps running.
     emscripten_set_main_loop(frame, 0, false);
     return 0;

@@ -76,7 +76,8 @@ long long peakKB() { return statusKB("VmHWM:"); }
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 int cores() {
@@ -155,10 +156,15 @@ public:
         while ((level() != lvl || fading()) && Clock::now() - t0 < std::chrono::seconds(10)) {
             Sample s = frame();
             if (verbose)
-                std::printf("  switch frame %.1f ms (game step %.1f ms), %.2f screens, %d calls, %s, %d uploads (%.1f ms), "
-                            "%.1f ms since the last shown\n",
-                            s.ms, s.stepMs, s.screens, s.calls, s.presented ? "shown" : s.held ? "held" : "same", s.uploads,
-                            s.uploadMs, s.sinceLast);
+                std::printf(
+                    "  switch frame %.1f ms (game step %.1f ms), %.2f screens, %d calls, %s, %d uploads "
+                    "(%.1f ms), "
+                    "%.1f ms since the last shown\n",
+                    s.ms, s.stepMs, s.screens, s.calls,
+                    s.presented ? "shown"
+                    : s.held    ? "held"
+                                : "same",
+                    s.uploads, s.uploadMs, s.sinceLast);
             if (s.presented) {
                 f.change.push_back(s);
                 double& worst = level() == lvl ? f.worstEntering : f.worstLeaving;
@@ -167,14 +173,17 @@ public:
         }
         size_t entered = f.change.size();
         run(settle, &f.change);
-        for (size_t i = entered; i < f.change.size(); ++i) f.worstEntering = std::max(f.worstEntering, f.change[i].ms);
+        for (size_t i = entered; i < f.change.size(); ++i)
+            f.worstEntering = std::max(f.worstEntering, f.change[i].ms);
         run(seconds, &f.steady);
         f.floorMs = rt_.backend.BenchPresentFloor(20);
         frame();
         if (verbose)
-            std::printf("  memory after %s: resident %.0f MB (anonymous %.0f, files %.0f), peak %.0f MB, pictures %.1f MB\n",
-                        f.name.c_str(), double(statusKB("VmRSS:")) / 1024, double(statusKB("RssAnon:")) / 1024,
-                        double(statusKB("RssFile:")) / 1024, double(peakKB()) / 1024, st.textureMB);
+            std::printf(
+                "  memory after %s: resident %.0f MB (anonymous %.0f, files %.0f), peak %.0f MB, pictures "
+                "%.1f MB\n",
+                f.name.c_str(), double(statusKB("VmRSS:")) / 1024, double(statusKB("RssAnon:")) / 1024,
+                double(statusKB("RssFile:")) / 1024, double(peakKB()) / 1024, st.textureMB);
         f.held = st.heldFrames - held0;
         f.missingShown = st.missingShownFrames - miss0;
         return f;
@@ -198,7 +207,8 @@ int usage() {
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // as the game's own main does (big pictures in their own mappings)
+    mallopt(M_MMAP_THRESHOLD,
+            128 * 1024);  // as the game's own main does (big pictures in their own mappings)
 #endif
     int w = 1920, h = 1080;
     double seconds = 4, idle = 0;
@@ -236,7 +246,8 @@ int main(int argc, char** argv) {
             return 2;
         }
 
-    std::filesystem::path save = std::filesystem::temp_directory_path() / ("cct-window-bench-" + std::to_string(getpid()));
+    std::filesystem::path save =
+        std::filesystem::temp_directory_path() / ("cct-window-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(save);
     RunOptions o;
     o.headless = false;
@@ -277,9 +288,10 @@ int main(int argc, char** argv) {
         }
     } else {
         tour.run(2.0, nullptr);
-        std::printf("| level | median frame (ms) | floor (ms) | ratio | worst frame (ms) | worst switch frame (ms) | "
-                    "switch / median | leaving / median left | entering / median | screens drawn | draw calls | "
-                    "unchanged frames | held | shown unready |\n");
+        std::printf(
+            "| level | median frame (ms) | floor (ms) | ratio | worst frame (ms) | worst switch frame (ms) | "
+            "switch / median | leaving / median left | entering / median | screens drawn | draw calls | "
+            "unchanged frames | held | shown unready |\n");
         std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         double worstRatio = 0, worstHitch = 0, lastMedian = 0;
         for (auto& l : levels) {
@@ -301,20 +313,25 @@ int main(int argc, char** argv) {
             worstRatio = std::max(worstRatio, ratio);
             // Frames that still show the level left are set against that level's own median.
             double left = lastMedian > 0 ? lastMedian : med;
-            double leaving = left > 0 ? f.worstLeaving / left : 0, entering = med > 0 ? f.worstEntering / med : 0;
+            double leaving = left > 0 ? f.worstLeaving / left : 0,
+                   entering = med > 0 ? f.worstEntering / med : 0;
             worstHitch = std::max({worstHitch, leaving, entering});
             lastMedian = med;
-            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.0f | %d / %zu | %lld | %lld |\n",
-                        f.name.c_str(), med, f.floorMs, f.floorMs > 0 ? med / f.floorMs : 0, worst, worstChange, ratio,
-                        leaving, entering, median(scr), median(calls), unchanged, f.steady.size(), f.held, f.missingShown);
+            std::printf(
+                "| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.0f | %d / %zu | "
+                "%lld | %lld |\n",
+                f.name.c_str(), med, f.floorMs, f.floorMs > 0 ? med / f.floorMs : 0, worst, worstChange,
+                ratio, leaving, entering, median(scr), median(calls), unchanged, f.steady.size(), f.held,
+                f.missingShown);
             std::fflush(stdout);
         }
         const auto& st = rt.backend.stats();
-        std::printf("\npeak memory (resident): %.0f MB; frames presented %lld, held for pictures %lld, "
-                    "presented with a picture in view not ready %lld; worst switch frame / median %.2f; worst switch "
-                    "frame / the median of the level it shows %.2f\n",
-                    double(peakKB()) / 1024.0, st.presentedFrames, st.heldFrames, st.missingShownFrames, worstRatio,
-                    worstHitch);
+        std::printf(
+            "\npeak memory (resident): %.0f MB; frames presented %lld, held for pictures %lld, "
+            "presented with a picture in view not ready %lld; worst switch frame / median %.2f; worst switch "
+            "frame / the median of the level it shows %.2f\n",
+            double(peakKB()) / 1024.0, st.presentedFrames, st.heldFrames, st.missingShownFrames, worstRatio,
+            worstHitch);
         if (st.missingShownFrames > 0) code = 3;
     }
     rt.backend.Shutdown();

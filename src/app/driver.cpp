@@ -1,6 +1,5 @@
 // The automation driver: commands, the state object, touches in world coordinates, the monkey.
 #include "app/driver.h"
-#include "app/monkey.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/monkey.h"
 #include "car/car_controller.h"
 #include "frame/fader.h"
 #include "frame/game_manager.h"
@@ -76,8 +76,8 @@ bool isOneOf(const std::string& s, std::initializer_list<const char*> names) {
     return false;
 }
 
-const char* kEngineClasses[] = {"SpriteRenderer", "BoxCollider", "TextLabel", "LineRenderer",
-                                "Animator",       "ParticleEmitter", "AudioSource", "AspectFit", "ScreenBars", "Component"};
+const char* kEngineClasses[] = {"SpriteRenderer",  "BoxCollider", "TextLabel", "LineRenderer", "Animator",
+                                "ParticleEmitter", "AudioSource", "AspectFit", "ScreenBars",   "Component"};
 bool isEngineClass(const char* n) {
     for (const char* e : kEngineClasses)
         if (std::string(e) == n) return true;
@@ -119,7 +119,7 @@ private:
 
     Runtime& rt_;
     bool down_ = false;
-    eng::Vec2 pos_;  // screen
+    eng::Vec2 pos_;              // screen
     monkey::Coverage coverage_;  // of every monkey run so far
 
     // monkey::Host
@@ -145,7 +145,8 @@ void Driver::frame(eng::TouchPhase* phase) {
     rt_.Frame(rt_.opt.dt);
     // Rasterise what shows on screen now and then, as a window would, and every frame while
     // pictures are on their way (the fader waits for them).
-    if (rt_.sceneChanges != before || scene().frame() % 30 == 1 || eng::App().picturesMissing > 0) rt_.Render();
+    if (rt_.sceneChanges != before || scene().frame() % 30 == 1 || eng::App().picturesMissing > 0)
+        rt_.Render();
     scene().touches.clear();
 }
 
@@ -209,7 +210,8 @@ json Driver::findTargets(const std::string& ref, std::string& err) {
     return hits;
 }
 
-bool Driver::point(const std::vector<std::string>& w, size_t& i, eng::Vec2& out, std::string& err, bool& failed) {
+bool Driver::point(const std::vector<std::string>& w, size_t& i, eng::Vec2& out, std::string& err,
+                   bool& failed) {
     failed = false;
     if (i >= w.size()) {
         err = "a point is missing";
@@ -221,12 +223,14 @@ bool Driver::point(const std::vector<std::string>& w, size_t& i, eng::Vec2& out,
         if (hits.size() != 1) {
             failed = true;
             if (hits.empty()) {
-                err = "no target " + w[i] + " on screen (level " + (levelName().empty() ? "none" : levelName()) + ")";
+                err = "no target " + w[i] + " on screen (level " +
+                      (levelName().empty() ? "none" : levelName()) + ")";
             } else {
                 err = "target " + w[i] + " is ambiguous: " + std::to_string(hits.size()) + " targets match (";
                 for (size_t k = 0; k < hits.size() && k < 6; ++k)
                     err += (k ? ", " : "") + hits[k]["name"].get<std::string>() + " " +
-                           hits[k]["component"].get<std::string>() + ":" + hits[k]["detail"].get<std::string>();
+                           hits[k]["component"].get<std::string>() + ":" +
+                           hits[k]["detail"].get<std::string>();
                 err += "); name one with :DETAIL or /N";
             }
             return false;
@@ -271,7 +275,8 @@ json Driver::State() {
     json needs;
     for (int i = 0; i < 4; ++i) needs[ProblemName(E_Problem(i))] = C_Prefs::f_GetTimeProgress(E_Problem(i));
     j["needs"] = needs;
-    j["sound"] = C_Sound::mc_this ? C_Sound::mc_this->m_sound : (eng::Settings::Get().GetInt("Sound", 1) != 0);
+    j["sound"] =
+        C_Sound::mc_this ? C_Sound::mc_this->m_sound : (eng::Settings::Get().GetInt("Sound", 1) != 0);
     // Per clip: asked for, played, dropped (both of its sources busy).
     json sounds = json::object();
     if (C_Sound::mc_this)
@@ -309,15 +314,15 @@ json Driver::State() {
         eng::Vec2 c = o->TransformPoint(b->center);
         eng::Vec3 sc = o->lossyScale();
         json t = {{"name", o->name},
-                           {"component", owner ? owner->className() : "BoxCollider"},
-                           {"detail", owner ? owner->driverDetail() : ""},
-                           {"tag", o->tag},
-                           {"x", c.x},
-                           {"y", c.y},
-                           {"w", b->size.x * std::fabs(sc.x)},
-                           {"h", b->size.y * std::fabs(sc.y)},
-                           {"z", o->position().z},
-                           {"kind", "box"}};
+                  {"component", owner ? owner->className() : "BoxCollider"},
+                  {"detail", owner ? owner->driverDetail() : ""},
+                  {"tag", o->tag},
+                  {"x", c.x},
+                  {"y", c.y},
+                  {"w", b->size.x * std::fabs(sc.x)},
+                  {"h", b->size.y * std::fabs(sc.y)},
+                  {"z", o->position().z},
+                  {"kind", "box"}};
         // A tool's working point: where it finds the faults it works on.
         if (auto* tool = dynamic_cast<A_Instrument*>(owner); tool && tool->mt_ray) {
             eng::Vec3 r = tool->mt_ray->position();
@@ -362,9 +367,10 @@ Result Driver::monkey(long long n, unsigned long long seed, monkey::Kind kind) {
     if (!m.violations.empty()) {
         const json& v = m.violations[0];
         res.outcome = Outcome::Failed;
-        res.error = "monkey found " + std::to_string(m.violations.size()) + " broken invariant(s): " +
-                    v["what"].get<std::string>() + " (seed " + std::to_string(seed) + ", gesture " +
-                    std::to_string(v["gesture"].get<long long>()) + ", level " + v["level"].get<std::string>() + ")";
+        res.error = "monkey found " + std::to_string(m.violations.size()) +
+                    " broken invariant(s): " + v["what"].get<std::string>() + " (seed " +
+                    std::to_string(seed) + ", gesture " + std::to_string(v["gesture"].get<long long>()) +
+                    ", level " + v["level"].get<std::string>() + ")";
     }
     return res;
 }
@@ -414,11 +420,11 @@ Result Driver::gotoTyreBench() {
     if (r.outcome != Outcome::Ok) return r;
     A_Level* bench = gm()->a_level[size_t(E_Level::WheelLatka)];
     auto shown = [&] { return bench && bench->object()->activeInHierarchy(); };
-    monkey::Result m = monkey::PlayUntil(*this, 400, 1, [&] {
-        return shown() && !(C_Fader::mc_this && C_Fader::mc_this->fading());
-    });
+    monkey::Result m = monkey::PlayUntil(
+        *this, 400, 1, [&] { return shown() && !(C_Fader::mc_this && C_Fader::mc_this->fading()); });
     if (!shown())
-        return fail("goto WheelLatka: the wheel change was not played to the tyre bench (level " + levelName() + ")");
+        return fail("goto WheelLatka: the wheel change was not played to the tyre bench (level " +
+                    levelName() + ")");
     if (!m.violations.empty()) return fail("goto WheelLatka: " + m.violations[0]["what"].get<std::string>());
     return ok();
 }
@@ -481,7 +487,9 @@ Result Driver::Run(const std::vector<std::string>& w) {
         Result r;
         if (!points(1, 0, "aim X Y | aim @TARGET", r)) return r;
         if (!down_) return fail("aim without a finger down");
-        auto* tool = C_TouchController::mc_this ? dynamic_cast<A_Instrument*>(C_TouchController::mc_this->c_touch) : nullptr;
+        auto* tool = C_TouchController::mc_this
+                         ? dynamic_cast<A_Instrument*>(C_TouchController::mc_this->c_touch)
+                         : nullptr;
         if (!tool || !tool->mt_ray) return fail("aim: the finger holds no tool");
         // The tool follows the finger from its first move on: a second step corrects the first.
         for (int k = 0; k < 4; ++k) {
@@ -604,18 +612,21 @@ Result Driver::Run(const std::vector<std::string>& w) {
         return ok();
     }
     if (c == "expect") {
-        if (w.size() < 3 && !(w.size() == 2 && w[1] == "covered")) return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none");
+        if (w.size() < 3 && !(w.size() == 2 && w[1] == "covered"))
+            return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none");
         const std::string& what = w[1];
         if (what == "level" && need(2)) {
             if (LevelFromName(w[2]) < 0) return bad("expect level NAME: " + w[2] + " is not a level");
             std::string l = levelName();
-            if (l != w[2]) return fail("expected level " + w[2] + ", but the level is " + (l.empty() ? "none" : l));
+            if (l != w[2])
+                return fail("expected level " + w[2] + ", but the level is " + (l.empty() ? "none" : l));
             return ok();
         }
         if (what == "coins" && need(2)) {
             if (!parseInt(w[2], iv)) return bad("expect coins N");
             int coins = C_Prefs::f_GetCoin();
-            if (coins != iv) return fail("expected " + w[2] + " coins, but the balance is " + std::to_string(coins));
+            if (coins != iv)
+                return fail("expected " + w[2] + " coins, but the balance is " + std::to_string(coins));
             return ok();
         }
         if (what == "need" && need(3)) {
@@ -630,7 +641,8 @@ Result Driver::Run(const std::vector<std::string>& w) {
         }
         if (what == "touch" && need(2) && (w[2] == "on" || w[2] == "off")) {
             bool on = C_TouchController::mc_this && C_TouchController::mc_this->m_clik;
-            if (on != (w[2] == "on")) return fail(std::string("expected touch ") + w[2] + ", but it is " + (on ? "on" : "off"));
+            if (on != (w[2] == "on"))
+                return fail(std::string("expected touch ") + w[2] + ", but it is " + (on ? "on" : "off"));
             return ok();
         }
         if (what == "dialog" && need(2)) {
@@ -646,7 +658,8 @@ Result Driver::Run(const std::vector<std::string>& w) {
                 return fail("there is no car " + w[2]);
             bool open = C_Prefs::mc_this->s_carInfo[size_t(iv)].m_openCar;
             if (open != (w[3] == "open"))
-                return fail("expected car " + w[2] + " " + w[3] + ", but it is " + (open ? "open" : "closed"));
+                return fail("expected car " + w[2] + " " + w[3] + ", but it is " +
+                            (open ? "open" : "closed"));
             return ok();
         }
         if (what == "chosen" && need(2)) {
@@ -657,8 +670,10 @@ Result Driver::Run(const std::vector<std::string>& w) {
             return ok();
         }
         if (what == "sound" && need(2) && (w[2] == "on" || w[2] == "off")) {
-            bool on = C_Sound::mc_this ? C_Sound::mc_this->m_sound : eng::Settings::Get().GetInt("Sound", 1) != 0;
-            if (on != (w[2] == "on")) return fail(std::string("expected sound ") + w[2] + ", but it is " + (on ? "on" : "off"));
+            bool on =
+                C_Sound::mc_this ? C_Sound::mc_this->m_sound : eng::Settings::Get().GetInt("Sound", 1) != 0;
+            if (on != (w[2] == "on"))
+                return fail(std::string("expected sound ") + w[2] + ", but it is " + (on ? "on" : "off"));
             return ok();
         }
         if (what == "hint" && need(2)) {
@@ -678,7 +693,8 @@ Result Driver::Run(const std::vector<std::string>& w) {
             if (!missing.empty()) return fail("the monkeys did not cover every level:" + missing);
             return ok();
         }
-        if (what == "target" && (need(2) || (need(3) && w[3] == "absent")) && w[2].size() > 1 && w[2][0] == '@') {
+        if (what == "target" && (need(2) || (need(3) && w[3] == "absent")) && w[2].size() > 1 &&
+            w[2][0] == '@') {
             std::string err;
             json hits = findTargets(w[2], err);
             if (!err.empty()) return malformed("usage: expect target @TARGET [absent] (" + err + ")");
@@ -689,8 +705,9 @@ Result Driver::Run(const std::vector<std::string>& w) {
                 return fail("expected no target " + w[2] + ", but " + std::to_string(hits.size()) + " match");
             return ok();
         }
-        return bad("expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none | hint KIND | "
-                   "car N open|closed | chosen N | target @TARGET [absent] | covered");
+        return bad(
+            "expect level NAME | coins N | need NAME V | touch on|off | dialog NAME|none | hint KIND | "
+            "car N open|closed | chosen N | target @TARGET [absent] | covered");
     }
     if (c == "until") {
         const char* usage = "until level NAME S | touch on|off S | target @TARGET S | dialog NAME|none S";
@@ -723,7 +740,8 @@ Result Driver::Run(const std::vector<std::string>& w) {
             if (!isOneOf(v, {"none", "reward", "rate", "quit", "gate"}))
                 return bad("until dialog none|reward|rate|quit|gate SECONDS");
             if (until(f[0], [&] { return dialogName() == v; })) return ok();
-            return fail("dialog " + v + " not shown within " + w[3] + " s (the dialog is " + dialogName() + ")");
+            return fail("dialog " + v + " not shown within " + w[3] + " s (the dialog is " + dialogName() +
+                        ")");
         }
         return bad(usage);
     }

@@ -41,17 +41,16 @@ C_GameMananger* BuildGameScene(eng::Scene& scene) {
 
     auto* levels = eng::object(root, {.name = "Levels"});
     A_Level* (*builders[kLevelCount])(eng::SceneObject*) = {
-        BuildLevelStart,       BuildLevelChoiseCar, BuildLevelTuning,      BuildLevelMap,
-        BuildLevelRoad,        BuildLevelPetrol,    BuildLevelSTO,         BuildLevelSTODno,
-        BuildLevelSTOKapot,    BuildLevelWash,      BuildLevelClean,       BuildLevelSnack,
-        BuildLevelWheelChange, BuildLevelWheelLatka, BuildLevelKassa};
+        BuildLevelStart,  BuildLevelChoiseCar, BuildLevelTuning,      BuildLevelMap,        BuildLevelRoad,
+        BuildLevelPetrol, BuildLevelSTO,       BuildLevelSTODno,      BuildLevelSTOKapot,   BuildLevelWash,
+        BuildLevelClean,  BuildLevelSnack,     BuildLevelWheelChange, BuildLevelWheelLatka, BuildLevelKassa};
     for (int i = 0; i < kLevelCount; ++i) gm->a_level[size_t(i)] = builders[i](levels);
 
     // The fader: a black sprite above everything, sized to the widest screen.
     auto* fader = eng::object(root, {.name = "Fader", .pos = {0, 0, layer::kFader}});
     gm->c_fader = fader->Add<C_Fader>();
-    gm->c_fader->m_spRen = eng::sprite(fader, {.picture = "frame/fader.svg", .size = {6.0f, 2.2f},
-                                               .tint = {0, 0, 0, 0}});
+    gm->c_fader->m_spRen =
+        eng::sprite(fader, {.picture = "frame/fader.svg", .size = {6.0f, 2.2f}, .tint = {0, 0, 0, 0}});
     gm->c_fader->m_spRen->keepReady = true;  // it covers the screen the moment a level switch starts
 
     bool ok = eng::PictureErrors() == 0;

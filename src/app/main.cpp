@@ -8,8 +8,8 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <iostream>
+#include <thread>
 
 #include "app/driver.h"
 #include "app/runtime.h"
@@ -21,7 +21,8 @@ namespace {
 
 // Opens an address with the desktop's handler, without a shell: the address is one argument.
 bool openWithDesktop(const std::string& url) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("market://", 0) != 0) return false;
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0 && url.rfind("market://", 0) != 0)
+        return false;
     for (char c : url)
         if (static_cast<unsigned char>(c) < 0x20) return false;
     pid_t pid = fork();
@@ -76,7 +77,8 @@ int main(int argc, char** argv) try {
     float dt = 1.0f / 60.0f;
     long long seed = 0;
     cli.add_flag("--headless", o.headless, "run without a window or sound device (fixed frame time)");
-    cli.add_option("--script", script, "run the driver commands of FILE, then exit")->check(CLI::ExistingFile);
+    cli.add_option("--script", script, "run the driver commands of FILE, then exit")
+        ->check(CLI::ExistingFile);
     cli.add_flag("--drive", drive, "read driver commands from standard input, answer JSON lines");
     auto* seedOpt = cli.add_option("--seed", seed, "seed of the random generator");
     cli.add_option("--save-dir", saveDir, "keep the saved progress in DIR instead of the user's data folder");

@@ -118,7 +118,8 @@ constexpr float kTryLead = 10;
 
 class Run_ {
 public:
-    Run_(Host& h, Kind k, unsigned long long seed, Coverage& c) : host_(h), kind_(k), g_(seed), seed_(seed), cov_(c) {}
+    Run_(Host& h, Kind k, unsigned long long seed, Coverage& c)
+        : host_(h), kind_(k), g_(seed), seed_(seed), cov_(c) {}
     Result run(long long n, const std::function<bool()>& reached = {});
     bool keepOffExits_ = false;
 
@@ -241,8 +242,8 @@ private:
     std::map<std::string, eng::Vec2> lastSeen_;
     std::string placesOf_;  // the level the places above belong to
     long long sinceFinish_ = 0;
-    bool tried_ = false;     // tryEverything ran in this stall
-    int triedTargets_ = 0;   // and this many targets took no touch
+    bool tried_ = false;                                       // tryEverything ran in this stall
+    int triedTargets_ = 0;                                     // and this many targets took no touch
     bool trace_ = std::getenv("CCT_MONKEY_TRACE") != nullptr;  // one line per purposeful gesture
 };
 
@@ -262,7 +263,8 @@ void Run_::after() {
     if (gm()) {
         if (gm()->usedLevelIndex() < 0) v.push_back("no level in use");
         int coins = C_Prefs::f_GetCoin();
-        if (coins < 0 || coins > 99999) v.push_back("coin balance " + std::to_string(coins) + " out of 0..99999");
+        if (coins < 0 || coins > 99999)
+            v.push_back("coin balance " + std::to_string(coins) + " out of 0..99999");
         for (int i = 0; i < 4; ++i) {
             float n = C_Prefs::f_GetTimeProgress(E_Problem(i));
             if (!(n >= 0 && n <= 1))
@@ -303,7 +305,8 @@ void Run_::after() {
         }
         long long s = C_Particle::mc_this ? C_Particle::mc_this->saluteCount : 0;
         if (salutes_ >= 0 && s > salutes_) {
-            std::string who = std::find(shown.begin(), shown.end(), "WheelLatka") != shown.end() ? "WheelLatka" : lvl;
+            std::string who =
+                std::find(shown.begin(), shown.end(), "WheelLatka") != shown.end() ? "WheelLatka" : lvl;
             if (SaluteLevel(who)) ++cov_.levels[who].finished, sinceFinish_ = 0;
         }
         salutes_ = s;
@@ -345,7 +348,8 @@ void Run_::after() {
         // What it saw: the task state, shortened.
         std::string said = m.size() > 400 ? m.substr(0, 400) + "..." : m;
         if (tried_ && m.rfind("no progress", 0) == 0)
-            said += " (tried: none of the " + std::to_string(triedTargets_) + " things on screen took a touch)";
+            said +=
+                " (tried: none of the " + std::to_string(triedTargets_) + " things on screen took a touch)";
         v.push_back(said);
     }
 
@@ -369,7 +373,8 @@ void Run_::workTool(eng::Vec2 grip, const std::vector<eng::Vec2>& goals, float e
     note("tool", grip, goals.empty() ? eng::Vec2{} : goals[0]);
     down(grip);
     move(grip);
-    auto* tool = C_TouchController::mc_this ? dynamic_cast<A_Instrument*>(C_TouchController::mc_this->c_touch) : nullptr;
+    auto* tool = C_TouchController::mc_this ? dynamic_cast<A_Instrument*>(C_TouchController::mc_this->c_touch)
+                                            : nullptr;
     eng::Vec2 finger = grip;
     for (eng::Vec2 goal : goals) {
         if (stop() || !down_) break;
@@ -421,7 +426,7 @@ void Run_::randomGesture(bool sparingExits) {
     if (sparingExits || keepOffExits_)
         for (int k = 0; k < 20 && onExit(start); ++k) start = aimed();
     down(start);
-    if (r < 0.5f) {  // tap
+    if (r < 0.5f) {         // tap
     } else if (r < 0.6f) {  // double tap: small children tap twice on what they like
         up();
         hold(uni(0.1f, 2.5f));
@@ -531,7 +536,8 @@ void Run_::dragToGoal(const json& m, const std::vector<eng::Vec2>& places) {
         if (!before.count(n)) opened.push_back({n, at(t)});
         to.push_back({n, at(t)});
         // The same colour or kind as what is held (a blue wire to the blue outlet).
-        if (n.find('_') != std::string::npos && n.substr(n.find('_') + 1) == suffix) same.push_back({n, at(t)});
+        if (n.find('_') != std::string::npos && n.substr(n.find('_') + 1) == suffix)
+            same.push_back({n, at(t)});
     }
     for (auto& p : places) to.push_back({"", p});
     std::pair<std::string, eng::Vec2> dest = {"", {uni(-1.2f, 1.2f), uni(-0.8f, 0.8f)}};
@@ -702,8 +708,9 @@ void Run_::purposeGesture() {
             if (t["tag"] != "CoinRoad" && t["component"] != "C_Barriers")
                 ts += " " + t["name"].get<std::string>() + ":" + t["detail"].get<std::string>();
         std::fprintf(stderr, "[monkey] #%lld %s touch %d hint %s %s |%s\n", gestures_ + 1,
-                     s["level"].is_null() ? "-" : s["level"].get<std::string>().c_str(), int(s["touch"].get<bool>()),
-                     s["hint"].get<std::string>().c_str(), s["hint_points"].dump().c_str(), ts.c_str());
+                     s["level"].is_null() ? "-" : s["level"].get<std::string>().c_str(),
+                     int(s["touch"].get<bool>()), s["hint"].get<std::string>().c_str(),
+                     s["hint_points"].dump().c_str(), ts.c_str());
     }
     // Remember where things were, and which went away since.
     std::map<std::string, eng::Vec2> now;
@@ -734,8 +741,10 @@ void Run_::purposeGesture() {
         // Nothing to steer yet: look a moment, then perhaps tap the road (the dark overlay waits
         // for one).
         hold(0.1f);
-        if (chance(0.08f)) tapAt({uni(-1, 1), 0.6f});
-        else --gestures_;  // looking is no gesture
+        if (chance(0.08f))
+            tapAt({uni(-1, 1), 0.6f});
+        else
+            --gestures_;  // looking is no gesture
         return;
     }
     if (lvl == "Map" && map(s)) return;
@@ -764,7 +773,8 @@ void Run_::tryEverything() {
     triedTargets_ = 0;
     json s = host_.state();
     uncovered(s);
-    if (trace_) std::fprintf(stderr, "[monkey]    trying everything after %.0f s\n", watch_.NoProgressSeconds());
+    if (trace_)
+        std::fprintf(stderr, "[monkey]    trying everything after %.0f s\n", watch_.NoProgressSeconds());
     for (auto& t : s["targets"]) {
         if (stop()) return;
         if (!isTouchable(t) || isExit(t)) continue;

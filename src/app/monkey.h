@@ -34,7 +34,7 @@ public:
     // The grown-up gate is made to be hard for a child: only its close button or three wrong sums
     // let a random child out, which takes it a minute or two of taps.
     static constexpr float kGateSeconds = 180;
-    static constexpr float kFadeSeconds = 10;        // a fade that does not end (one takes 0.7 s)
+    static constexpr float kFadeSeconds = 10;  // a fade that does not end (one takes 0.7 s)
 
     // The frame's new violations (each kind is reported once until it clears).
     std::vector<std::string> Observe(const Observation& o);

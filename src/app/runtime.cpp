@@ -105,9 +105,7 @@ void Runtime::Render() {
     if (!backend.stats().held) newScene_ = false;
 }
 
-bool Runtime::HoldsNewScene() const {
-    return newScene_ && backend.stats().held;
-}
+bool Runtime::HoldsNewScene() const { return newScene_ && backend.stats().held; }
 
 void Runtime::Frame(float dt) {
     scene->camera.width = backend.width();

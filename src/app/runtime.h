@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/scene.h"
-#include "platform/settings.h"
 #include "platform/sdl/backend.h"
+#include "platform/settings.h"
 
 class C_GameMananger;
 

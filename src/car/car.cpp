@@ -203,9 +203,7 @@ void C_Car::f_MuveUpDown(bool _up) {
 
 eng::Seq C_Car::IEMuveUpDown(float _targetY) {
     eng::Curve curve = C_Curve::f_GetCurve(mt_trans->localPosition.y, _targetY);
-    co_await eng::Motion(3, [&](float step) {
-        mt_trans->localPosition.y = curve.Evaluate(step);
-    });
+    co_await eng::Motion(3, [&](float step) { mt_trans->localPosition.y = curve.Evaluate(step); });
 }
 
 void C_Car::f_StopCar() {

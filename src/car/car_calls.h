@@ -7,10 +7,10 @@ class C_Car;
 enum class E_Problem : int;
 
 namespace cars {
-C_Car* Chosen();   // the chosen car, or null
-int ChosenId();    // the chosen car's number in the roster, 0 without a roster
-void ActivSTO();   // the chosen car drives into the body shop (C_CarController::f_ActivSTO)
-void ActivWash();  // ... into the wash
+C_Car* Chosen();     // the chosen car, or null
+int ChosenId();      // the chosen car's number in the roster, 0 without a roster
+void ActivSTO();     // the chosen car drives into the body shop (C_CarController::f_ActivSTO)
+void ActivWash();    // ... into the wash
 void ActivPetrol();  // ... up to the pump
 void RecatChosen();  // the chosen car is set up again after a level changed it (C_Car::f_RecatCar)
 }  // namespace cars

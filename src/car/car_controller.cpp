@@ -151,9 +151,7 @@ eng::Seq C_CarController::IEActivWash() {
     sound::Play(4, false);
     eng::Curve curve = C_Curve::f_GetCurve(-3.2f, 0);
     C_Car* car = c_choiseCar;
-    co_await eng::Motion(0.7f, [&](float step) {
-        car->f_MuveCar(curve.Evaluate(step), 3);
-    });
+    co_await eng::Motion(0.7f, [&](float step) { car->f_MuveCar(curve.Evaluate(step), 3); });
     car->f_StopCar();
 }
 

@@ -1,12 +1,13 @@
 // The car roster: six models, each drawn in layers (glass, body, paint overlay, trim, wheels
 // or jets, shadow) with its seats, taxi-sign and sticker holders, fuel filler, exhaust smoke
 // and road detector. The car-local geometry is listed in assets/art/car/README.md.
+#include "car/car_scene.h"
+
 #include <string>
 #include <vector>
 
 #include "car/car.h"
 #include "car/car_controller.h"
-#include "car/car_scene.h"
 #include "frame/prefs.h"
 #include "platform/builder.h"
 
@@ -160,8 +161,8 @@ constexpr float kPassengerDrop = 0.06f;
 // Depths inside a car (world units, larger is farther); the body is at 0.
 namespace z {
 constexpr float kShadow = 0.2f, kBackJet = 0.15f, kBalloon = 0.12f, kGlass = 0.1f, kSeat = 0.05f,
-                kSteering = 0.03f, kSmoke = 0.02f, kAntenna = 0.01f, kPaint = -0.002f,
-                kPaintJob = -0.001f, kTrim = -0.004f, kDecor = -0.006f, kWheel = -0.01f;
+                kSteering = 0.03f, kSmoke = 0.02f, kAntenna = 0.01f, kPaint = -0.002f, kPaintJob = -0.001f,
+                kTrim = -0.004f, kDecor = -0.006f, kWheel = -0.01f;
 }
 
 eng::Vec2 world(const Model& m, Px p) {
@@ -183,39 +184,40 @@ eng::SceneObject* seat(eng::SceneObject* body, const std::string& name, const Mo
 
 eng::ParticleEmitter* smoke(eng::SceneObject* o) {
     auto* e = eng::emitter(o, {
-        .picture = "car/smoke.svg",
-        .emitting = false,
-        .rate = 14,
-        .playOnEnable = false,
-        .lifetime = 0.9f,
-        .speed = 0.35f,
-        .speedJitter = 0.3f,
-        .direction = 160,
-        .spread = 40,
-        .gravity = -0.15f,  // puffs drift up
-        .startSize = 0.09f,
-        .endSize = 0.26f,
-        .spin = 60,
-        .startColor = {0.9f, 0.88f, 0.94f, 1},
-        .endColor = {0.72f, 0.69f, 0.78f, 0},
-    });
+                                  .picture = "car/smoke.svg",
+                                  .emitting = false,
+                                  .rate = 14,
+                                  .playOnEnable = false,
+                                  .lifetime = 0.9f,
+                                  .speed = 0.35f,
+                                  .speedJitter = 0.3f,
+                                  .direction = 160,
+                                  .spread = 40,
+                                  .gravity = -0.15f,  // puffs drift up
+                                  .startSize = 0.09f,
+                                  .endSize = 0.26f,
+                                  .spin = 60,
+                                  .startColor = {0.9f, 0.88f, 0.94f, 1},
+                                  .endColor = {0.72f, 0.69f, 0.78f, 0},
+                              });
     return e;
 }
 
 eng::ParticleEmitter* jetSparks(eng::SceneObject* o) {
     auto* e = eng::emitter(o, {
-        .picture = "car/spark.svg",
-        .emitting = false,
-        .rate = 14,
-        .playOnEnable = false,
-        .lifetime = 0.45f,
-        .speed = 0.5f,
-        .direction = -90,
-        .spread = 30,
-        .startSize = 0.08f,
-        .endSize = 0.02f,
-        .palette = {eng::Color::hex("#8fd3ff"), eng::Color::hex("#ffffff"), eng::Color::hex("#2ec4b6")},
-    });
+                                  .picture = "car/spark.svg",
+                                  .emitting = false,
+                                  .rate = 14,
+                                  .playOnEnable = false,
+                                  .lifetime = 0.45f,
+                                  .speed = 0.5f,
+                                  .direction = -90,
+                                  .spread = 30,
+                                  .startSize = 0.08f,
+                                  .endSize = 0.02f,
+                                  .palette = {eng::Color::hex("#8fd3ff"), eng::Color::hex("#ffffff"),
+                                              eng::Color::hex("#2ec4b6")},
+                              });
     return e;
 }
 

@@ -93,9 +93,8 @@ eng::Seq C_ButtonMiniGame::IEIcon() {
         eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
         co_await eng::Motion(3, eng::ScaleOf(mt_icon, pop));
         eng::Curve wobble = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
-        co_await eng::Motion(3, [&](float step) {
-            mt_icon->localRotation = eng::quatZToDegrees(wobble.Evaluate(step));
-        });
+        co_await eng::Motion(
+            3, [&](float step) { mt_icon->localRotation = eng::quatZToDegrees(wobble.Evaluate(step)); });
     }
     f_OnOffCollider(true);
 }
@@ -105,9 +104,7 @@ void C_ButtonMiniGame::f_Down(eng::Vec2 _pos) {
     sound::Clik(8);
 }
 
-void C_ButtonMiniGame::f_DoneClik() {
-    problems::Clik(e_enum);
-}
+void C_ButtonMiniGame::f_DoneClik() { problems::Clik(e_enum); }
 
 void C_ButtonMiniGame::f_ProgressWork(float _level) {
     if (mt_progress) mt_progress->localScale = {1, _level, 1};

@@ -21,29 +21,29 @@ void Gate(bool on);
 }  // namespace touch
 
 namespace sound {
-void Clik(int id);                  // a click, 0-9
-void Play(int id, bool loop);       // an effect, 0-40 (C_Sound::f_Sound)
-void StopOther();                   // stops the effects (C_Sound::f_StopSoundOther)
-void Stop();                        // stops the effects and the voice (C_Sound::f_StopSound)
-void Music(int id);                 // background music, 0-11 (C_Sound::f_SetBG)
-void TownMusic();                   // one of the town tunes, 5 to 11, drawn at random
-void CharacterReact();              // a voice reaction
-void MuveCharacter();               // the moving voice
-void StopCharacter();               // stops the voice
-void SetSoundWork();                // the work loop of a tool (C_Sound::f_SetSoundWork)
-void SetParticle();                 // the sparkle sound (C_Sound::f_SetParticle)
+void Clik(int id);             // a click, 0-9
+void Play(int id, bool loop);  // an effect, 0-40 (C_Sound::f_Sound)
+void StopOther();              // stops the effects (C_Sound::f_StopSoundOther)
+void Stop();                   // stops the effects and the voice (C_Sound::f_StopSound)
+void Music(int id);            // background music, 0-11 (C_Sound::f_SetBG)
+void TownMusic();              // one of the town tunes, 5 to 11, drawn at random
+void CharacterReact();         // a voice reaction
+void MuveCharacter();          // the moving voice
+void StopCharacter();          // stops the voice
+void SetSoundWork();           // the work loop of a tool (C_Sound::f_SetSoundWork)
+void SetParticle();            // the sparkle sound (C_Sound::f_SetParticle)
 }  // namespace sound
 
 namespace hint {
-void Stop();                                       // removes any hint (C_Help::f_StopHelp)
-void Tap(eng::Vec2 at);                            // a finger that taps at a point
-void Drag(eng::Vec2 from, eng::Vec2 to);           // a finger that drags from one point to another
+void Stop();                                        // removes any hint (C_Help::f_StopHelp)
+void Tap(eng::Vec2 at);                             // a finger that taps at a point
+void Drag(eng::Vec2 from, eng::Vec2 to);            // a finger that drags from one point to another
 void Arrows(const std::vector<eng::Vec2>& points);  // an arrow over each point
 }  // namespace hint
 
 namespace particle {
-void Clik(eng::Vec2 at);              // the sparkle of a tap or a finished step (C_Particle::f_Clik)
-void Salute(bool balloon);            // the fireworks of a finish, with balloons or without
+void Clik(eng::Vec2 at);                // the sparkle of a tap or a finished step (C_Particle::f_Clik)
+void Salute(bool balloon);              // the fireworks of a finish, with balloons or without
 void Coin(eng::Vec2 at, bool allCoin);  // coins flying to the counter (C_Particle::f_SetCoin)
 void Init();                            // puts every effect away (C_Particle::f_InitParticle)
 }  // namespace particle

@@ -88,9 +88,7 @@ void C_CoinMananger::f_SetText(int _coin) {
 eng::Seq C_CoinMananger::IEAddCoin() {
     eng::Curve curve = C_Curve::f_GetCurve(float(m_countCoinAnimation), float(m_countCoin));
     m_countCoinAnimation = m_countCoin;
-    co_await eng::Motion(4, [&](float step) {
-        f_SetText(int(curve.Evaluate(step)));
-    });
+    co_await eng::Motion(4, [&](float step) { f_SetText(int(curve.Evaluate(step))); });
 }
 
 eng::Seq C_CoinMananger::IENeedCoin() {

@@ -81,8 +81,8 @@ public:
 class C_BuyCoinButton : public C_Button {
 public:
     eng::SceneObject* mt_boutton = nullptr;
-    eng::SceneObject* mt_clock = nullptr;      // shown while waiting
-    eng::SceneObject* mt_clockHand = nullptr;  // turns while waiting
+    eng::SceneObject* mt_clock = nullptr;            // shown while waiting
+    eng::SceneObject* mt_clockHand = nullptr;        // turns while waiting
     std::vector<eng::SpriteRenderer*> ms_clockDots;  // the wait left: lit dots, clockwise from the top
     eng::SpriteRenderer* ms_face = nullptr;          // the offer's picture, dimmed while waiting
 

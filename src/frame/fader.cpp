@@ -2,8 +2,8 @@
 #include "frame/fader.h"
 
 #include "frame/calls.h"
-#include "platform/app_services.h"
 #include "frame/ui.h"
+#include "platform/app_services.h"
 #include "services_bridge/tarvix.h"
 
 C_Fader* C_Fader::mc_this = nullptr;

@@ -1,10 +1,12 @@
 // The frame services' scene: saved progress, the screen buttons on their edge anchors, the
 // coin counter and coin panel, the hint finger and arrows, the star emitters, the balloons and
 // the flying coins.
+#include "frame/frame_scene.h"
+
 #include <cmath>
+
 #include "frame/coins.h"
 #include "frame/depth.h"
-#include "frame/frame_scene.h"
 #include "frame/help.h"
 #include "frame/particle.h"
 #include "frame/prefs.h"
@@ -127,11 +129,13 @@ C_CoinShop* BuildCoinShop(eng::SceneObject* root) {
     eng::sprite(clock, {.picture = "frame/reward_clock.svg", .size = {0.4f, 0.4f}, .order = 3});
     buy->mt_clock = clock;
     buy->mt_clockHand = eng::object(clock, {.name = "Hand", .pos = {0, 0, -0.01f}});
-    eng::sprite(buy->mt_clockHand, {.picture = "frame/reward_clock_hand.svg", .size = {0.03f, 0.1f},
-                                    .pivot = {0.5f, 0.1f}, .order = 5});
+    eng::sprite(
+        buy->mt_clockHand,
+        {.picture = "frame/reward_clock_hand.svg", .size = {0.03f, 0.1f}, .pivot = {0.5f, 0.1f}, .order = 5});
     for (int i = 0; i < 12; ++i) {
         float a = eng::kPi / 2 - 2 * eng::kPi * float(i) / 12;  // clockwise from the top
-        auto* d = eng::object(clock, {.name = "Dot", .pos = {0.108f * std::cos(a), 0.108f * std::sin(a), -0.01f}});
+        auto* d =
+            eng::object(clock, {.name = "Dot", .pos = {0.108f * std::cos(a), 0.108f * std::sin(a), -0.01f}});
         buy->ms_clockDots.push_back(
             eng::sprite(d, {.picture = "frame/reward_clock_dot.svg", .size = {0.034f, 0.034f}, .order = 4}));
     }
@@ -179,19 +183,19 @@ C_Help* BuildHelp(eng::SceneObject* root) {
 
     auto* ring = eng::object(finger, {.name = "Press", .pos = {0, 0, 0.01f}});
     eng::emitter(ring, {
-        .picture = "frame/press_ring.svg",
-        .emitting = false,
-        .burst = 1,
-        .duration = 0.5f,
-        .lifetime = 0.5f,
-        .lifetimeJitter = 0,
-        .speed = 0,
-        .speedJitter = 0,
-        .startSize = 0.12f,
-        .endSize = 0.42f,
-        .startColor = {1, 1, 1, 0.95f},
-        .endColor = {1, 1, 1, 0},
-    });
+                           .picture = "frame/press_ring.svg",
+                           .emitting = false,
+                           .burst = 1,
+                           .duration = 0.5f,
+                           .lifetime = 0.5f,
+                           .lifetimeJitter = 0,
+                           .speed = 0,
+                           .speedJitter = 0,
+                           .startSize = 0.12f,
+                           .endSize = 0.42f,
+                           .startColor = {1, 1, 1, 0.95f},
+                           .endColor = {1, 1, 1, 0},
+                       });
     help->mg_particle = ring;
 
     for (int i = 0; i < 6; ++i) {
@@ -205,23 +209,23 @@ C_Help* BuildHelp(eng::SceneObject* root) {
 
 eng::ParticleEmitter* StarEmitter(eng::SceneObject* o, int i) {
     auto* pe = eng::emitter(o, {
-        .picture = i % 3 == 2 ? "frame/spark.svg" : "frame/star.svg",
-        .emitting = false,
-        .burst = 34,
-        .duration = 1.2f,
-        .lifetime = 1.4f,
-        .lifetimeJitter = 0.3f,
-        .speed = 1.25f,
-        .speedJitter = 0.45f,
-        .spread = 360,
-        .gravity = 1.1f,
-        .startSize = 0.15f,
-        .endSize = 0.05f,
-        .spin = 220,
-        // Bright until late in their life, then gone: fireworks, not smoke.
-        .endColor = {1, 1, 1, 0.3f},
-        .palette = kFestive,
-    });
+                                   .picture = i % 3 == 2 ? "frame/spark.svg" : "frame/star.svg",
+                                   .emitting = false,
+                                   .burst = 34,
+                                   .duration = 1.2f,
+                                   .lifetime = 1.4f,
+                                   .lifetimeJitter = 0.3f,
+                                   .speed = 1.25f,
+                                   .speedJitter = 0.45f,
+                                   .spread = 360,
+                                   .gravity = 1.1f,
+                                   .startSize = 0.15f,
+                                   .endSize = 0.05f,
+                                   .spin = 220,
+                                   // Bright until late in their life, then gone: fireworks, not smoke.
+                                   .endColor = {1, 1, 1, 0.3f},
+                                   .palette = kFestive,
+                               });
     return pe;
 }
 

@@ -107,9 +107,7 @@ eng::Seq C_Help::IEArrow(std::vector<eng::Vec2> _pos) {
         for (size_t i = 0; i < n; ++i) mt_arrow[i]->localScale = {v, v, 1};
     };
     eng::Curve scale = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    co_await eng::Motion(4, [&](float step) {
-        scaleAll(scale.Evaluate(step));
-    });
+    co_await eng::Motion(4, [&](float step) { scaleAll(scale.Evaluate(step)); });
     std::vector<eng::Curve> bob;
     for (size_t i = 0; i < n; ++i)
         bob.push_back(C_Curve::f_GetCurve(_pos[i].y, _pos[i].y + 0.1f, _pos[i].y, 0.5f));
@@ -119,9 +117,7 @@ eng::Seq C_Help::IEArrow(std::vector<eng::Vec2> _pos) {
             mt_arrow[i]->setPosition({p.x, bob[i].Evaluate(step), p.z});
         }
     });
-    co_await eng::MotionDown(4, [&](float step) {
-        scaleAll(scale.Evaluate(step));
-    });
+    co_await eng::MotionDown(4, [&](float step) { scaleAll(scale.Evaluate(step)); });
     f_StopHelp();
 }
 

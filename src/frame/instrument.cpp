@@ -61,13 +61,15 @@ eng::Seq A_Instrument::IEActiv() {
 
 eng::Seq A_Instrument::IEDiactiv() {
     eng::SceneObject* t = placement(this);
-    co_await eng::MotionDown(3, [&](float step) { t->localScale = {step, step, 1}; }, {.endInSameFrame = true});
+    co_await eng::MotionDown(3,
+                             [&](float step) {
+                                 t->localScale = {step, step, 1};
+                             },
+                             {.endInSameFrame = true});
     object()->SetActive(false);
 }
 
-void A_Instrument::f_Down(eng::Vec2) {
-    hint::Stop();
-}
+void A_Instrument::f_Down(eng::Vec2) { hint::Stop(); }
 
 void A_Instrument::f_Drag(eng::Vec2 _pos) { placement(this)->setPosition({_pos.x, _pos.y, -2}); }
 

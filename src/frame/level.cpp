@@ -4,9 +4,9 @@
 #include "frame/calls.h"
 
 namespace {
-const char* kNames[kLevelCount] = {"Start", "ChoiseCar",   "Tuning",      "Map",        "Road",
-                                   "Petrol", "STO",        "STODno",      "STOKapot",   "Wash",
-                                   "Clean",  "Snack",      "WheelChange", "WheelLatka", "Kassa"};
+const char* kNames[kLevelCount] = {"Start",  "ChoiseCar", "Tuning",      "Map",        "Road",
+                                   "Petrol", "STO",       "STODno",      "STOKapot",   "Wash",
+                                   "Clean",  "Snack",     "WheelChange", "WheelLatka", "Kassa"};
 }
 
 const char* LevelName(E_Level e) {

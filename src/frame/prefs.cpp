@@ -3,7 +3,6 @@
 #include "frame/prefs.h"
 
 #include <algorithm>
-
 #include <string>
 
 #include "platform/settings.h"
@@ -82,7 +81,8 @@ void C_Prefs::f_KeepInRange() {
         }
     }
     if (!fixedKeys.empty())
-        eng::LogWarning("settings file " + (Store().path().empty() ? std::string("(in memory)") : Store().path()) +
+        eng::LogWarning("settings file " +
+                        (Store().path().empty() ? std::string("(in memory)") : Store().path()) +
                         ": values out of range were corrected: " + fixedKeys);
 }
 

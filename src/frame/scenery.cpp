@@ -84,9 +84,7 @@ void C_BGObjectsFan::f_Clik() {
 
 eng::Seq C_BGObjectsFan::IEClik() {
     eng::Curve curve = C_Curve::f_GetCurve(1, 4, 1, 0.3f);
-    co_await eng::Motion(1, [&](float step) {
-        m_offsetSpeed = curve.Evaluate(step);
-    });
+    co_await eng::Motion(1, [&](float step) { m_offsetSpeed = curve.Evaluate(step); });
     m_offsetSpeed = 1;
 }
 

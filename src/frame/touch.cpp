@@ -88,7 +88,8 @@ void C_TouchController::Update(float dt) {
                 break;
             case eng::TouchPhase::Moved:
             case eng::TouchPhase::Stationary:
-                if (t.fingerId == m_fingerId && c_touch) c_touch->f_Drag(s->camera.ScreenToWorld(t.position).xy());
+                if (t.fingerId == m_fingerId && c_touch)
+                    c_touch->f_Drag(s->camera.ScreenToWorld(t.position).xy());
                 break;
             case eng::TouchPhase::Ended:
                 if (t.fingerId == m_fingerId) {
@@ -99,7 +100,8 @@ void C_TouchController::Update(float dt) {
                     m_fingerId = -1;
                 }
                 break;
-            case eng::TouchPhase::Cancelled: break;
+            case eng::TouchPhase::Cancelled:
+                break;
         }
     }
 }

@@ -95,9 +95,7 @@ void C_ActivButton::f_ActivButton(bool _activ) {
 eng::Seq C_ActivButton::IEActiv() {
     sound::Clik(6);
     eng::Curve curve = C_Curve::f_GetCurve(0, 1.1f, 1, 0.8f);
-    co_await eng::Motion(4, [&](float step) {
-        SetScale(object(), curve.Evaluate(step));
-    });
+    co_await eng::Motion(4, [&](float step) { SetScale(object(), curve.Evaluate(step)); });
     f_DoneActiv();
     f_OnOffCollider(true);
 }
@@ -105,9 +103,7 @@ eng::Seq C_ActivButton::IEActiv() {
 eng::Seq C_ActivButton::IEDiactiv() {
     sound::Clik(6);
     eng::Curve curve = C_Curve::f_GetCurve(object()->localScale.x, 0);
-    co_await eng::Motion(4, [&](float step) {
-        SetScale(object(), curve.Evaluate(step));
-    });
+    co_await eng::Motion(4, [&](float step) { SetScale(object(), curve.Evaluate(step)); });
     object()->SetActive(false);
 }
 
@@ -115,9 +111,7 @@ eng::Seq C_ActivButton::IEClick() {
     f_OnOffCollider(false);
     touch::Gate(false);
     eng::Curve curve = C_Curve::f_GetCurve(1, 0.9f, 1, 0.5f);
-    co_await eng::Motion(4, [&](float step) {
-        SetScale(object(), curve.Evaluate(step));
-    });
+    co_await eng::Motion(4, [&](float step) { SetScale(object(), curve.Evaluate(step)); });
     f_DoneClik();
 }
 

@@ -162,11 +162,21 @@ void Animator::apply() {
         if (!o) continue;
         float v = sampleKeys(tr.keys, t_);
         switch (tr.prop) {
-            case AnimProp::PosX: o->localPosition.x = v; break;
-            case AnimProp::PosY: o->localPosition.y = v; break;
-            case AnimProp::Rotation: o->localRotation = v; break;
-            case AnimProp::ScaleX: o->localScale.x = v; break;
-            case AnimProp::ScaleY: o->localScale.y = v; break;
+            case AnimProp::PosX:
+                o->localPosition.x = v;
+                break;
+            case AnimProp::PosY:
+                o->localPosition.y = v;
+                break;
+            case AnimProp::Rotation:
+                o->localRotation = v;
+                break;
+            case AnimProp::ScaleX:
+                o->localScale.x = v;
+                break;
+            case AnimProp::ScaleY:
+                o->localScale.y = v;
+                break;
             case AnimProp::Alpha:
                 if (auto* sr = o->Get<SpriteRenderer>()) sr->tint.a = v;
                 break;
@@ -222,8 +232,9 @@ void ParticleEmitter::Update(float dt) {
         p.pos.y += p.vel.y * dt;
         p.rot += p.spin * dt;
     }
-    parts_.erase(std::remove_if(parts_.begin(), parts_.end(), [](const Particle& p) { return p.age >= p.life; }),
-                 parts_.end());
+    parts_.erase(
+        std::remove_if(parts_.begin(), parts_.end(), [](const Particle& p) { return p.age >= p.life; }),
+        parts_.end());
     if (emitting && rate > 0) {
         carry_ += rate * dt;
         int n = int(carry_);

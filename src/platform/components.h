@@ -2,10 +2,10 @@
 // animators, particle emitters and sound sources.
 #pragma once
 
-#include <map>
-#include <memory>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,11 +41,11 @@ bool WithDynamicPicture(const std::string& name, const std::function<void(const 
 class SpriteRenderer : public Component {
 public:
     Picture picture;
-    Vec2 size{1, 1};        // drawn size in world units (before the object's scale)
-    Vec2 pivot{0.5f, 0.5f}; // 0,0 = bottom left of the picture, 1,1 = top right
+    Vec2 size{1, 1};         // drawn size in world units (before the object's scale)
+    Vec2 pivot{0.5f, 0.5f};  // 0,0 = bottom left of the picture, 1,1 = top right
     Color tint{1, 1, 1, 1};
     bool flipX = false;
-    int sortingOrder = 0;   // among equal depths, higher draws later (on top)
+    int sortingOrder = 0;  // among equal depths, higher draws later (on top)
     // Keep the picture rasterised while the sprite is hidden (its object inactive), so that it
     // shows the moment it appears (the fader). Sprites on active objects drawn fully transparent
     // are kept ready anyway.
@@ -72,7 +72,7 @@ public:
     std::string text;
     float height = 0.2f;  // glyph height in world units
     Color color{1, 1, 1, 1};
-    float align = 0.5f;   // 0 left, 0.5 centre, 1 right, around the object's position
+    float align = 0.5f;  // 0 left, 0.5 centre, 1 right, around the object's position
     int sortingOrder = 0;
     CLASS_NAME(TextLabel);
 };
@@ -108,7 +108,7 @@ struct AnimSet {
 class Animator : public Component {
 public:
     const AnimSet* set = nullptr;
-    void SetSet(const AnimSet* s);       // switches set and restarts its default state
+    void SetSet(const AnimSet* s);  // switches set and restarts its default state
     void SetTrigger(const std::string& state);
     const std::string& state() const { return state_; }
     float stateTime() const { return t_; }
@@ -127,21 +127,21 @@ private:
 struct EmitterDesc {
     enum class StopAction { None, Disable };
     Picture picture{};
-    bool emitting = true;      // continuous emission on/off (particles out live on)
-    float rate = 0;            // particles per second while emitting
-    int burst = 0;             // particles at Play()
-    bool playOnEnable = true;  // burst when the object becomes active
-    float duration = 1;        // how long a burst counts as playing
+    bool emitting = true;         // continuous emission on/off (particles out live on)
+    float rate = 0;               // particles per second while emitting
+    int burst = 0;                // particles at Play()
+    bool playOnEnable = true;     // burst when the object becomes active
+    float duration = 1;           // how long a burst counts as playing
     float lifetime = 1;           // seconds a particle lives,
     float lifetimeJitter = 0.2f;  // ... give or take this many
     float speed = 1;              // world units per second at birth,
     float speedJitter = 0.3f;     // ... give or take this much
-    float direction = 90;      // degrees; 90 = up
-    float spread = 360;        // total cone in degrees
-    float gravity = 0;         // world units / s^2 downward
-    float startSize = 0.1f;    // world units at birth
-    float endSize = 0.05f;     // ... and at the end of its life
-    float spin = 0;            // degrees per second, random sign
+    float direction = 90;         // degrees; 90 = up
+    float spread = 360;           // total cone in degrees
+    float gravity = 0;            // world units / s^2 downward
+    float startSize = 0.1f;       // world units at birth
+    float endSize = 0.05f;        // ... and at the end of its life
+    float spin = 0;               // degrees per second, random sign
     Color startColor{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
     std::vector<Color> palette{};  // when set, each particle starts with a random colour of it
@@ -152,8 +152,7 @@ struct EmitterDesc {
 
 class ParticleEmitter : public Component, public EmitterDesc {
 public:
-
-    void Play();      // emits the burst, restarts the duration
+    void Play();  // emits the burst, restarts the duration
     void Clear();
     bool isPlaying() const;
     int aliveCount() const { return int(parts_.size()); }
@@ -214,9 +213,7 @@ struct AudioClip {
     // out: a source free again may start a new sound, and the ringing one fades on beneath it.
     size_t busy = 0;
     float seconds() const { return samples.size() / 44100.0f; }
-    float busySeconds() const {
-        return busy > 0 && busy < samples.size() ? busy / 44100.0f : seconds();
-    }
+    float busySeconds() const { return busy > 0 && busy < samples.size() ? busy / 44100.0f : seconds(); }
     // Stores float samples, clamped to -1..1 and rounded.
     void SetSamples(const std::vector<float>& s);
 };

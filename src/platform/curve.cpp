@@ -6,8 +6,8 @@
 namespace eng {
 
 void Curve::AddKey(float time, float value) {
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), time,
-                               [](const Key& k, float t) { return k.time < t; });
+    auto it =
+        std::lower_bound(keys_.begin(), keys_.end(), time, [](const Key& k, float t) { return k.time < t; });
     keys_.insert(it, Key{time, value, 0});
     smooth();
 }
@@ -31,7 +31,8 @@ float Curve::Evaluate(float t) const {
     if (keys_.empty()) return 0;
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Key& k) { return v < k.time; });
+    auto it =
+        std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Key& k) { return v < k.time; });
     const Key& b = *it;
     const Key& a = *(it - 1);
     float h = b.time - a.time;

@@ -19,7 +19,9 @@ static std::function<void(const char*, const std::string&)>& logHook() {
     static std::function<void(const char*, const std::string&)> h;
     return h;
 }
-void SetLogHook(std::function<void(const char* level, const std::string& msg)> hook) { logHook() = std::move(hook); }
+void SetLogHook(std::function<void(const char* level, const std::string& msg)> hook) {
+    logHook() = std::move(hook);
+}
 
 static void logLine(const char* level, const std::string& msg) {
     std::fprintf(stderr, "[%s] %s\n", level, msg.c_str());
@@ -81,8 +83,8 @@ namespace {
 struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + b y + tx ; y' = c x + d y + ty
     Affine operator*(const Affine& o) const {
-        return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d, a * o.tx + b * o.ty + tx,
-                c * o.tx + d * o.ty + ty};
+        return {a * o.a + b * o.c, a * o.b + b * o.d,        c * o.a + d * o.c,
+                c * o.b + d * o.d, a * o.tx + b * o.ty + tx, c * o.tx + d * o.ty + ty};
     }
     Vec2 apply(Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
     Vec2 inverseApply(Vec2 p) const {
@@ -135,8 +137,8 @@ SeqHandle Component::StartSeq(std::string_view name, Seq seq) {
     state->name = std::string(name);
     state->owner = this;
     if (!object_ || !object_->activeInHierarchy()) {
-        LogWarning("sequence " + state->name + " started on inactive object " + (object_ ? object_->name : "?") +
-                   " does not run");
+        LogWarning("sequence " + state->name + " started on inactive object " +
+                   (object_ ? object_->name : "?") + " does not run");
         h.destroy();
         state->done = true;
         return SeqHandle(state);
@@ -399,10 +401,18 @@ void Scene::runSequences() {
             if (s->done || s->running || !s->handle) continue;
             bool ready = false;
             switch (s->wait) {
-                case WaitKind::Frame: ready = first && s->waitFrame < frame_; break;
-                case WaitKind::Seconds: ready = first && s->waitFrame < frame_ && s->waitLeft <= 1e-4f; break;
-                case WaitKind::Sequence: ready = !s->waitFor || s->waitFor->done; break;
-                case WaitKind::None: ready = first; break;
+                case WaitKind::Frame:
+                    ready = first && s->waitFrame < frame_;
+                    break;
+                case WaitKind::Seconds:
+                    ready = first && s->waitFrame < frame_ && s->waitLeft <= 1e-4f;
+                    break;
+                case WaitKind::Sequence:
+                    ready = !s->waitFor || s->waitFor->done;
+                    break;
+                case WaitKind::None:
+                    ready = first;
+                    break;
                 case WaitKind::Motion:
                     if (!first || s->waitFrame >= frame_) break;
                     if (s->motion->finished()) {

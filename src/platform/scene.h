@@ -60,11 +60,11 @@ private:
 // In a component's class body, CLASS_NAME(C_Sound); declares the name the driver reports for
 // it, spelt once and checked: naming any other class does not build. A class that declares none
 // reports the name of the nearest base class that does.
-#define CLASS_NAME(Class)                                                                                \
-    const char* className() const override {                                                         \
-        static_assert(std::is_same_v<std::remove_cvref_t<decltype(*this)>, Class>, "CLASS_NAME(" #Class \
-                                                                                  ") is not this class"); \
-        return #Class;                                                                               \
+#define CLASS_NAME(Class)                                                          \
+    const char* className() const override {                                       \
+        static_assert(std::is_same_v<std::remove_cvref_t<decltype(*this)>, Class>, \
+                      "CLASS_NAME(" #Class ") is not this class");                 \
+        return #Class;                                                             \
     }
 
 // A 2D placement as a matrix: x' = a x + b y + tx, y' = c x + d y + ty.
@@ -94,13 +94,13 @@ public:
     // World placement.
     Vec3 position() const;
     void setPosition(Vec3 world);
-    float rotation() const;       // world angle in degrees
+    float rotation() const;  // world angle in degrees
     void setRotation(float worldDegrees);
-    Vec3 lossyScale() const;      // product of the scales up the tree
-    Vec2 TransformPoint(Vec2 local) const;        // local -> world (x, y)
-    Affine2 WorldTransform() const;               // local -> world as one matrix
-    float worldDepth() const;                     // world z alone
-    Vec2 InverseTransformPoint(Vec2 world) const; // world -> local (x, y)
+    Vec3 lossyScale() const;                       // product of the scales up the tree
+    Vec2 TransformPoint(Vec2 local) const;         // local -> world (x, y)
+    Affine2 WorldTransform() const;                // local -> world as one matrix
+    float worldDepth() const;                      // world z alone
+    Vec2 InverseTransformPoint(Vec2 world) const;  // world -> local (x, y)
 
     // Re-parenting: keepWorld true keeps the place in the world, false keeps the local placement.
     void SetParent(SceneObject* parent, bool keepWorld);
@@ -237,6 +237,7 @@ private:
     double time_ = 0;
     long long frame_ = 0;
     friend class SceneObject;
+
 public:
     void adoptComponent(SceneObject* o, std::unique_ptr<Component> c);
 };

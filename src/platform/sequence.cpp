@@ -86,10 +86,14 @@ bool MotionStep::finished() const { return way_ == Way::Up ? !(step_ < 1) : !(st
 
 float MotionStep::Eased(Ease ease, float t) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::In: return t * t;
-        case Ease::Out: return t * (2 - t);
-        case Ease::Smooth: return t * t * (3 - 2 * t);
+        case Ease::Linear:
+            return t;
+        case Ease::In:
+            return t * t;
+        case Ease::Out:
+            return t * (2 - t);
+        case Ease::Smooth:
+            return t * t * (3 - 2 * t);
     }
     return t;
 }
@@ -120,7 +124,8 @@ bool AwaitMotion(std::coroutine_handle<Seq::promise_type> h, MotionStep& m) {
     if (!m.valid()) {
         LogError("sequence " + (s ? s->name : std::string("?")) +
                  ": a motion needs a rate above zero and a start that is a number, not rate " +
-                 std::to_string(m.rate()) + " from " + std::to_string(m.progress()) + "; it jumps to its end");
+                 std::to_string(m.rate()) + " from " + std::to_string(m.progress()) +
+                 "; it jumps to its end");
         m.jumpToEnd();
         return false;
     }

@@ -15,8 +15,8 @@
 #include "platform/app_services.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
-#include "services_bridge/overlay_hooks.h"
 #include "platform/threads.h"
+#include "services_bridge/overlay_hooks.h"
 #include "services_bridge/standins_internal.h"
 #include "services_bridge/tarvix.h"
 
@@ -180,7 +180,8 @@ public:
             if (!S().dialog.empty() || Wait() > 0) {
                 // Something else is up, or the supply is used up for now: no advertisement shows,
                 // and the game hears at once that none was watched.
-                Notify(kReward, "OnFailedToLoad", {0, 0, std::string(S().dialog.empty() ? "no fill" : "busy")});
+                Notify(kReward, "OnFailedToLoad",
+                       {0, 0, std::string(S().dialog.empty() ? "no fill" : "busy")});
                 Notify(kReward, "OnClosed", {0, 0});
                 return {};
             }

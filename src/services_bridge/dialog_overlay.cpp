@@ -81,7 +81,6 @@ public:
     const services::GrownUpGate& gate() const { return gate_state_; }
 
 private:
-
     SceneObject* root_ = nullptr;
     SceneObject* dim_ = nullptr;
     std::vector<LeftHalf> leftHalves_;
@@ -192,14 +191,16 @@ void TarvixDialogs::Build() {
     eng::sprite(eng::object(gate_, {.name = "Lock", .pos = {-0.86f, 0.5f, -0.02f}}),
                 {.picture = "services/gate_lock.svg", .size = {0.3f, 0.34f}});
     for (int i = 0; i < services::GrownUpGate::kTries; ++i)
-        tries_[i] = eng::sprite(eng::object(gate_, {.name = "Try", .pos = {-0.14f + 0.14f * i, 0.62f, -0.02f}}),
-                                {.picture = "services/gate_try.svg", .size = {0.11f, 0.1f}, .order = 1});
+        tries_[i] =
+            eng::sprite(eng::object(gate_, {.name = "Try", .pos = {-0.14f + 0.14f * i, 0.62f, -0.02f}}),
+                        {.picture = "services/gate_try.svg", .size = {0.11f, 0.1f}, .order = 1});
     task_ = eng::label(eng::object(gate_, {.name = "Task", .pos = {-0.36f, 0.3f, -0.02f}}),
                        {.text = "12+89", .height = 0.22f, .color = eng::Color::hex("#3b2f4a"), .order = 2});
     eng::sprite(eng::object(gate_, {.name = "Equals", .pos = {0.13f, 0.3f, -0.02f}}),
                 {.picture = "services/gate_equals.svg", .size = {0.14f, 0.12f}, .order = 1});
     slot_ = eng::object(gate_, {.name = "Slot", .pos = {0.52f, 0.3f, -0.02f}});
-    slotSprite_ = eng::sprite(slot_, {.picture = "services/gate_slot.svg", .size = {0.56f, 0.3f}, .order = 1});
+    slotSprite_ =
+        eng::sprite(slot_, {.picture = "services/gate_slot.svg", .size = {0.56f, 0.3f}, .order = 1});
     entry_ = eng::label(eng::object(slot_, {.name = "Entry", .pos = {0, 0, -0.01f}}),
                         {.text = "", .height = 0.19f, .color = eng::Color::hex("#3b2f4a"), .order = 2});
     const int pad[12] = {1, 2, 3, 4, 5, -1, 6, 7, 8, 9, 0, -2};  // -1 erase, -2 OK
@@ -266,7 +267,8 @@ void TarvixDialogs::newGate() {
 void TarvixDialogs::gateShowEntry() {
     entry_->text = gate_state_.entry();
     for (int i = 0; i < services::GrownUpGate::kTries; ++i)
-        tries_[i]->tint = i < gate_state_.triesLeft() ? eng::Color{1, 1, 1, 1} : eng::Color{0.45f, 0.4f, 0.5f, 0.55f};
+        tries_[i]->tint =
+            i < gate_state_.triesLeft() ? eng::Color{1, 1, 1, 1} : eng::Color{0.45f, 0.4f, 0.5f, 0.55f};
 }
 
 void TarvixDialogs::gatePress(services::GrownUpGate::Key key, int digit) {

@@ -1,9 +1,10 @@
 // The logo scene that runs first: starts the services library, shows the maker's logo for a
 // moment and loads the game scene.
+#include "services_bridge/logo_scene.h"
+
 #include "platform/app_services.h"
 #include "platform/builder.h"
 #include "platform/motion.h"
-#include "services_bridge/logo_scene.h"
 #include "services_bridge/preloader.h"
 #include "services_bridge/tarvix.h"
 

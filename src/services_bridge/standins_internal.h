@@ -17,8 +17,8 @@ struct State {
     bool rewardPaid = false;   // watched to the end: OnRewarded has gone out
     float rewardDoneTime = 0;  // how long the finished card has stayed up
     bool paused = false;
-    float rewardWait = 0;        // seconds of play until the next advertisement can be had
-    bool rewardWaitRead = false; // rewardWait was read from the store
+    float rewardWait = 0;         // seconds of play until the next advertisement can be had
+    bool rewardWaitRead = false;  // rewardWait was read from the store
     std::shared_ptr<eng::java::Proxy> adsProxy, extraProxy;
     std::vector<std::shared_ptr<eng::java::Proxy>> notifiers[3];  // by EAdUnitType
 };

@@ -466,7 +466,8 @@ float Ads::RewardWait() {
 
 float Ads::RewardPeriod() {
     java::Value v;
-    if (!mi_platform || !mi_platform->m_client || !mi_platform->f_Call("RewardPeriodSeconds", {}, &v)) return 0;
+    if (!mi_platform || !mi_platform->m_client || !mi_platform->f_Call("RewardPeriodSeconds", {}, &v))
+        return 0;
     return std::max(0.0f, java::AsFloat(v));
 }
 
@@ -567,7 +568,8 @@ void TarvixExtra::ShowRate(dg_onRateDialog _callback) { ExtraObject().ShowRate(s
 void TarvixExtra::ShowSite() { ExtraObject().ShowSite(); }
 void TarvixExtra::AppTryQuit() { ExtraObject().AppTryQuit(); }
 
-void TarvixSupport::RewardShowIgnore(RewardCallback _callback, const std::string& _key, const std::string& _value) {
+void TarvixSupport::RewardShowIgnore(RewardCallback _callback, const std::string& _key,
+                                     const std::string& _value) {
     if (!TarvixAds::mi_tarvixAds) TarvixAds::Init();
     services::HostEnsureOverlay();
     NotifierReward* n = NotifierReward::mc_this;
@@ -584,7 +586,9 @@ void TarvixSupport::RewardShowIgnore(RewardCallback _callback, const std::string
     TarvixAds::mi_tarvixAds->RewardShow(true, _key, _value);
 }
 
-float TarvixSupport::RewardWait() { return TarvixAds::mi_tarvixAds ? TarvixAds::mi_tarvixAds->RewardWait() : 0.0f; }
+float TarvixSupport::RewardWait() {
+    return TarvixAds::mi_tarvixAds ? TarvixAds::mi_tarvixAds->RewardWait() : 0.0f;
+}
 float TarvixSupport::RewardPeriod() {
     return TarvixAds::mi_tarvixAds ? TarvixAds::mi_tarvixAds->RewardPeriod() : 0.0f;
 }

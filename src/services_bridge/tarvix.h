@@ -251,7 +251,8 @@ public:
 class TarvixSupport {
 public:
     using RewardCallback = dg_OnRewardedNotifier;
-    static void RewardShowIgnore(RewardCallback _callback, const std::string& _key, const std::string& _value);
+    static void RewardShowIgnore(RewardCallback _callback, const std::string& _key,
+                                 const std::string& _value);
     // Seconds until a rewarded advertisement can be had again (0: one is to be had, or the library
     // does not say), and the whole wait after one; for the coin panel's clock.
     static float RewardWait();

@@ -1,11 +1,12 @@
 // The driver on the real game: the state object's fields and a full-size screenshot.
+#include "app/driver.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/driver.h"
 #include "support/harness.h"
 
 namespace {
@@ -37,7 +38,8 @@ TEST(DriverTest, FirstFrameStateAnswersEveryFieldAndAScreenshotIsFullSize) {
     for (const char* f : {"level", "shown_levels", "touch", "fading", "coins", "needs", "sound", "cars_open",
                           "chosen_car", "frame", "time", "hint", "dialog", "screen", "targets", "sounds"})
         EXPECT_TRUE(answers[1].contains(f)) << f;
-    for (const char* n : {"fuel", "repair", "snack", "wash"}) EXPECT_TRUE(answers[1]["needs"].contains(n)) << n;
+    for (const char* n : {"fuel", "repair", "snack", "wash"})
+        EXPECT_TRUE(answers[1]["needs"].contains(n)) << n;
     EXPECT_EQ(pngSize(png), std::make_pair(1920, 1080));
     auto& later = answers[4];
     EXPECT_EQ(later["level"], "Start");

@@ -1,12 +1,13 @@
 // The monkey's soft-lock watch, and each of its detectors catching a lock made on purpose in the
 // real game scene.
+#include "app/monkey.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/driver.h"
-#include "app/monkey.h"
 #include "frame/fader.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
@@ -87,7 +88,8 @@ TEST(SoftLockWatchTest, ProgressTouchOffAndDialogsDoNotCountAsNoProgress) {
 TEST(SoftLockWatchTest, ErrorLinesOnPurposeAreNamed) {
     EXPECT_TRUE(monkey::ErrorOnPurpose("pressed the button Continue"));
     EXPECT_TRUE(monkey::ErrorOnPurpose("---------- Reward 200 ----------"));
-    EXPECT_FALSE(monkey::ErrorOnPurpose("level Road: the repair level for the breakdown is missing; the trip goes on"));
+    EXPECT_FALSE(monkey::ErrorOnPurpose(
+        "level Road: the repair level for the breakdown is missing; the trip goes on"));
     EXPECT_FALSE(monkey::ErrorOnPurpose("pressed the button Continue!"));
 }
 
@@ -163,7 +165,8 @@ TEST(MonkeyTest, EachDetectorCatchesALockMadeOnPurpose) {
             EXPECT_NE(v["what"].get<std::string>().find(c.says), std::string::npos) << v.dump();
             // Before it says no progress, the child has tried everything on screen.
             if (c.kind == Lock::untouchable) {
-                EXPECT_NE(v["what"].get<std::string>().find("(tried: none of the"), std::string::npos) << v.dump();
+                EXPECT_NE(v["what"].get<std::string>().find("(tried: none of the"), std::string::npos)
+                    << v.dump();
             }
             // What replays it: the seed, the gesture and the kind of child.
             EXPECT_EQ(v["seed"], 4);

@@ -27,8 +27,8 @@ struct Shape {
 };
 void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " (" << s.w << "x" << s.h << ")"; }
 // Small sizes with the shapes' own proportions: the layout depends on the proportion only.
-const Shape kShapes[] = {{"4x3", 480, 360},  {"16x10", 576, 360}, {"16x9", 640, 360},
-                         {"19_5x9", 779, 360}, {"21x9", 853, 360}};
+const Shape kShapes[] = {
+    {"4x3", 480, 360}, {"16x10", 576, 360}, {"16x9", 640, 360}, {"19_5x9", 779, 360}, {"21x9", 853, 360}};
 
 // Pieces that ride on a moving world come in over the edge by design: the road's obstacles and
 // coins always; the map's pins only count while any of them is on the screen.
@@ -38,19 +38,19 @@ const std::set<std::string> kScrollsIn = {"C_ButtonMapTaxi"};
 const std::set<std::string> kSurfaces = {"C_MapMuv"};
 // Pairs where one is meant to lie on the other: a piece over its goal, a fault or part on the car.
 const std::set<std::pair<std::string, std::string>> kLiesOn = {
-    {"C_KassaButton", "C_Kassa"},       // the keys on the till
-    {"C_ProblemKapot", "C_CarKapot"},   // the engine's parts in the open bonnet
-    {"C_Trash", "C_Mud"},               // rubbish on the seat, over the crumbs it hides
-    {"C_Bubble", "C_MudCorpus"},        // foam on the mud it covers
+    {"C_KassaButton", "C_Kassa"},      // the keys on the till
+    {"C_ProblemKapot", "C_CarKapot"},  // the engine's parts in the open bonnet
+    {"C_Trash", "C_Mud"},              // rubbish on the seat, over the crumbs it hides
+    {"C_Bubble", "C_MudCorpus"},       // foam on the mud it covers
     {"C_Kaply", "C_MudCorpus"},
-    {"C_Bubble", "C_Bubble"},           // the foam is one coat of bubbles
-    {"C_MudCorpus", "C_MudCorpus"},     // the mud is one coat on the body
+    {"C_Bubble", "C_Bubble"},        // the foam is one coat of bubbles
+    {"C_MudCorpus", "C_MudCorpus"},  // the mud is one coat on the body
     {"C_MudCorpus", "C_MudWheel"},
     {"C_Bubble", "C_MudWheel"},
-    {"C_GunPetrol", "C_Car"},              // the nozzle held over the car's filler
-    {"C_BrokenLampMuve", "C_LampaWork"},   // a broken lamp in its socket
-    {"C_MochalkaWash", "C_MudWheel"},      // the sponge brought out beside the car
-    {"C_ButtonFrame", "C_CharacterStart"}, // the paint shop's panel laid over the mechanic
+    {"C_GunPetrol", "C_Car"},               // the nozzle held over the car's filler
+    {"C_BrokenLampMuve", "C_LampaWork"},    // a broken lamp in its socket
+    {"C_MochalkaWash", "C_MudWheel"},       // the sponge brought out beside the car
+    {"C_ButtonFrame", "C_CharacterStart"},  // the paint shop's panel laid over the mechanic
 };
 
 // Levels whose layout does not fit every shape yet: what they break is printed, not failed. Take a
@@ -225,7 +225,8 @@ TEST_P(ScreenShapes, EveryLevelKeepsItsTargetsOnScreenAndApart) {
                 break;
             }
             if (std::string(step.action) == "tap") s.Do("tap " + std::to_string(x) + " " + std::to_string(y));
-            if (std::string(step.action) == "hold") s.Do("down " + std::to_string(x) + " " + std::to_string(y));
+            if (std::string(step.action) == "hold")
+                s.Do("down " + std::to_string(x) + " " + std::to_string(y));
             s.Do("wait " + std::to_string(step.seconds));
         }
         for (const std::string& b : Check(s.Do("state")))
@@ -274,7 +275,8 @@ TEST(WideScreens, EveryLevelsPicturesReachTheEdgesUpTo26AndBarsShowBeyond) {
         Session s(shape, d.str());
         ASSERT_TRUE(s.ok);
         s.Do("until level Start 10");
-        const float view = std::min(float(shape.w) / float(shape.h), eng::Camera::kMaxAspect) * float(shape.h);
+        const float view =
+            std::min(float(shape.w) / float(shape.h), eng::Camera::kMaxAspect) * float(shape.h);
         const int barWidth = int(std::lround((float(shape.w) - view) / 2));
         std::set<std::string> seen;
         for (const Visit& v : kVisits) {

@@ -405,9 +405,9 @@ TEST_F(SoundInGame, EachLevelStartsItsOwnTune) {
         int lo, hi;  // the tune drawn lies in lo..hi
     };
     const Case cases[] = {
-        {E_Level::Start, 0, 0}, {E_Level::ChoiseCar, 1, 1}, {E_Level::Tuning, 2, 2}, {E_Level::STO, 3, 3},
-        {E_Level::Map, 5, 11},  {E_Level::Petrol, 5, 11},   {E_Level::Kassa, 5, 11},
-        {E_Level::Start, 0, 0},  // back to a tune freed on the way: it renders again
+        {E_Level::Start, 0, 0},  {E_Level::ChoiseCar, 1, 1}, {E_Level::Tuning, 2, 2},
+        {E_Level::STO, 3, 3},    {E_Level::Map, 5, 11},      {E_Level::Petrol, 5, 11},
+        {E_Level::Kassa, 5, 11}, {E_Level::Start, 0, 0},  // back to a tune freed on the way: it renders again
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(g.Goto(c.level)) << LevelName(c.level);

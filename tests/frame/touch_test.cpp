@@ -1,7 +1,8 @@
 // Touch dispatch: the gate, one followed finger, nearest hit only, the 20-unit reach.
+#include "frame/touch.h"
+
 #include <gtest/gtest.h>
 
-#include "frame/touch.h"
 #include "support/harness.h"
 
 namespace {

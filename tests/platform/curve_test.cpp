@@ -1,7 +1,7 @@
 // Motion curves: keys are passed exactly, the ends clamp, curves are independent.
-#include <gtest/gtest.h>
-
 #include "frame/curve.h"
+
+#include <gtest/gtest.h>
 
 TEST(CurveTest, TwoKeysClampAtBothEnds) {
     eng::Curve c = C_Curve::f_GetCurve(2, 5);

@@ -17,7 +17,8 @@ constexpr int kSr = eng::Mixer::kSampleRate;
 void LoadGameRecipes() {
     if (!synth::Names().empty()) return;
     std::string error;
-    ASSERT_TRUE(synth::LoadRecipes(std::string(CCT_SOURCE_ASSETS) + "/sound", error, synth::TuneRendering::Now))
+    ASSERT_TRUE(
+        synth::LoadRecipes(std::string(CCT_SOURCE_ASSETS) + "/sound", error, synth::TuneRendering::Now))
         << error;
 }
 

@@ -1,8 +1,7 @@
 // The picture cache with its worker threads (as in a window): finished pictures are uploaded a few
 // megabytes a frame, and what waits for its turn is neither rasterised twice nor lost.
-#include <gtest/gtest.h>
-
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -118,7 +117,8 @@ TEST(TrimToVisible, APictureVisibleToItsEdgesIsKeptWhole) {
 
 TEST(TrimToVisible, OpaqueAndOneColourPicturesAreToldApart) {
     // Opaque, two colours: kept whole and opaque (drawn without blending).
-    eng::sdl::Trimmed two = eng::sdl::TrimToVisible(Painted(30, 20, Rgba(255, 255, 255, 255), 5, 5, 4, 4, Rgba(0, 0, 255, 255)));
+    eng::sdl::Trimmed two =
+        eng::sdl::TrimToVisible(Painted(30, 20, Rgba(255, 255, 255, 255), 5, 5, 4, 4, Rgba(0, 0, 255, 255)));
     EXPECT_TRUE(two.opaque);
     EXPECT_EQ(two.surf->w, 30);
     SDL_FreeSurface(two.surf);
@@ -131,17 +131,20 @@ TEST(TrimToVisible, OpaqueAndOneColourPicturesAreToldApart) {
     EXPECT_EQ(static_cast<const unsigned char*>(one.surf->pixels)[0], 255);
     SDL_FreeSurface(one.surf);
     // Not trimming (the software renderer) still tells whether it is opaque.
-    eng::sdl::Trimmed kept = eng::sdl::TrimToVisible(Painted(300, 200, Rgba(255, 255, 255, 255), 0, 0, 1, 1, Rgba(0, 0, 0, 0)), false);
+    eng::sdl::Trimmed kept = eng::sdl::TrimToVisible(
+        Painted(300, 200, Rgba(255, 255, 255, 255), 0, 0, 1, 1, Rgba(0, 0, 0, 0)), false);
     EXPECT_EQ(kept.surf->w, 300);
     EXPECT_FALSE(kept.opaque);  // a see-through corner pixel: blended as before
     SDL_FreeSurface(kept.surf);
     // A plain cover whose last column is half covered (its width is not a whole number of pixels).
-    eng::sdl::Trimmed cover = eng::sdl::TrimToVisible(Painted(301, 200, Rgba(255, 255, 255, 255), 300, 0, 1, 200, Rgba(255, 255, 255, 115)));
+    eng::sdl::Trimmed cover = eng::sdl::TrimToVisible(
+        Painted(301, 200, Rgba(255, 255, 255, 255), 300, 0, 1, 200, Rgba(255, 255, 255, 115)));
     EXPECT_EQ(cover.surf->w, 4);
     EXPECT_TRUE(cover.opaque);
     SDL_FreeSurface(cover.surf);
     // A one-pixel frame of another colour is a picture of its own.
-    eng::sdl::Trimmed framed = eng::sdl::TrimToVisible(Painted(301, 200, Rgba(0, 0, 0, 255), 1, 1, 299, 198, Rgba(255, 255, 255, 255)));
+    eng::sdl::Trimmed framed = eng::sdl::TrimToVisible(
+        Painted(301, 200, Rgba(0, 0, 0, 255), 1, 1, 299, 198, Rgba(255, 255, 255, 255)));
     EXPECT_EQ(framed.surf->w, 301);
     SDL_FreeSurface(framed.surf);
 }
@@ -223,7 +226,8 @@ TEST_F(PictureCacheTest, ATiledOpaqueBackgroundHidesWhatIsBeneath) {
         scene.camera.height = 1080;
         eng::sprite(eng::object(scene.root(), {.name = "under", .pos = {0, 0, 5}}),
                     {.picture = "frame/arrow_icon.svg", .size = {0.5f, 0.5f}});
-        eng::sprite(eng::object(scene.root(), {.name = "bg", .pos = {0, 0, 1}}), {.picture = "frame/fader.svg", .size = {4.8f, 2.0f}});
+        eng::sprite(eng::object(scene.root(), {.name = "bg", .pos = {0, 0, 1}}),
+                    {.picture = "frame/fader.svg", .size = {4.8f, 2.0f}});
         eng::sdl::Renderer ren(r);
         ren.cache().SetTrim(true);
         ren.Prepare(scene);

@@ -1,8 +1,9 @@
 // Pictures rasterised a band of rows at a time (the build without threads) come out as the whole
 // rasterisation gives them, and pictures that cannot be banded say so, to be drawn whole.
-#include <gtest/gtest.h>
+#include "platform/sdl/raster_bands.h"
 
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include "platform/scene.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/raster.h"
-#include "platform/sdl/raster_bands.h"
 #include "support/harness.h"
 
 namespace {
@@ -118,7 +118,8 @@ TEST_F(RasterBandsTest, PicturesThatCannotBeBandedAreRefused) {
         const char* name;
         const char* text;
     } cases[] = {
-        {"percent.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%"><rect width="5" height="5"/></svg>)"},
+        {"percent.svg",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%"><rect width="5" height="5"/></svg>)"},
         {"nosize.svg", R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="5" height="5"/></svg>)"},
         {"notsvg.svg", "hello"},
     };

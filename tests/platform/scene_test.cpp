@@ -99,7 +99,10 @@ TEST(RandomTest, RangesHoldTheirBoundsAndEmptyRangesGiveTheirStart) {
     EXPECT_EQ(eng::Random::Float(2, 2), 2.0f);
     // A span just over half the words' range refuses about half the words and still ends.
     std::uint64_t calls = 0, w = 0;
-    auto next = [&] { ++calls; return (w += 0x9E3779B97F4A7C15ull); };
+    auto next = [&] {
+        ++calls;
+        return (w += 0x9E3779B97F4A7C15ull);
+    };
     for (int i = 0; i < 100; ++i) EXPECT_LT(eng::Random::Below((1ull << 63) + 1, next), (1ull << 63) + 1);
     EXPECT_LT(calls, 400u);
 }
@@ -161,8 +164,11 @@ TEST(BuilderTest, AnEmitterTakesTheSettingsGivenAndKeepsTheDefaultsOfTheRest) {
     test::MiniScene s;
     auto* o = eng::object(nullptr, {.name = "Sparks"});
     int errors = eng::PictureErrors();
-    eng::ParticleEmitter* e = eng::emitter(o, {.picture = "frame/star.svg", .emitting = false, .burst = 5,
-                                               .playOnEnable = false, .palette = {eng::Color{1, 0, 0, 1}}});
+    eng::ParticleEmitter* e = eng::emitter(o, {.picture = "frame/star.svg",
+                                               .emitting = false,
+                                               .burst = 5,
+                                               .playOnEnable = false,
+                                               .palette = {eng::Color{1, 0, 0, 1}}});
     EXPECT_EQ(e->picture, eng::Picture("frame/star.svg"));
     EXPECT_FALSE(e->emitting);
     EXPECT_EQ(e->burst, 5);

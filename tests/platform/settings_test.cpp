@@ -1,7 +1,8 @@
 // The settings store: write-through, atomic replace with a backup, and damaged files.
-#include <gtest/gtest.h>
+#include "platform/settings.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,7 +14,6 @@
 #include <random>
 #include <thread>
 
-#include "platform/settings.h"
 #include "support/harness.h"
 
 namespace {
@@ -50,7 +50,8 @@ TEST(SettingsTest, DamagedFilesFallBackWithoutLosingReadableValues) {
         int sound;
     } cases[] = {
         {"empty", "", 7, 1},
-        {"truncated: what is still readable wins over the older backup", "{\"ints\": {\"Coin\": 42, \"Sou", 42, 1},
+        {"truncated: what is still readable wins over the older backup", "{\"ints\": {\"Coin\": 42, \"Sou",
+         42, 1},
         {"truncated inside a number", "{\"ints\": {\"Coin\": 4", 7, 1},
         {"random bytes", std::string("\x01\xff\x17garbage\x00\x02", 12), 7, 1},
         {"wrong value type", "{\"ints\": {\"Coin\": \"lots\", \"Sound\": 0}}", 7, 0},
@@ -141,8 +142,9 @@ eng::SettingsFiles::Content Unreadable() {
 
 // A save as the game writes it.
 std::string GameSave() {
-    return eng::WriteSettingsText({{"Car_0", 1}, {"Car_1", 0}, {"Car_2", 1}, {"Car_3", 1}, {"Coin", 4321}, {"Sound", 0}},
-                                  {{"fuel", 0.25f}, {"repair", 0.5f}, {"snack", 0.75f}, {"wash", 0.125f}});
+    return eng::WriteSettingsText(
+        {{"Car_0", 1}, {"Car_1", 0}, {"Car_2", 1}, {"Car_3", 1}, {"Coin", 4321}, {"Sound", 0}},
+        {{"fuel", 0.25f}, {"repair", 0.5f}, {"snack", 0.75f}, {"wash", 0.125f}});
 }
 
 TEST(SettingsTest, AKeyThatIsNotUtf8NeverStopsTheGameAndTheFileIsReplaced) {
@@ -153,7 +155,7 @@ TEST(SettingsTest, AKeyThatIsNotUtf8NeverStopsTheGameAndTheFileIsReplaced) {
     s.Open(d.str());
     EXPECT_EQ(s.GetInt("Coin"), 5);
     EXPECT_EQ(s.warnings(), 1);
-    s.SetInt("Sound", 1);  // used to throw while writing the key back
+    s.SetInt("Sound", 1);                  // used to throw while writing the key back
     s.SetInt(std::string("B\xff", 2), 3);  // refused: the file could not hold it
     EXPECT_FALSE(s.HasKey(std::string("B\xff", 2)));
     s.Open(d.str());
@@ -179,7 +181,8 @@ TEST(SettingsTest, ASaveCutShortKeepsEveryValueInItsOwnSection) {
         eng::SettingsText t = eng::ReadSettingsText(full.substr(0, cut));
         EXPECT_FALSE(t.whole) << cut;
         // Never a wrong value, never a value in the wrong section, and more of them as the cut grows.
-        for (auto& [k, v] : t.ints) EXPECT_EQ(whole.ints.count(k) ? whole.ints.at(k) : -999, v) << k << " at " << cut;
+        for (auto& [k, v] : t.ints)
+            EXPECT_EQ(whole.ints.count(k) ? whole.ints.at(k) : -999, v) << k << " at " << cut;
         for (auto& [k, v] : t.floats)
             EXPECT_EQ(whole.floats.count(k) ? whole.floats.at(k) : -999.0f, v) << k << " at " << cut;
         size_t now = t.ints.size() + t.floats.size();
@@ -201,7 +204,8 @@ TEST(SettingsTest, TheBackupFillsInOnlyWhatTheDamagedFileLost) {
     test::TempDir d;
     // The older backup: fewer coins, car 3 not yet bought, sound on.
     write(d.path / "settings.json.bak",
-          eng::WriteSettingsText({{"Car_0", 1}, {"Car_3", 0}, {"Coin", 7}, {"Sound", 1}, {"Old", 2}}, {{"fuel", 0.9f}}));
+          eng::WriteSettingsText({{"Car_0", 1}, {"Car_3", 0}, {"Coin", 7}, {"Sound", 1}, {"Old", 2}},
+                                 {{"fuel", 0.9f}}));
     const std::string full = GameSave();
     write(d.path / "settings.json", full.substr(0, full.find("4321,") + 5));
     auto& s = eng::Settings::Get();
@@ -215,7 +219,8 @@ TEST(SettingsTest, TheBackupFillsInOnlyWhatTheDamagedFileLost) {
 }
 
 TEST(SettingsTest, ValuesOfTheWrongKindOrOutOfRangeFallBackAlone) {
-    for (const char* bad : {"\"4321\"", "true", "null", "[1, 2]", "{\"a\": 1}", "2147483648", "-2147483649", "1e400"}) {
+    for (const char* bad :
+         {"\"4321\"", "true", "null", "[1, 2]", "{\"a\": 1}", "2147483648", "-2147483649", "1e400"}) {
         test::TempDir d;
         write(d.path / "settings.json",
               std::string("{\"floats\": {\"fuel\": 0.5}, \"ints\": {\"Car_1\": 1, \"Coin\": ") + bad +
@@ -232,13 +237,14 @@ TEST(SettingsTest, ValuesOfTheWrongKindOrOutOfRangeFallBackAlone) {
 
 TEST(SettingsTest, AFloatBeyondItsRangeIsNeverWrittenBack) {
     test::TempDir d;
-    write(d.path / "settings.json", "{\"floats\": {\"fuel\": 1e300, \"wash\": 0.5}, \"ints\": {\"Coin\": 5}}");
+    write(d.path / "settings.json",
+          "{\"floats\": {\"fuel\": 1e300, \"wash\": 0.5}, \"ints\": {\"Coin\": 5}}");
     auto& s = eng::Settings::Get();
     s.Open(d.str());
     EXPECT_FALSE(s.HasKey("fuel"));
     EXPECT_EQ(s.warnings(), 1);
     s.SetFloat("repair", std::numeric_limits<float>::infinity());  // refused
-    s.SetFloat("snack", std::nanf(""));                             // refused
+    s.SetFloat("snack", std::nanf(""));                            // refused
     s.SetInt("Coin", 6);
     EXPECT_TRUE(eng::ReadSettingsText(read(d.path / "settings.json")).whole);
     s.Open(d.str());
@@ -248,9 +254,8 @@ TEST(SettingsTest, AFloatBeyondItsRangeIsNeverWrittenBack) {
 }
 
 TEST(SettingsTest, ExtremeValuesReadBackExactly) {
-    const std::map<std::string, int> ints{{"min", std::numeric_limits<int>::min()},
-                                          {"max", std::numeric_limits<int>::max()},
-                                          {"zero", 0}};
+    const std::map<std::string, int> ints{
+        {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}, {"zero", 0}};
     const std::map<std::string, float> floats{{"big", std::numeric_limits<float>::max()},
                                               {"low", -std::numeric_limits<float>::max()},
                                               {"tiny", std::numeric_limits<float>::denorm_min()},
@@ -305,9 +310,11 @@ TEST(SettingsTest, WhatIsNotARegularFileOrTooLargeIsRefusedAtOnce) {
         std::function<void(const std::filesystem::path&)> make;
     } cases[] = {
         {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
-        {"a link to an endless device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a link to an endless device",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
         {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
-        {"a file over 1 MB", [](const std::filesystem::path& p) {
+        {"a file over 1 MB",
+         [](const std::filesystem::path& p) {
              write(p, "{\"ints\": {\"Coin\": 9" + std::string((1 << 20) + 10, ' ') + "}}");
          }},
     };
@@ -390,8 +397,8 @@ TEST(SettingsTest, AKillDuringAWriteLeavesBothFilesWhole) {
         for (const char* name : {"settings.json", "settings.json.bak"}) {
             if (!std::filesystem::exists(d.path / name)) continue;
             const std::string text = read(d.path / name);
-            EXPECT_TRUE(eng::ReadSettingsText(text).whole) << name << " in round " << round << " (" << text.size()
-                                                           << " bytes)";
+            EXPECT_TRUE(eng::ReadSettingsText(text).whole)
+                << name << " in round " << round << " (" << text.size() << " bytes)";
         }
     }
 }

@@ -164,8 +164,8 @@ TEST(SynthClips, TheTownTunesFiveSevenAndNineSoundLikeThreePlaces) {
     auto spectrum = [](const char* name) {
         std::vector<double> b;
         for (double f = 62.5; f < 16000; f *= 2)
-            b.push_back(10 * std::log10(std::max(
-                                 1e-9, synth::BandShare(synth::Clip(name)->samples, synth::kSampleRate, f, 2 * f))));
+            b.push_back(10 * std::log10(std::max(1e-9, synth::BandShare(synth::Clip(name)->samples,
+                                                                        synth::kSampleRate, f, 2 * f))));
         return b;
     };
     const char* tunes[] = {"music_05", "music_07", "music_09"};

@@ -48,6 +48,7 @@ protected:
         tarvix::ResetForTests();
         eng::SetApp(nullptr);
     }
+
 public:
     SceneObject* GroupForTests(const std::string& name) { return Group(name); }
     void TapForTests(SceneObject* o) { Tap(o); }
@@ -263,7 +264,12 @@ TEST_F(Standins, TheGateOpensTheAddressOnlyForTheRightSum) {
         std::function<void()> play;
         bool opens;
     } cases[] = {
-        {"the right sum and OK", [&] { pad.type(pad.answer()); TapForTests(pad.key("ok")); }, true},
+        {"the right sum and OK",
+         [&] {
+             pad.type(pad.answer());
+             TapForTests(pad.key("ok"));
+         },
+         true},
         {"a slip put right with erase",
          [&] {
              pad.type("9");
@@ -273,9 +279,19 @@ TEST_F(Standins, TheGateOpensTheAddressOnlyForTheRightSum) {
          },
          true},
         {"the right digits without OK", [&] { pad.type(pad.answer()); }, false},
-        {"the sum with a digit too many", [&] { pad.type(pad.answer() + "1"); TapForTests(pad.key("ok")); }, false},
+        {"the sum with a digit too many",
+         [&] {
+             pad.type(pad.answer() + "1");
+             TapForTests(pad.key("ok"));
+         },
+         false},
         {"the close button", [&] { TapForTests(pad.key("close")); }, false},
-        {"the back key", [&] { OnBackKey(); mini.Step(); }, false},
+        {"the back key",
+         [&] {
+             OnBackKey();
+             mini.Step();
+         },
+         false},
         {"three wrong answers",
          [&] {
              for (int i = 0; i < 3; ++i) {

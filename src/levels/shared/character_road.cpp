@@ -18,9 +18,7 @@ bool seatFree() {
     return car && car->m_idParent > 0 && car->object()->activeInHierarchy();
 }
 
-void sparkleAbove(eng::SceneObject* o) {
-    particle::Clik(o->position().xy() + eng::Vec2{0, 0.15f});
-}
+void sparkleAbove(eng::SceneObject* o) { particle::Clik(o->position().xy() + eng::Vec2{0, 0.15f}); }
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -62,7 +62,7 @@ public:
 private:
     static void Fill(void* self, Uint8* stream, int len) {
         static_cast<SdlSoundDevice*>(self)->mixer.Mix(reinterpret_cast<std::int16_t*>(stream),
-                                                     len / int(sizeof(std::int16_t)));
+                                                      len / int(sizeof(std::int16_t)));
     }
     bool open_ = false;
 };
@@ -80,11 +80,11 @@ struct Backend::Impl {
     bool minimized = false;
     bool back = false;
     bool redrawAlways = false;
-    bool exposed = true;               // the window needs drawing whatever the last frame was
+    bool exposed = true;  // the window needs drawing whatever the last frame was
     unsigned long long lastSignature = 0;
-    Uint64 holdSince = 0;              // the first frame of a run of held frames
+    Uint64 holdSince = 0;  // the first frame of a run of held frames
     double holdLimit = 1.0;
-    std::vector<DrawCmd> lastFrame;    // for the presenting floor
+    std::vector<DrawCmd> lastFrame;  // for the presenting floor
     std::set<std::string> toldMissing;
     bool videoInit = false;
     Uint64 last = 0;
@@ -109,8 +109,8 @@ std::string PrefPath() {
 }
 
 static std::vector<std::uint8_t> encodePng(const std::vector<std::uint8_t>& rgba, int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), w, h, 32, w * 4,
-                                                         SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), w, h, 32,
+                                                        w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return {};
     std::vector<std::uint8_t> out;
     // Room for the worst case: pixels stored uncompressed, a filter byte a row, block and file headers.
@@ -167,8 +167,8 @@ bool Backend::Init(const Options& o, std::string& error) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    p_->window = SDL_CreateWindow("Car Care Town", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                  flags);
+    p_->window = SDL_CreateWindow("Car Care Town", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                  o.height, flags);
     if (!p_->window) {
         error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless instead";
         return false;
@@ -251,13 +251,18 @@ bool Backend::PumpEvents(Scene& scene) {
     bool alive = true;
     bool wasDown = p_->mouseDown;
     SDL_Event e;
-    auto fingerPx = [&](float nx, float ny) { return Vec2{nx * scene.camera.width, ny * scene.camera.height}; };
+    auto fingerPx = [&](float nx, float ny) {
+        return Vec2{nx * scene.camera.width, ny * scene.camera.height};
+    };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: alive = false; break;
+            case SDL_QUIT:
+                alive = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) p_->minimized = true;
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_RESTORED)
                     p_->exposed = true;
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
@@ -309,7 +314,8 @@ bool Backend::PumpEvents(Scene& scene) {
                 auto it = p_->fingers.find(e.tfinger.fingerId);
                 if (it == p_->fingers.end()) break;
                 p_->fingerPos[it->second] = fingerPx(e.tfinger.x, e.tfinger.y);
-                if (!moved[it->second]) touches.push_back({it->second, TouchPhase::Moved, p_->fingerPos[it->second]});
+                if (!moved[it->second])
+                    touches.push_back({it->second, TouchPhase::Moved, p_->fingerPos[it->second]});
                 moved[it->second] = true;
                 break;
             }
@@ -321,7 +327,8 @@ bool Backend::PumpEvents(Scene& scene) {
                 p_->fingers.erase(it);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     // Fingers that are down and did not move this frame rest (stationary).
@@ -383,7 +390,8 @@ void Backend::Render(Scene& scene) {
         if (!kThreads) {
             // The frame began when its frame time was taken (the game's step counts too).
             Uint64 began = p_->last ? p_->last : SDL_GetPerformanceCounter();
-            double so = double(SDL_GetPerformanceCounter() - began) * 1000.0 / double(SDL_GetPerformanceFrequency());
+            double so =
+                double(SDL_GetPerformanceCounter() - began) * 1000.0 / double(SDL_GetPerformanceFrequency());
             ren.cache().RunJobs(std::max(kRasterMinMs, kRasterFrameMs - so));
         }
         st.screens = st.presented ? f.screens : 0;

@@ -18,24 +18,24 @@ struct Options {
 };
 
 struct FrameStats {
-    double drawMs = 0;   // last frame's drawing
-    int drawn = 0;       // quads drawn
-    int textures = 0;    // rasterised pictures in the cache
+    double drawMs = 0;     // last frame's drawing
+    int drawn = 0;         // quads drawn
+    int textures = 0;      // rasterised pictures in the cache
     double textureMB = 0;  // their pixels (what the renderer keeps of them)
-    double rasterMs = 0; // total time spent rasterising pictures
+    double rasterMs = 0;   // total time spent rasterising pictures
     // The last frame: what it drew, and whether it was presented.
     double screens = 0;  // pixels drawn by its quads, in screens
     int calls = 0;       // draw calls it issued
     bool presented = false;
-    bool held = false;   // not presented: a picture in view was not ready yet
+    bool held = false;       // not presented: a picture in view was not ready yet
     bool unchanged = false;  // it would have shown exactly what the last presented frame showed
-    int missing = 0;     // pictures in the draw list not ready yet (under a cover or not)
-    int uploads = 0;     // new pictures it uploaded, and the milliseconds that took
+    int missing = 0;         // pictures in the draw list not ready yet (under a cover or not)
+    int uploads = 0;         // new pictures it uploaded, and the milliseconds that took
     double uploadMs = 0;
     // Since the start (a window).
     long long presentedFrames = 0;
-    long long heldFrames = 0;       // not presented while pictures in view were not ready
-    long long unchangedFrames = 0;  // not drawn again: nothing on screen had changed
+    long long heldFrames = 0;          // not presented while pictures in view were not ready
+    long long unchangedFrames = 0;     // not drawn again: nothing on screen had changed
     long long missingShownFrames = 0;  // presented with a picture in view that was not ready
 };
 

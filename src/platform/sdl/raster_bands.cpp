@@ -16,7 +16,8 @@ namespace eng::sdl {
 namespace {
 
 // The value of attribute `name` in the tag text, or "" (the name must stand on its own).
-std::string attr(const std::string& tag, const std::string& name, size_t* at = nullptr, size_t* len = nullptr) {
+std::string attr(const std::string& tag, const std::string& name, size_t* at = nullptr,
+                 size_t* len = nullptr) {
     for (size_t p = tag.find(name + "=\""); p != std::string::npos; p = tag.find(name + "=\"", p + 1)) {
         if (p > 0 && !std::isspace(static_cast<unsigned char>(tag[p - 1]))) continue;
         size_t v = p + name.size() + 2, e = tag.find('"', v);
@@ -76,7 +77,8 @@ bool BandedPicture::Read(const std::string& file, int wantW, int wantH) {
     std::string vb = attr(tag, "viewBox"), ws = attr(tag, "width"), hs = attr(tag, "height");
     if (!vb.empty()) {
         std::replace(vb.begin(), vb.end(), ',', ' ');
-        if (std::sscanf(vb.c_str(), "%f %f %f %f", &vx_, &vy_, &vw_, &vh_) != 4 || vw_ <= 0 || vh_ <= 0) return false;
+        if (std::sscanf(vb.c_str(), "%f %f %f %f", &vx_, &vy_, &vw_, &vh_) != 4 || vw_ <= 0 || vh_ <= 0)
+            return false;
     }
     if (ws.empty() && hs.empty() && !vb.empty()) {
         imgW_ = vw_;
@@ -135,14 +137,18 @@ SDL_Surface* BandedPicture::Rasterise(int row, int rows) const {
     float fileY = float(row) / scale_, fileH = float(rows) / scale_;
     float ky = vh_ / imgH_;
     char a[256];
-    std::snprintf(a, sizeof a, " viewBox=\"%.9g %.9g %.9g %.9g\" width=\"%.9g\" height=\"%.9g\" preserveAspectRatio=\"none\"",
-                  vx_, vy_ + fileY * ky, vw_, fileH * ky, imgW_, fileH);
+    std::snprintf(
+        a, sizeof a,
+        " viewBox=\"%.9g %.9g %.9g %.9g\" width=\"%.9g\" height=\"%.9g\" preserveAspectRatio=\"none\"", vx_,
+        vy_ + fileY * ky, vw_, fileH * ky, imgW_, fileH);
     std::string band = head_ + a + tail_;
     SDL_RWops* rw = SDL_RWFromConstMem(band.data(), int(band.size()));
     SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w_, rows) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!s) return nullptr;
-    SDL_Surface* c = s->format->format == SDL_PIXELFORMAT_RGBA32 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* c = s->format->format == SDL_PIXELFORMAT_RGBA32
+                         ? s
+                         : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (c != s) SDL_FreeSurface(s);
     if (!c || (c->w == w_ && c->h == rows)) return c;
     // A rounding off by a pixel: the band is given at its exact size.

@@ -20,7 +20,9 @@ public:
     // Reads the picture for a height of `wantH` pixels, to be rasterised in bands of about
     // `bandPixels` pixels. False when it cannot be done in bands (unreadable, or a size given in
     // units other than pixels): the caller rasterises it whole.
-    bool Start(const std::string& file, int wantH, long bandPixels) { return Start(file, 0, wantH, bandPixels); }
+    bool Start(const std::string& file, int wantH, long bandPixels) {
+        return Start(file, 0, wantH, bandPixels);
+    }
     // The same within a box of `wantW` x `wantH` pixels, the aspect kept (as the SVG reader sizes a
     // picture asked for at both a width and a height).
     bool Start(const std::string& file, int wantW, int wantH, long bandPixels);
@@ -43,7 +45,7 @@ public:
     void Reset();
 
 private:
-    std::string head_, tail_;  // the text before and after the root element's attributes
+    std::string head_, tail_;                  // the text before and after the root element's attributes
     float vx_ = 0, vy_ = 0, vw_ = 0, vh_ = 0;  // the picture's view box
     float imgW_ = 0, imgH_ = 0;                // its size in the file's pixels
     float scale_ = 1;                          // file pixels to output pixels

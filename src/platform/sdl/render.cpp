@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <list>
-#include <thread>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -28,8 +28,8 @@
 #include "platform/components.h"
 #include "platform/sdl/raster.h"
 #include "platform/sdl/raster_bands.h"
-#include "platform/threads.h"
 #include "platform/sdl/render.h"
+#include "platform/threads.h"
 
 namespace eng {
 
@@ -242,12 +242,14 @@ Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
     SDL_LockSurface(s);
     SDL_LockSurface(c);
     for (int y = 0; y < h; ++y)
-        std::memcpy(static_cast<unsigned char*>(c->pixels) + size_t(y) * size_t(c->pitch),
-                    static_cast<const unsigned char*>(s->pixels) + size_t(y + y0) * size_t(s->pitch) + size_t(x0) * 4,
-                    size_t(w) * 4);
+        std::memcpy(
+            static_cast<unsigned char*>(c->pixels) + size_t(y) * size_t(c->pitch),
+            static_cast<const unsigned char*>(s->pixels) + size_t(y + y0) * size_t(s->pitch) + size_t(x0) * 4,
+            size_t(w) * 4);
     SDL_UnlockSurface(c);
     SDL_UnlockSurface(s);
-    t.crop = {float(x0) / float(s->w), float(y0) / float(s->h), float(w) / float(s->w), float(h) / float(s->h)};
+    t.crop = {float(x0) / float(s->w), float(y0) / float(s->h), float(w) / float(s->w),
+              float(h) / float(s->h)};
     SDL_FreeSurface(s);
     t.surf = c;
     return t;
@@ -403,7 +405,8 @@ void TextureCache::Jobs::file(const Job& job, Trimmed pic) {
 static void lowerPriority() {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     // On Linux a nice value belongs to the thread.
-    if (setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10) != 0) LogWarning("picture workers keep their priority");
+    if (setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10) != 0)
+        LogWarning("picture workers keep their priority");
 #endif
 }
 
@@ -427,11 +430,15 @@ void TextureCache::SetAsync(bool on) {
 double TextureCache::RunJobs(double budgetMs) {
     if (!async_ || kThreads) return 0;
     auto t0 = std::chrono::steady_clock::now();
-    auto spent = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+    auto spent = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
     Jobs& j = *jobs_;
     // A unit of work (one band, or one small picture) starts only when its expected cost still fits
     // the slice; the first of a frame always starts, so the queue never stalls.
-    auto fits = [&](long pixels) { return spent() < 0.5 || spent() + double(pixels) * j.msPerPixel <= budgetMs; };
+    auto fits = [&](long pixels) {
+        return spent() < 0.5 || spent() + double(pixels) * j.msPerPixel <= budgetMs;
+    };
     auto learn = [&](double ms, long pixels) {
         if (pixels > 10000) j.msPerPixel = 0.7 * j.msPerPixel + 0.3 * ms / double(pixels);
     };
@@ -606,7 +613,9 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
     const float top = float(r0) / float(want), bottom = float(r1) / float(want);
     const std::string name = tiles > 1 ? p + "#" + std::to_string(tile) + "/" + std::to_string(tiles) : p;
     auto& list = entries_[name];
-    auto pic = [](const Entry& e) { return Pic{e.tex, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom}; };
+    auto pic = [](const Entry& e) {
+        return Pic{e.tex, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom};
+    };
     // The smallest cached size at least as large as wanted serves (larger ones draw smaller well);
     // a picture is only rasterised again when it is wanted larger than ever before.
     Entry* best = nullptr;
@@ -641,7 +650,8 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                     // copy would be rasterised for nothing and overwrite (and leak) the first.
                     jobs_->pending.insert(key);
                     size_t w = size_t(float(want) * aspect + 1);
-                    Job job{key, AssetPath("art/" + p), want, tile, tiles, trim_, w * size_t(r1 - r0 + 2) * 4};
+                    Job job{key,   AssetPath("art/" + p),      want, tile, tiles,
+                            trim_, w * size_t(r1 - r0 + 2) * 4};
                     // Small pictures go first: they take a moment and a frame may be waiting for them,
                     // behind the tiles of a new level's backgrounds.
                     if (job.bytes <= kSmallJobBytes)
@@ -662,9 +672,11 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                 evict(frame);
                 // Making the texture counts towards the frame's budget too.
                 auto t0 = std::chrono::steady_clock::now();
-                SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, got.surf->w,
-                                                   got.surf->h);
-                uploadMs_ += std::max(1e-3, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                   got.surf->w, got.surf->h);
+                uploadMs_ += std::max(
+                    1e-3,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                 if (!t) {
                     uploadingBytes_ -= surfaceBytes(got.surf);
                     SDL_FreeSurface(got.surf);
@@ -721,7 +733,8 @@ bool TextureCache::advance(Upload& u) {
     if (n <= 0) return false;
     auto t0 = std::chrono::steady_clock::now();
     SDL_Rect rect{0, u.rows, surf->w, n};
-    SDL_UpdateTexture(u.tex, &rect, static_cast<const unsigned char*>(surf->pixels) + size_t(u.rows) * size_t(surf->pitch),
+    SDL_UpdateTexture(u.tex, &rect,
+                      static_cast<const unsigned char*>(surf->pixels) + size_t(u.rows) * size_t(surf->pitch),
                       surf->pitch);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     uploadMs_ += std::max(ms, 1e-3);
@@ -847,12 +860,18 @@ const char* glyphName(char ch) {
         return buf;
     }
     switch (ch) {
-        case '$': return "dollar";
-        case ':': return "colon";
-        case '+': return "plus";
-        case '-': return "minus";
-        case 'x': return "x";
-        default: return nullptr;
+        case '$':
+            return "dollar";
+        case ':':
+            return "colon";
+        case '+':
+            return "plus";
+        case '-':
+            return "minus";
+        case 'x':
+            return "x";
+        default:
+            return nullptr;
     }
 }
 }  // namespace
@@ -933,10 +952,16 @@ double clippedArea(const Vec2 in[4], float w, float h) {
         poly.swap(next);
     };
     auto atX = [](float x) {
-        return [x](Vec2 a, Vec2 b) { float t = (x - a.x) / (b.x - a.x); return Vec2{x, a.y + (b.y - a.y) * t}; };
+        return [x](Vec2 a, Vec2 b) {
+            float t = (x - a.x) / (b.x - a.x);
+            return Vec2{x, a.y + (b.y - a.y) * t};
+        };
     };
     auto atY = [](float y) {
-        return [y](Vec2 a, Vec2 b) { float t = (y - a.y) / (b.y - a.y); return Vec2{a.x + (b.x - a.x) * t, y}; };
+        return [y](Vec2 a, Vec2 b) {
+            float t = (y - a.y) / (b.y - a.y);
+            return Vec2{a.x + (b.x - a.x) * t, y};
+        };
     };
     clip([](Vec2 q) { return q.x >= 0; }, atX(0));
     clip([w](Vec2 q) { return q.x <= w; }, atX(w));
@@ -971,7 +996,8 @@ void mix(unsigned long long& h, const void* data, size_t n) {
 }
 }  // namespace
 
-void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, Color tint, const Picture* name) {
+void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, Color tint,
+                    const Picture* name) {
     if ((!pic.tex && !pic.missing) || pic.empty) return;
     Vec2 world[4] = {corners[0], corners[1], corners[2], corners[3]};
     cropCorners(world, pic.crop, u0 > u1);
@@ -1024,7 +1050,8 @@ void Renderer::issue(const DrawCmd& c) {
         if (std::fabs(c.angle) < 0.01f && !c.flipH)
             SDL_RenderCopyF(r_, c.tex, from, &c.dst);
         else
-            SDL_RenderCopyExF(r_, c.tex, from, &c.dst, c.angle, nullptr, c.flipH ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            SDL_RenderCopyExF(r_, c.tex, from, &c.dst, c.angle, nullptr,
+                              c.flipH ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         return;
     }
     SDL_Vertex vx[4];
@@ -1061,7 +1088,8 @@ long Renderer::coverFrom(size_t last, bool untinted) const {
     for (size_t j = first; j < last; ++j) {
         const DrawCmd& d = cmds_[j];
         if (!d.tex || !d.opaque || d.tiles != c.tiles || d.tile != int(j - first) ||
-            std::memcmp(&d.color, &c.color, sizeof c.color) != 0 || std::memcmp(d.whole, c.whole, sizeof c.whole) != 0)
+            std::memcmp(&d.color, &c.color, sizeof c.color) != 0 ||
+            std::memcmp(d.whole, c.whole, sizeof c.whole) != 0)
             return -1;
     }
     return coversScreen(c.whole, w, h) ? long(first) : -1;
@@ -1092,7 +1120,8 @@ void Renderer::finishFrame() {
                 d.g = Uint8((d.g * keep + 127) / 255);
                 d.b = Uint8((d.b * keep + 127) / 255);
             }
-            for (size_t j = size_t(from); j <= i; ++j) cmds_[j].tex = nullptr;  // drawn by darkening what is beneath
+            for (size_t j = size_t(from); j <= i; ++j)
+                cmds_[j].tex = nullptr;  // drawn by darkening what is beneath
             break;
         }
     frame_ = {};
@@ -1179,7 +1208,8 @@ void Renderer::Prepare(Scene& scene) {
                 float pxH = (c[2] - c[1]).length() * ppu;
                 float pxW = (c[1] - c[0]).length() * ppu;
                 // Rasterise for the object's resting size: pop-in scales below 1 reuse it.
-                float own = std::clamp(std::min(std::fabs(o->localScale.x), std::fabs(o->localScale.y)), 0.25f, 1.0f);
+                float own =
+                    std::clamp(std::min(std::fabs(o->localScale.x), std::fabs(o->localScale.y)), 0.25f, 1.0f);
                 pxH /= own;
                 pxW /= own;
                 float aspect = cache_.Aspect(s->picture);
@@ -1230,8 +1260,8 @@ void Renderer::Prepare(Scene& scene) {
                 Affine2 m = o->WorldTransform();
                 for (auto& [pic, gw] : glyphs) {
                     if (!pic.empty()) {
-                        Vec2 c[4] = {m.apply({x, -h / 2}), m.apply({x + gw, -h / 2}), m.apply({x + gw, h / 2}),
-                                     m.apply({x, h / 2})};
+                        Vec2 c[4] = {m.apply({x, -h / 2}), m.apply({x + gw, -h / 2}),
+                                     m.apply({x + gw, h / 2}), m.apply({x, h / 2})};
                         float pxH = (c[2] - c[1]).length() * ppu;
                         quad(cache_.GetPic(pic, pxH, frame), c, 0, 1, l->color, &pic);
                         x += gw + gap;
@@ -1268,7 +1298,8 @@ void Renderer::Prepare(Scene& scene) {
                     Vec2 ctr{base.x + p.pos.x, base.y + p.pos.y};
                     Vec2 c[4] = {ctr + Vec2{-cs + sn, -sn - cs}, ctr + Vec2{cs + sn, sn - cs},
                                  ctr + Vec2{cs - sn, sn + cs}, ctr + Vec2{-cs - sn, -sn + cs}};
-                    quad(dot.tex ? dot : cache_.GetPic(pe->picture, size * ppu, frame), c, 0, 1, col, &pe->picture);
+                    quad(dot.tex ? dot : cache_.GetPic(pe->picture, size * ppu, frame), c, 0, 1, col,
+                         &pe->picture);
                 }
                 break;
             }

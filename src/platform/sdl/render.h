@@ -1,20 +1,20 @@
 // The scene renderer and its picture cache (SDL side).
 #pragma once
 
+#include <SDL.h>
+
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/components.h"
 #include "platform/sdl/raster_bands.h"
-
-#include <SDL.h>
 
 namespace eng::sdl {
 
@@ -48,10 +48,10 @@ struct Pic {
     SDL_Texture* tex = nullptr;  // null: not ready yet (or it cannot be drawn)
     SDL_FRect crop{0, 0, 1, 1};
     bool opaque = false;
-    bool missing = false;        // not ready yet: being rasterised, nothing stands in for it
-    bool empty = false;          // nothing of it is visible: nothing is drawn
-    int srcY = 0, srcH = 0;      // the rows of the texture to draw (srcH 0: all of them)
-    float top = 0, bottom = 1;   // a tile: the part of the picture's height it shows (from the top)
+    bool missing = false;       // not ready yet: being rasterised, nothing stands in for it
+    bool empty = false;         // nothing of it is visible: nothing is drawn
+    int srcY = 0, srcH = 0;     // the rows of the texture to draw (srcH 0: all of them)
+    float top = 0, bottom = 1;  // a tile: the part of the picture's height it shows (from the top)
 };
 
 class TextureCache {
@@ -110,8 +110,9 @@ private:
     SDL_Texture* upload(const Trimmed& t);
     int wantFor(const Picture& p, float pxH);
     std::map<std::string, bool> bandable_;  // big pictures: whether they can be rasterised in bands
-    bool advance(Upload& u);  // uploads what fits this frame; true when the picture is all up
-    Pic adopt(std::vector<Entry>& list, int want, SDL_Texture* t, const Trimmed& s, size_t bytes, long long frame);
+    bool advance(Upload& u);                // uploads what fits this frame; true when the picture is all up
+    Pic adopt(std::vector<Entry>& list, int want, SDL_Texture* t, const Trimmed& s, size_t bytes,
+              long long frame);
     size_t uploadingBytes_ = 0;  // pictures on their way up (their textures are made already)
     std::map<std::string, Upload> uploading_;
     struct DynTex {
@@ -133,11 +134,11 @@ private:
     double rasterMs_ = 0;
     bool async_ = false;
     bool trim_ = true;
-    long long renders_ = 0;        // frames drawn (or prepared): the upload budget is per frame
-    double uploadMs_ = 0;          // spent on uploads in this frame
+    long long renders_ = 0;  // frames drawn (or prepared): the upload budget is per frame
+    double uploadMs_ = 0;    // spent on uploads in this frame
     int uploads_ = 0;
     double uploadBudgetMs_ = 4;
-    double uploadMsPerMB_ = 1;     // measured cost of uploads, to tell whether the next one fits
+    double uploadMsPerMB_ = 1;  // measured cost of uploads, to tell whether the next one fits
     unsigned long long generation_ = 0;
     struct Job {
         std::string key, file;
@@ -156,8 +157,8 @@ private:
             long long frame = 0;  // the frame (BeginFrame count) it was finished in
         };
         std::map<std::string, Done> done;
-        size_t doneBytes = 0;   // pixels waiting in `done`; workers pause while it is high
-        size_t busyBytes = 0;   // pixels of the pictures being rasterised right now
+        size_t doneBytes = 0;  // pixels waiting in `done`; workers pause while it is high
+        size_t busyBytes = 0;  // pixels of the pictures being rasterised right now
         long long frameNow = 0;
         // A finished picture leaves `done` (with the lock held): its bytes stop counting and the
         // workers hear of the room; with `free` the surface is freed too.
@@ -206,7 +207,7 @@ struct FrameDraw {
     int missing = 0;       // pictures asked for that are not ready (anywhere, hidden or not)
     int missingShown = 0;  // of those, the ones that would show (not under a cover)
     std::vector<std::string> missingNames;  // the pictures that would show missing
-    unsigned long long signature = 0;  // equal signatures: an equal picture on screen
+    unsigned long long signature = 0;       // equal signatures: an equal picture on screen
 };
 
 class Renderer {
@@ -229,7 +230,8 @@ public:
 
 private:
     void collect(Scene& scene, std::vector<Item>& items);
-    void quad(const Pic& pic, const Vec2 world[4], float u0, float u1, Color tint, const Picture* name = nullptr);
+    void quad(const Pic& pic, const Vec2 world[4], float u0, float u1, Color tint,
+              const Picture* name = nullptr);
     // Index of the first command of the picture whose last command is `last` (a tiled picture
     // spans several), when all of it is fully opaque and covers the whole screen; else -1.
     long coverFrom(size_t last, bool untinted) const;
@@ -238,7 +240,7 @@ private:
     std::vector<DrawCmd>* record_ = nullptr;
     std::vector<DrawCmd> cmds_;
     std::vector<std::pair<size_t, Picture>> missingNames_;  // command index, picture
-    size_t first_ = 0;  // the first command not hidden by a cover
+    size_t first_ = 0;                                      // the first command not hidden by a cover
     FrameDraw frame_;
     SDL_Renderer* r_;
     TextureCache cache_;

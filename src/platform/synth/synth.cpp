@@ -1042,9 +1042,7 @@ private:
         return std::clamp(i, 0L, n - 1);
     }
     // A bell over the clip (what a clip that does not loop loses of its mean).
-    double bump(size_t i) const {
-        return 0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(s.size()));
-    }
+    double bump(size_t i) const { return 0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(s.size())); }
 
     bool limit() {
         const long n = long(s.size());

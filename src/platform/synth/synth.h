@@ -32,8 +32,7 @@ enum class TuneRendering { Now, Background, Sliced };
 // Reads and checks every recipe in `dir`, renders the short clips and, unless tunes render Now,
 // asks for the start screen's tune. On a missing or malformed recipe answers false with `error`
 // naming the file (and the line); the clips already loaded (if any) stay as they were.
-bool LoadRecipes(const std::string& dir, std::string& error,
-                 TuneRendering tunes = TuneRendering::Background);
+bool LoadRecipes(const std::string& dir, std::string& error, TuneRendering tunes = TuneRendering::Background);
 
 // The clip of that name, rendered; null when no recipe of that name was loaded.
 const eng::AudioClip* Clip(const std::string& name);

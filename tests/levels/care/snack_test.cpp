@@ -1,10 +1,11 @@
 // The snack bar on the real game scene: wrong choices only shake, right ones serve the meal, and
 // the finished meal costs 10 coins, clears the snack need and goes on to the cash desk.
+#include "levels/care/snack/snack.h"
+
 #include <gtest/gtest.h>
 
 #include "frame/coins.h"
 #include "frame/prefs.h"
-#include "levels/care/snack/snack.h"
 #include "levels/garage_road/kassa/kassa.h"
 #include "platform/settings.h"
 #include "support/harness.h"
@@ -44,7 +45,8 @@ TEST_F(SnackTest, AWrongButtonShakesAndChangesNothingElse) {
     int wrong = (wanted() + 1) % 3;
     g->Tap(button(wrong));
     EXPECT_EQ(snack->m_count, 0);
-    EXPECT_FALSE(snack->c_snackIcon[size_t(wrong)]->mc_collider->enabled);  // shaking: a second press does nothing
+    EXPECT_FALSE(
+        snack->c_snackIcon[size_t(wrong)]->mc_collider->enabled);  // shaking: a second press does nothing
     g->Step(5);
     EXPECT_NE(snack->c_snackIcon[size_t(wrong)]->object()->localRotation, 0.0f);
     g->Seconds(0.8f);

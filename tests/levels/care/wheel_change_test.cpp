@@ -14,8 +14,8 @@
 #include "frame/target_lamp.h"
 #include "frame/ui.h"
 #include "levels/care/wheel_latka/wheel_latka.h"
-#include "levels/shared/character_road.h"
 #include "levels/garage_road/road/road.h"
+#include "levels/shared/character_road.h"
 #include "levels/workshop/sto_kapot/sto_kapot.h"
 #include "support/harness.h"
 

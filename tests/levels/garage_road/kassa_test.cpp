@@ -206,8 +206,8 @@ TEST_F(KassaTest, APieceDroppedAnywhereOnTheTillIsTakenKeysIncluded) {
     std::vector<eng::Vec2> points;
     for (C_KassaButton* key : till->c_kassaButton) points.push_back(key->object()->position().xy());
     eng::Vec2 t = till->object()->position().xy();
-    for (eng::Vec2 d : {eng::Vec2{0.1f, 0.31f}, eng::Vec2{0, 0.03f}, eng::Vec2{0.3f, 0.15f}, eng::Vec2{0, 0.66f},
-                        eng::Vec2{-0.4f, -0.12f}})
+    for (eng::Vec2 d : {eng::Vec2{0.1f, 0.31f}, eng::Vec2{0, 0.03f}, eng::Vec2{0.3f, 0.15f},
+                        eng::Vec2{0, 0.66f}, eng::Vec2{-0.4f, -0.12f}})
         points.push_back(t + d);
     int due = 40;
     for (eng::Vec2 at : points) {

@@ -1,15 +1,14 @@
 // The plain PNG the painting canvas gets where there is no encoder (and, without threads, a few rows
 // a frame): a file any PNG reader takes, with the same pixels however the rows are cut.
-#include <gtest/gtest.h>
+#include "levels/garage_road/tuning/plain_png.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
-
-#include "levels/garage_road/tuning/plain_png.h"
 
 namespace {
 

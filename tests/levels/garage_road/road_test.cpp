@@ -235,7 +235,8 @@ TEST_F(RoadTest, TallSceneryStaysUnderTheTopEdgeZoomedInAndStandsAtItsHeightZoom
     auto drops = [&] {
         std::vector<C_SceneryDrop*> out;
         for (eng::Component* c : game.scene->allComponents())
-            if (auto* d = dynamic_cast<C_SceneryDrop*>(c); d && d->object()->activeInHierarchy()) out.push_back(d);
+            if (auto* d = dynamic_cast<C_SceneryDrop*>(c); d && d->object()->activeInHierarchy())
+                out.push_back(d);
         return out;
     };
     auto topOf = [](C_SceneryDrop* d) {

@@ -26,7 +26,9 @@ struct DnoTest : test::WorkshopFixture {
         dno = static_cast<C_MG_STODno*>(level);
         lamp = static_cast<C_Lamp*>(dno->a_instrument.at(2));
     }
-    std::vector<A_Problem*>& Group(int group) { return dno->c_carProblem->c_carProblem.at(size_t(group)).a_problem; }
+    std::vector<A_Problem*>& Group(int group) {
+        return dno->c_carProblem->c_carProblem.at(size_t(group)).a_problem;
+    }
     void FinishGroup(int group) {
         for (A_Problem* p : Group(group)) {
             p->m_done = true;
@@ -140,7 +142,8 @@ TEST_F(DnoTest, BrokenLampsWaitForTheTaskAndFlyBackWhenMissingTheBin) {
 TEST_F(DnoTest, ABrokenLampLetGoAnywhereButTheBinFliesBack) {
     TapButton(2);
     C_BrokenLampMuve* broken = lamp->c_brokenLamp[0];
-    const eng::Vec2 drops[] = {At(broken), lamp->c_lamp[1]->mt_doneParent->position().xy() - eng::Vec2{0.1f, 0}};
+    const eng::Vec2 drops[] = {At(broken),
+                               lamp->c_lamp[1]->mt_doneParent->position().xy() - eng::Vec2{0.1f, 0}};
     for (eng::Vec2 drop : drops) {
         SCOPED_TRACE(testing::Message() << "dropped at " << drop.x << ", " << drop.y);
         DragLamp(broken, drop);

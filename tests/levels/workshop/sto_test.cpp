@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "levels/workshop/sto/crane.h"
 #include "levels/shared/sto_problems.h"
+#include "levels/workshop/sto/crane.h"
 #include "levels/workshop/sto/sto_tools.h"
 #include "workshop_fixture.h"
 
@@ -68,12 +68,12 @@ TEST_P(StoToolTest, WorksItsFaultOncePerFrameOfContactAndClearsItAfterItsContact
     for (auto* b : level->c_buttonInstruments) EXPECT_FALSE(b->object()->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(HammerTorchRag, StoToolTest,
-                         ::testing::Values(ToolCase{0, 0.4f, Alpha}, ToolCase{1, 0.5f, Length},
-                                           ToolCase{2, 0.6f, Alpha}),
-                         [](const ::testing::TestParamInfo<ToolCase>& i) {
-                             return std::string(i.param.group == 0 ? "Hammer" : i.param.group == 1 ? "Torch" : "Rag");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    HammerTorchRag, StoToolTest,
+    ::testing::Values(ToolCase{0, 0.4f, Alpha}, ToolCase{1, 0.5f, Length}, ToolCase{2, 0.6f, Alpha}),
+    [](const ::testing::TestParamInfo<ToolCase>& i) {
+        return std::string(i.param.group == 0 ? "Hammer" : i.param.group == 1 ? "Torch" : "Rag");
+    });
 
 TEST_F(StoTest, ReleasedHalfWayAFaultKeepsItsStateAndTheToolComesBackDraggable) {
     TapButton(0);

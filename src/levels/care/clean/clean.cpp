@@ -296,8 +296,7 @@ eng::Seq C_MG_Clean::IEActiv() {
     ui::Button(E_Button::sound, true);
     touch::Gate(true);
     if (!c_trash.empty() && c_trashBagClean.size() > 1)
-        hint::Drag(c_trash[0]->mt_trans->position().xy(),
-                                     c_trashBagClean[1]->mt_trans->position().xy());
+        hint::Drag(c_trash[0]->mt_trans->position().xy(), c_trashBagClean[1]->mt_trans->position().xy());
 }
 
 void C_MG_Clean::f_ReactToClik(int _id) {

@@ -18,9 +18,7 @@ void setScale(eng::SceneObject* o, float s) { o->localScale = {s, s, 1}; }
 // Pops an object in: 0 -> 1.1 -> 1 at 3 per second.
 eng::Seq popIn(eng::SceneObject* o) {
     eng::Curve c = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-    co_await eng::Motion(3, [&](float step) {
-        setScale(o, c.Evaluate(step));
-    });
+    co_await eng::Motion(3, [&](float step) { setScale(o, c.Evaluate(step)); });
 }
 
 }  // namespace
@@ -80,9 +78,7 @@ eng::Seq C_Snack::IEDone() {
     });
     co_await eng::Seconds{0.5f};
     eng::Curve down = C_Curve::f_GetCurve(0.25f, -0.5f);
-    co_await eng::Motion(2, [&](float step) {
-        mt_trans->localPosition = {p.x, down.Evaluate(step), -1.2f};
-    });
+    co_await eng::Motion(2, [&](float step) { mt_trans->localPosition = {p.x, down.Evaluate(step), -1.2f}; });
 }
 
 // ---------------------------------------------------------------- choice button
@@ -98,8 +94,10 @@ void C_SnackIcon::f_Activ(bool _show, int _index) {
     StopAllSeq();
     if (_show) {
         object()->SetActive(true);
-        if (_index >= 0 && _index < int(ms_sprite.size())) ms_spriteRenderer->picture = ms_sprite[size_t(_index)];
-        if (_index >= 0 && _index < int(m_spriteSize.size())) ms_spriteRenderer->size = m_spriteSize[size_t(_index)];
+        if (_index >= 0 && _index < int(ms_sprite.size()))
+            ms_spriteRenderer->picture = ms_sprite[size_t(_index)];
+        if (_index >= 0 && _index < int(m_spriteSize.size()))
+            ms_spriteRenderer->size = m_spriteSize[size_t(_index)];
         START_SEQ(IEActiv());
     } else if (object()->activeSelf()) {
         START_SEQ(IEDiactiv());

@@ -2,8 +2,8 @@
 // the three choice buttons and the customer.
 #include "frame/depth.h"
 #include "levels/care/snack/snack.h"
-#include "levels/shared/character_road.h"
 #include "levels/levels_scene.h"
+#include "levels/shared/character_road.h"
 #include "platform/builder.h"
 
 namespace {
@@ -62,7 +62,8 @@ A_Level* BuildLevelSnack(eng::SceneObject* parent) {
         auto* item = o->Add<C_Snack>();
         item->mt_trans = o;
         item->m_startPos = a.pos;
-        item->ms_spriteRenderer = eng::sprite(o, {.picture = art(a, 0), .size = a.size, .pivot = eng::kBottom});
+        item->ms_spriteRenderer =
+            eng::sprite(o, {.picture = art(a, 0), .size = a.size, .pivot = eng::kBottom});
         for (int v = 0; v < 3; ++v) {
             item->ms_sprite.push_back(art(a, v));
             eng::CheckPicture(art(a, v), a.name);
@@ -93,7 +94,8 @@ A_Level* BuildLevelSnack(eng::SceneObject* parent) {
 
     // The three choice buttons in a row at the bottom: button j shows variety j of the item chosen now.
     for (int j = 0; j < 3; ++j) {
-        auto* o = eng::object(root, {.name = "Choice" + std::to_string(j), .pos = {-0.75f + 0.75f * float(j), -0.68f, 0.5f},
+        auto* o = eng::object(root, {.name = "Choice" + std::to_string(j),
+                                     .pos = {-0.75f + 0.75f * float(j), -0.68f, 0.5f},
                                      .tag = "Input"});
         eng::sprite(o, {.picture = "snack/button.svg", .size = {0.46f, 0.46f}});
         eng::box(o, {.size = {0.5f, 0.5f}});
@@ -102,7 +104,8 @@ A_Level* BuildLevelSnack(eng::SceneObject* parent) {
         b->Bind();
         b->c_mg_snack = level;
         b->m_id = j;
-        b->ms_spriteRenderer = eng::sprite(iconObj, {.picture = art(kItems[0], j), .size = kItems[0].iconSize});
+        b->ms_spriteRenderer =
+            eng::sprite(iconObj, {.picture = art(kItems[0], j), .size = kItems[0].iconSize});
         for (int k = 0; k < kItemCount; ++k) {
             b->ms_sprite.push_back(art(kItems[k], j));
             b->m_spriteSize.push_back(kItems[k].iconSize);

@@ -16,7 +16,7 @@ namespace {
 using eng::Vec2;
 using eng::Vec3;
 
-constexpr int kFoamPool = 48;  // the sponge is done after 41 bubbles; a few more to spare
+constexpr int kFoamPool = 48;         // the sponge is done after 41 bubbles; a few more to spare
 constexpr float kBubbleSize = 0.24f;  // a dollop of foam; overlapping dollops make a soapy coat
 constexpr Vec2 kDropSize{0.1f, 0.133f};
 constexpr Vec3 kToolRest{0, -0.74f, -1};
@@ -43,22 +43,22 @@ C_BGObjects* Prop(eng::SceneObject* parent, const std::string& name, const eng::
 
 eng::ParticleEmitter* Spray(eng::SceneObject* o, float rate, float direction, float spread) {
     auto* e = eng::emitter(o, {
-        .picture = "wash/spray.svg",
-        .emitting = false,
-        .rate = rate,
-        .playOnEnable = false,
-        .lifetime = 0.5f,
-        .speed = 1.1f,
-        .speedJitter = 0.5f,
-        .direction = direction,
-        .spread = spread,
-        .gravity = 3,
-        .startSize = 0.07f,
-        .endSize = 0.03f,
-        .startColor = {1, 1, 1, 0.95f},
-        .endColor = {1, 1, 1, 0},
-        .sortingOrder = 5,
-    });
+                                  .picture = "wash/spray.svg",
+                                  .emitting = false,
+                                  .rate = rate,
+                                  .playOnEnable = false,
+                                  .lifetime = 0.5f,
+                                  .speed = 1.1f,
+                                  .speedJitter = 0.5f,
+                                  .direction = direction,
+                                  .spread = spread,
+                                  .gravity = 3,
+                                  .startSize = 0.07f,
+                                  .endSize = 0.03f,
+                                  .startColor = {1, 1, 1, 0.95f},
+                                  .endColor = {1, 1, 1, 0},
+                                  .sortingOrder = 5,
+                              });
     return e;
 }
 
@@ -208,11 +208,12 @@ A_Level* BuildLevelWash(eng::SceneObject* parent) {
     };
 
     level->c_bg_obj = {
-        Prop(Place(root, "Bucket", {-1.19f, -0.95f}, {-1.52f, -0.95f}, -0.5f, 0.7f), "Bucket", "wash/bucket.svg",
-             {0.36f, 0.36f}),
+        Prop(Place(root, "Bucket", {-1.19f, -0.95f}, {-1.52f, -0.95f}, -0.5f, 0.7f), "Bucket",
+             "wash/bucket.svg", {0.36f, 0.36f}),
         Prop(Place(root, "Bottles", {1.1f, 0.22f}, {1.3f, 0.22f}, 6), "Bottles", "wash/bottles.svg",
              {0.5f, 0.34f}),
-        Prop(Place(root, "Duck", {-0.88f, 0.22f}, {-1.2f, 0.22f}, 6, 1), "Duck", "wash/duck.svg", {0.22f, 0.2f}),
+        Prop(Place(root, "Duck", {-0.88f, 0.22f}, {-1.2f, 0.22f}, 6, 1), "Duck", "wash/duck.svg",
+             {0.22f, 0.2f}),
     };
 
     // Foam bubbles wait under FoamIdle and go to FoamRinsed once washed off; drops stay in Drops.

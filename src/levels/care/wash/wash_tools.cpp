@@ -104,7 +104,11 @@ bool C_MudCorpus::f_Work() {
 
 eng::Seq C_MudCorpus::IEWork() {
     m_done = true;
-    co_await eng::MotionDown(3, [&](float a) { ms_spriteRenderer->tint = {1, 1, 1, a}; }, {.endInSameFrame = true});
+    co_await eng::MotionDown(3,
+                             [&](float a) {
+                                 ms_spriteRenderer->tint = {1, 1, 1, a};
+                             },
+                             {.endInSameFrame = true});
 }
 
 void C_MudWheel::f_Init() {

@@ -167,8 +167,7 @@ void C_Domkrat::f_DoneActiv() {
         mc_collider->size = {1, 0.7f};
         mc_collider->center = {0.28f, 0.25f};
     }
-    if (c_target)
-        hint::Drag(workPoint(this)->position().xy(), c_target->object()->position().xy());
+    if (c_target) hint::Drag(workPoint(this)->position().xy(), c_target->object()->position().xy());
 }
 
 void C_Domkrat::f_Down(eng::Vec2 _pos) {
@@ -265,9 +264,7 @@ eng::Seq C_Domkrat::IEUsed() {
     const eng::Vec3 from = t->position();
     const eng::Vec3 to = c_target ? c_target->object()->position() : from;
     eng::Curve cx = C_Curve::f_GetCurve(from.x, to.x), cy = C_Curve::f_GetCurve(from.y, to.y);
-    co_await eng::Motion(3, [&](float step) {
-        t->setPosition({cx.Evaluate(step), cy.Evaluate(step), 0});
-    });
+    co_await eng::Motion(3, [&](float step) { t->setPosition({cx.Evaluate(step), cy.Evaluate(step), 0}); });
     particle::Clik(t->position().xy());
     if (mc_collider) {
         mc_collider->size = {0.54f, 1.18f};
@@ -600,8 +597,7 @@ eng::Seq C_WheelChange::IEActiv() {
     touch::Gate(true);
     f_OnOffCollider(true);
     // The mended wheel shows the way to its mount, as the other actors do when they arrive.
-    if (c_target)
-        hint::Drag(mt_trans->position().xy(), c_target->object()->position().xy());
+    if (c_target) hint::Drag(mt_trans->position().xy(), c_target->object()->position().xy());
 }
 
 eng::Seq C_WheelChange::IEReturn() {

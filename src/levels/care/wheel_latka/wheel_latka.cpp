@@ -163,8 +163,7 @@ void C_Cley::f_Down(eng::Vec2 _pos) {
     A_Instrument::f_Down(_pos);
     StopAllSeq();
     hint::Stop();
-    if (C_MG_WheelLatka::mc_latka)
-        hint::Arrows(C_MG_WheelLatka::mc_latka->f_GetPosProblem(1));
+    if (C_MG_WheelLatka::mc_latka) hint::Arrows(C_MG_WheelLatka::mc_latka->f_GetPosProblem(1));
     START_SEQ(IETilt(true));
 }
 

@@ -99,19 +99,19 @@ void Faults(eng::SceneObject* tyre, C_CarProblem* problems, C_Noznizu*& plugTool
     eng::box(o, {.size = {0.3f, 0.3f}, .tag = "Problem"})->owner = puncture;
     auto* dust = eng::object(o, {.name = "Dust", .pos = {0, 0, -0.02f}});
     puncture->mp_particle = eng::emitter(dust, {
-        .picture = "wheel_latka/crumb.svg",
-        .emitting = false,
-        .rate = 14,
-        .playOnEnable = false,
-        .lifetime = 0.6f,
-        .speed = 0.5f,
-        .direction = 90,
-        .spread = 140,
-        .gravity = 1.6f,
-        .startSize = 0.05f,
-        .endSize = 0.02f,
-        .sortingOrder = 4,
-    });
+                                                   .picture = "wheel_latka/crumb.svg",
+                                                   .emitting = false,
+                                                   .rate = 14,
+                                                   .playOnEnable = false,
+                                                   .lifetime = 0.6f,
+                                                   .speed = 0.5f,
+                                                   .direction = 90,
+                                                   .spread = 140,
+                                                   .gravity = 1.6f,
+                                                   .startSize = 0.05f,
+                                                   .endSize = 0.02f,
+                                                   .sortingOrder = 4,
+                                               });
     puncture->c_noznizu = plugTool;
     problems->f_AddProblem(2, "puncture", puncture);
 }
@@ -125,20 +125,20 @@ C_Cley* GlueTube(eng::SceneObject* root) {
     eng::sprite(pic, {.picture = "wheel_latka/tube.svg", .size = {0.56f, 0.2f}, .order = 2});
     auto* stream = eng::object(t->mt_ray, {.name = "Stream", .pos = {0, 0, -0.01f}});
     auto* e = eng::emitter(stream, {
-        .picture = "wheel_latka/glue_drop.svg",
-        .emitting = false,
-        .rate = 26,
-        .playOnEnable = false,
-        .lifetime = 0.35f,
-        .speed = 0.3f,
-        .direction = -90,
-        .spread = 12,
-        .gravity = 2.5f,
-        .startSize = 0.06f,
-        .endSize = 0.04f,
-        .worldSpace = true,
-        .sortingOrder = 3,
-    });
+                                       .picture = "wheel_latka/glue_drop.svg",
+                                       .emitting = false,
+                                       .rate = 26,
+                                       .playOnEnable = false,
+                                       .lifetime = 0.35f,
+                                       .speed = 0.3f,
+                                       .direction = -90,
+                                       .spread = 12,
+                                       .gravity = 2.5f,
+                                       .startSize = 0.06f,
+                                       .endSize = 0.04f,
+                                       .worldSpace = true,
+                                       .sortingOrder = 3,
+                                   });
     t->mp_particle = e;
     return t;
 }

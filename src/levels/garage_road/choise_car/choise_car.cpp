@@ -26,9 +26,8 @@ eng::Seq C_Castle::IEActiv() {
     eng::Curve scale = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
     co_await eng::Motion(3, eng::ScaleOf(mt_trans, scale));
     eng::Curve turn = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
-    co_await eng::Motion(3, [&](float step) {
-        mt_trans->localRotation = eng::quatZToDegrees(turn.Evaluate(step));
-    });
+    co_await eng::Motion(
+        3, [&](float step) { mt_trans->localRotation = eng::quatZToDegrees(turn.Evaluate(step)); });
 }
 
 // ---- C_MG_ChoiseCar ----

@@ -65,9 +65,7 @@ void C_Kassa::f_React(int _count) {
 eng::Seq C_Kassa::IEMuveChek(int _count) {
     float from = ms_check->size.y;
     eng::Curve curve = C_Curve::f_GetCurve(from, from + m_step * float(_count));
-    co_await eng::Motion(2, [&](float step) {
-        ms_check->size = {ms_check->size.x, curve.Evaluate(step)};
-    });
+    co_await eng::Motion(2, [&](float step) { ms_check->size = {ms_check->size.x, curve.Evaluate(step)}; });
 }
 
 eng::Seq C_Kassa::IEReact(int _count) {
@@ -86,9 +84,7 @@ eng::Seq C_Kassa::IEReact(int _count) {
 // ---------------------------------------------------------------------------------------------
 // C_Money
 
-void C_Money::playSound() const {
-    sound::Play(m_coin > 4 ? 17 : 16, false);
-}
+void C_Money::playSound() const { sound::Play(m_coin > 4 ? 17 : 16, false); }
 
 void C_Money::f_Init() {
     C_Touch::f_Init();
@@ -152,8 +148,7 @@ eng::Seq C_Money::IEUsed() {
 }
 
 void C_Money::f_SetHelp() {
-    if (mg_target)
-        hint::Drag(object()->position().xy(), mg_target->position().xy());
+    if (mg_target) hint::Drag(object()->position().xy(), mg_target->position().xy());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,9 +248,7 @@ eng::Seq C_MG_Kassa::IEActiv() {
         c_charcter->f_OnOffCollider(false);
         co_await START_SEQ_ON(c_charcter, IEMuveFromTable());
     }
-    co_await eng::Motion(1, [&](float step) {
-        f_SetLabel(int(curve.Evaluate(step)));
-    });
+    co_await eng::Motion(1, [&](float step) { f_SetLabel(int(curve.Evaluate(step))); });
     c_panel->f_Activ(true);
     ui::Button(kSoundButton, true);
 }

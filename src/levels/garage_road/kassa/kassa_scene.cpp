@@ -2,8 +2,8 @@
 // play money, the customer and the dog at the desk.
 #include "frame/depth.h"
 #include "levels/garage_road/kassa/kassa.h"
-#include "levels/shared/character_road.h"
 #include "levels/levels_scene.h"
+#include "levels/shared/character_road.h"
 #include "platform/builder.h"
 
 namespace {

@@ -31,9 +31,7 @@ void C_ButtonMapTaxi::f_DoneActiv() { START_SEQ(IEIcon(true)); }
 eng::Seq C_ButtonMapTaxi::IEIcon(bool _pop) {
     if (_pop) {
         eng::Curve pop = C_Curve::f_GetCurve(0, 1.1f, 1, 0.7f);
-        co_await eng::Motion(3, [&](float step) {
-            setScale(mt_icon, pop.Evaluate(step));
-        });
+        co_await eng::Motion(3, [&](float step) { setScale(mt_icon, pop.Evaluate(step)); });
     }
     eng::Curve breath = C_Curve::f_GetCurve(1, 0.9f, 1, 0.7f);
     eng::Curve tilt = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
@@ -65,9 +63,7 @@ void C_MapPoint::f_Activ() {
 
 eng::Seq C_MapPoint::IEActiv() {
     eng::Curve pop = C_Curve::f_GetCurve(0, 0.4f, 0.3f, 0.7f);
-    co_await eng::Motion(4, [&](float step) {
-        setScale(mt_trans, pop.Evaluate(step));
-    });
+    co_await eng::Motion(4, [&](float step) { setScale(mt_trans, pop.Evaluate(step)); });
 }
 
 void C_MapPoint::f_SetSprite(const eng::Picture& _sprite) { ms_spriteRender->picture = _sprite; }
@@ -264,7 +260,8 @@ A_Level* C_MG_Map::f_Activ() {
             for (C_ButtonMiniGame* b : C_ProblemController::mc_this->c_buttonMiniGame)
                 if (b && b->mc_collider) buttons.push_back(restingBox(b->mc_collider));
         if (C_UI::mc_this && int(C_UI::mc_this->c_button.size()) > int(E_Button::backGarage))
-            if (C_Button* back = C_UI::mc_this->c_button[size_t(E_Button::backGarage)]; back && back->mc_collider)
+            if (C_Button* back = C_UI::mc_this->c_button[size_t(E_Button::backGarage)];
+                back && back->mc_collider)
                 buttons.push_back(restingBox(back->mc_collider));
         float a = eng::Scene::current()->camera.aspect();
         float dx = OpeningShift(pins, buttons, -a, a, c_mapMuve->m_maxDistance.x);
@@ -311,8 +308,7 @@ void C_MG_Map::f_ReactToClik(int _id) {
         if (!needs || needs->f_CheckProblem()) {
             sound::Play(1, false);
             for (C_ButtonMapTaxi* b : c_buttonMapTaxi)
-                if (b->m_id == _id)
-                    hint::Tap(b->object()->position().xy());
+                if (b->m_id == _id) hint::Tap(b->object()->position().xy());
         }
     }
     m_choiseRoad = _id;

@@ -174,9 +174,8 @@ eng::Seq C_MG_Petrol::IEWork() {
     if (C_MG_Kassa::mc_this) C_MG_Kassa::mc_this->m_coin = m_bill;
     eng::Curve coin = C_Curve::f_GetCurve(0, float(m_bill));
     sound::Play(14, true);
-    co_await eng::Motion(kFillRate, [&](float step) {
-        f_SetText(int(oil.Evaluate(step)), int(coin.Evaluate(step)));
-    });
+    co_await eng::Motion(kFillRate,
+                         [&](float step) { f_SetText(int(oil.Evaluate(step)), int(coin.Evaluate(step))); });
 
     sound::StopOther();
     if (car) car->f_SetPetrol(false);

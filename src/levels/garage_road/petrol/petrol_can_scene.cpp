@@ -28,19 +28,19 @@ C_PetrolTrapka* BuildPetrolRag(eng::SceneObject* _parent, eng::Vec3 _ragPos, eng
     can->m_startPos = _canPos;
     auto* spout = eng::object(canObj, {.name = "Spout", .pos = {kSpout, -0.01f}});
     auto* stream = eng::emitter(spout, {
-        .picture = "petrol/drop.svg",
-        .emitting = false,
-        .rate = 30,
-        .playOnEnable = false,
-        .lifetime = 0.45f,
-        .speed = 0.15f,
-        .direction = -90,
-        .spread = 20,
-        .gravity = 2,
-        .startSize = 0.06f,
-        .endSize = 0.035f,
-        .endColor = {1, 1, 1, 0.3f},
-    });
+                                           .picture = "petrol/drop.svg",
+                                           .emitting = false,
+                                           .rate = 30,
+                                           .playOnEnable = false,
+                                           .lifetime = 0.45f,
+                                           .speed = 0.15f,
+                                           .direction = -90,
+                                           .spread = 20,
+                                           .gravity = 2,
+                                           .startSize = 0.06f,
+                                           .endSize = 0.035f,
+                                           .endColor = {1, 1, 1, 0.3f},
+                                       });
     can->mp_particle = stream;
 
     can->c_trapka = rag;

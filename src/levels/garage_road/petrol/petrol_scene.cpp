@@ -74,23 +74,24 @@ A_Level* BuildLevelPetrol(eng::SceneObject* parent) {
     gun->mt_ray = eng::object(gunObj, {.name = "Tip", .pos = {kTip, 0}});
     auto* collar = eng::object(gunObj, {.name = "Collar", .pos = {kCollar, 0}});
 
-    auto* flow = eng::emitter(gun->mt_ray, {
-        .picture = "petrol/drop.svg",
-        .emitting = false,
-        .rate = 22,
-        .playOnEnable = false,
-        // A short stream that vanishes into the filler rather than running down the car.
-        .lifetime = 0.16f,
-        .lifetimeJitter = 0.05f,
-        .speed = 0.6f,
-        .direction = -45,
-        .spread = 20,
-        .gravity = 0,
-        .startSize = 0.06f,
-        .endSize = 0.03f,
-        .startColor = {1, 1, 1, 1},
-        .endColor = {1, 1, 1, 0.2f},
-    });
+    auto* flow = eng::emitter(
+        gun->mt_ray, {
+                         .picture = "petrol/drop.svg",
+                         .emitting = false,
+                         .rate = 22,
+                         .playOnEnable = false,
+                         // A short stream that vanishes into the filler rather than running down the car.
+                         .lifetime = 0.16f,
+                         .lifetimeJitter = 0.05f,
+                         .speed = 0.6f,
+                         .direction = -45,
+                         .spread = 20,
+                         .gravity = 0,
+                         .startSize = 0.06f,
+                         .endSize = 0.03f,
+                         .startColor = {1, 1, 1, 1},
+                         .endColor = {1, 1, 1, 0.2f},
+                     });
     gun->mp_particle = flow;
 
     auto* hoseObj = eng::object(root, {.name = "Hose", .pos = {0, 0, -5.5f}, .active = false});

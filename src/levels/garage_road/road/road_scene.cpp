@@ -9,9 +9,9 @@
 #include <string>
 
 #include "car/car_controller.h"
-#include "levels/shared/character_road.h"
 #include "levels/garage_road/road/road.h"
 #include "levels/levels_scene.h"
+#include "levels/shared/character_road.h"
 #include "platform/builder.h"
 
 namespace {

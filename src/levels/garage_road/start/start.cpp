@@ -61,9 +61,7 @@ void C_DorStart::f_Init() { ms_sr->size = {ms_sr->size.x, 1}; }
 
 eng::Seq C_DorStart::IEActiv(bool _open) {
     eng::Curve h = C_Curve::f_GetCurve(ms_sr->size.y, _open ? 0.0f : 1.0f);
-    co_await eng::Motion(1.5f, [&](float step) {
-        ms_sr->size = {ms_sr->size.x, h.Evaluate(step)};
-    });
+    co_await eng::Motion(1.5f, [&](float step) { ms_sr->size = {ms_sr->size.x, h.Evaluate(step)}; });
 }
 
 // ---- C_RollerDoorLook ----
@@ -99,9 +97,7 @@ void C_MG_Start::f_ReactToClik() {
 
 eng::Seq C_MG_Start::IEActiv() {
     co_await eng::Seconds{1.5f};
-    co_await eng::MotionDown(1, [&](float step) {
-        ms_preloader->tint = {step, step, step, 1};
-    });
+    co_await eng::MotionDown(1, [&](float step) { ms_preloader->tint = {step, step, step, 1}; });
     ms_preloader->object()->SetActive(false);
     ui::Button(E_Button::play, true);
     co_await eng::Seconds{0.1f};

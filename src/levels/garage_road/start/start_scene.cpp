@@ -37,20 +37,20 @@ C_CarStart* buildCar(eng::SceneObject* root) {
 
     auto* exhaust = eng::object(car, {.name = "Exhaust", .pos = {-0.76f, 0.14f, 0.03f}});
     auto* smoke = eng::emitter(exhaust, {
-        .picture = "start/smoke.svg",
-        .emitting = false,
-        .rate = 14,
-        .playOnEnable = false,
-        .lifetime = 0.9f,
-        .speed = 0.3f,
-        .direction = 165,
-        .spread = 30,
-        .gravity = -0.15f,
-        .startSize = 0.07f,
-        .endSize = 0.2f,
-        .startColor = {1, 1, 1, 0.85f},
-        .endColor = {1, 1, 1, 0},
-    });
+                                            .picture = "start/smoke.svg",
+                                            .emitting = false,
+                                            .rate = 14,
+                                            .playOnEnable = false,
+                                            .lifetime = 0.9f,
+                                            .speed = 0.3f,
+                                            .direction = 165,
+                                            .spread = 30,
+                                            .gravity = -0.15f,
+                                            .startSize = 0.07f,
+                                            .endSize = 0.2f,
+                                            .startColor = {1, 1, 1, 0.85f},
+                                            .endColor = {1, 1, 1, 0},
+                                        });
     c->mp_smoke = smoke;
     return c;
 }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <memory>
 
@@ -156,7 +156,9 @@ bool C_Draw::f_PrepareStep() {
     constexpr double kStepMs = 6;
     constexpr int kRows = 64;
     auto t0 = std::chrono::steady_clock::now();
-    auto spent = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+    auto spent = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
     BodySteps& st = *g_steps;
     if (st.picture.busy()) {
         while (st.picture.Step())

@@ -65,8 +65,8 @@ void PlainPngWriter::raw(const std::uint8_t* p, size_t n) {
     while (n > 0) {
         if (blockLeft_ == 0) {
             size_t m = std::min(kBlock, rawLeft_);
-            std::uint8_t head[5] = {std::uint8_t(m == rawLeft_ ? 1 : 0), std::uint8_t(m), std::uint8_t(m >> 8),
-                                    std::uint8_t(~m), std::uint8_t(~m >> 8)};
+            std::uint8_t head[5] = {std::uint8_t(m == rawLeft_ ? 1 : 0), std::uint8_t(m),
+                                    std::uint8_t(m >> 8), std::uint8_t(~m), std::uint8_t(~m >> 8)};
             put(head, 5);
             blockLeft_ = m;
         }

@@ -89,18 +89,18 @@ C_BrushTuning* sprayGun(eng::SceneObject* root, C_MG_Tuning* level) {
 
     auto* spray = eng::object(o, {.name = "Spray", .pos = {0, 0, 0.005f}});
     auto* p = eng::emitter(spray, {
-        .picture = "tuning/spray_dot.svg",
-        .emitting = false,
-        .rate = 70,
-        .playOnEnable = false,
-        .lifetime = 0.25f,
-        .speed = 0.6f,
-        .direction = 270,
-        .spread = 40,
-        .startSize = 0.045f,
-        .endSize = 0.1f,
-        .endColor = {1, 1, 1, 0},
-    });
+                                      .picture = "tuning/spray_dot.svg",
+                                      .emitting = false,
+                                      .rate = 70,
+                                      .playOnEnable = false,
+                                      .lifetime = 0.25f,
+                                      .speed = 0.6f,
+                                      .direction = 270,
+                                      .spread = 40,
+                                      .startSize = 0.045f,
+                                      .endSize = 0.1f,
+                                      .endColor = {1, 1, 1, 0},
+                                  });
     b->mp_particle = b->mp_emission = b->mp_main = p;
 
     eng::box(o, {.center = {-0.08f, 0.22f}, .size = {0.52f, 0.52f}, .tag = "Input"});

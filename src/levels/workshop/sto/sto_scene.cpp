@@ -2,12 +2,12 @@
 // props and the mechanic, the three tool buttons and the hammer, welding torch and rag.
 #include "frame/depth.h"
 #include "frame/scenery.h"
-#include "levels/shared/character.h"
 #include "levels/levels_scene.h"
+#include "levels/shared/character.h"
+#include "levels/shared/tool_scene.h"
 #include "levels/workshop/sto/crane.h"
 #include "levels/workshop/sto/sto.h"
 #include "levels/workshop/sto/sto_tools.h"
-#include "levels/shared/tool_scene.h"
 #include "platform/builder.h"
 
 namespace {
@@ -39,20 +39,20 @@ C_Hammer* Hammer(eng::SceneObject* root) {
     auto* blow = eng::object(h->mt_ray, {.name = "Blow", .pos = {0.02f, 0, -0.1f}, .active = false});
     eng::sprite(blow, {.picture = "sto/pow.svg", .size = {0.2f, 0.2f}, .order = 3});
     eng::emitter(blow, {
-        .picture = "sto/spark.svg",
-        .emitting = false,
-        .burst = 7,
-        .playOnEnable = true,
-        .duration = 0.3f,
-        .lifetime = 0.35f,
-        .speed = 0.9f,
-        .direction = 60,
-        .spread = 160,
-        .gravity = 2,
-        .startSize = 0.07f,
-        .endSize = 0.02f,
-        .sortingOrder = 4,
-    });
+                           .picture = "sto/spark.svg",
+                           .emitting = false,
+                           .burst = 7,
+                           .playOnEnable = true,
+                           .duration = 0.3f,
+                           .lifetime = 0.35f,
+                           .speed = 0.9f,
+                           .direction = 60,
+                           .spread = 160,
+                           .gravity = 2,
+                           .startSize = 0.07f,
+                           .endSize = 0.02f,
+                           .sortingOrder = 4,
+                       });
     h->mg_particle = blow;
     return h;
 }
@@ -66,38 +66,40 @@ C_Svarka* Torch(eng::SceneObject* root) {
 
     auto* glowObj = eng::object(s->mt_ray, {.name = "Glow", .pos = {0, 0, -0.05f}});
     auto* glow = eng::emitter(glowObj, {
-        .picture = "sto/glow.svg",
-        .emitting = false,
-        .rate = 30,
-        .playOnEnable = false,
-        .lifetime = 0.22f,
-        .speed = 0.05f,
-        .startSize = 0.22f,
-        .endSize = 0.34f,
-        .startColor = {1, 1, 1, 0.9f},
-        .endColor = {1, 0.8f, 0.5f, 0},
-        .sortingOrder = 2,
-    });
+                                           .picture = "sto/glow.svg",
+                                           .emitting = false,
+                                           .rate = 30,
+                                           .playOnEnable = false,
+                                           .lifetime = 0.22f,
+                                           .speed = 0.05f,
+                                           .startSize = 0.22f,
+                                           .endSize = 0.34f,
+                                           .startColor = {1, 1, 1, 0.9f},
+                                           .endColor = {1, 0.8f, 0.5f, 0},
+                                           .sortingOrder = 2,
+                                       });
     s->mp_particleLight = glow;
 
     auto* sparkObj = eng::object(s->mt_ray, {.name = "Sparks", .pos = {0, 0, -0.06f}});
-    auto* sparks = eng::emitter(sparkObj, {
-        .picture = "sto/spark.svg",
-        .emitting = false,
-        .rate = 40,
-        .playOnEnable = false,
-        .lifetime = 0.45f,
-        .speed = 1.0f,
-        .speedJitter = 0.5f,
-        .direction = 90,
-        .spread = 150,
-        .gravity = 3.5f,
-        .startSize = 0.06f,
-        .endSize = 0.015f,
-        .spin = 180,
-        .palette = {eng::Color::hex("#ffd23f"), eng::Color::hex("#ffffff"), eng::Color::hex("#ff9f1c")},
-        .sortingOrder = 3,
-    });
+    auto* sparks = eng::emitter(
+        sparkObj,
+        {
+            .picture = "sto/spark.svg",
+            .emitting = false,
+            .rate = 40,
+            .playOnEnable = false,
+            .lifetime = 0.45f,
+            .speed = 1.0f,
+            .speedJitter = 0.5f,
+            .direction = 90,
+            .spread = 150,
+            .gravity = 3.5f,
+            .startSize = 0.06f,
+            .endSize = 0.015f,
+            .spin = 180,
+            .palette = {eng::Color::hex("#ffd23f"), eng::Color::hex("#ffffff"), eng::Color::hex("#ff9f1c")},
+            .sortingOrder = 3,
+        });
     s->mp_particleStar = sparks;
     return s;
 }

@@ -179,7 +179,8 @@ bool C_BrokenLampMuve::f_Ray() {
     // NOTE: a bag on its way out takes nothing: a lamp riding in it would be hidden with it
     // half-way down, uncounted.
     eng::BoxCollider* hit = dropTarget(this);
-    if (hit && hit->object()->tag == "TrashBag" && hit->object() == c_trashBag->mt_trans && c_trashBag->f_Shown()) {
+    if (hit && hit->object()->tag == "TrashBag" && hit->object() == c_trashBag->mt_trans &&
+        c_trashBag->f_Shown()) {
         START_SEQ(IEUsed());
     } else {
         f_BagLeaves();
@@ -216,9 +217,7 @@ eng::Seq C_BrokenLampMuve::IEUsed() {
     sound::Play(23, false);
     // Down into the bag, behind its front.
     eng::Curve drop = C_Curve::f_GetCurve(0.45f, -0.05f);
-    co_await eng::Motion(3, [&](float step) {
-        lamp->localPosition = {0, drop.Evaluate(step), 0.5f};
-    });
+    co_await eng::Motion(3, [&](float step) { lamp->localPosition = {0, drop.Evaluate(step), 0.5f}; });
     c_lamp->f_BrokenLamp();
     f_BagLeaves();
     lamp->SetParent(mt_startParent, false);

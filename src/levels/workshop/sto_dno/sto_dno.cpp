@@ -32,9 +32,7 @@ void C_DnoCar::f_SetRotate(float _v) {
 
 eng::Seq C_DnoCar::IEActiv() {
     eng::Curve wobble = C_Curve::f_GetCurve(0, eng::Random::Float(-0.2f, 0.2f), 0, 0.5f);
-    co_await eng::Motion(2, [&](float step) {
-        f_SetRotate(wobble.Evaluate(step));
-    });
+    co_await eng::Motion(2, [&](float step) { f_SetRotate(wobble.Evaluate(step)); });
 }
 
 // ---------------------------------------------------------------- C_MG_STODno

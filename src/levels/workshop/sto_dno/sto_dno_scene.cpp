@@ -196,21 +196,21 @@ C_Schetka* Brush(eng::SceneObject* root) {
     auto* headPic = eng::object(b->mt_shetka, {.name = "Picture", .pos = {0, 0.26f, 0}});
     eng::sprite(headPic, {.picture = "sto_dno/brush_head.svg", .size = {0.4f, 0.24f}});
     auto* dust = eng::emitter(b->mt_ray, {
-        .picture = "sto_dno/dust.svg",
-        .emitting = false,
-        .rate = 18,
-        .playOnEnable = false,
-        .lifetime = 0.6f,
-        .speed = 0.5f,
-        .direction = -90,
-        .spread = 120,
-        .gravity = 1.2f,
-        .startSize = 0.08f,
-        .endSize = 0.16f,
-        .startColor = {1, 1, 1, 0.9f},
-        .endColor = {1, 1, 1, 0},
-        .sortingOrder = 2,
-    });
+                                             .picture = "sto_dno/dust.svg",
+                                             .emitting = false,
+                                             .rate = 18,
+                                             .playOnEnable = false,
+                                             .lifetime = 0.6f,
+                                             .speed = 0.5f,
+                                             .direction = -90,
+                                             .spread = 120,
+                                             .gravity = 1.2f,
+                                             .startSize = 0.08f,
+                                             .endSize = 0.16f,
+                                             .startColor = {1, 1, 1, 0.9f},
+                                             .endColor = {1, 1, 1, 0},
+                                             .sortingOrder = 2,
+                                         });
     b->mp_particle = dust;
     return b;
 }
@@ -221,19 +221,19 @@ C_Oil* OilCan(eng::SceneObject* root) {
     auto* pic = eng::object(c->object(), {.name = "Picture"});
     eng::sprite(pic, {.picture = "sto_dno/oil_can.svg", .size = {0.5f, 0.5f}, .pivot = {0.5f, 0.3f}});
     auto* drops = eng::emitter(c->mt_ray, {
-        .picture = "sto_dno/oil_drop.svg",
-        .emitting = false,
-        .rate = 16,
-        .playOnEnable = false,
-        .lifetime = 0.5f,
-        .speed = 0.7f,
-        .direction = 110,
-        .spread = 40,
-        .gravity = 3,
-        .startSize = 0.07f,
-        .endSize = 0.05f,
-        .sortingOrder = 2,
-    });
+                                              .picture = "sto_dno/oil_drop.svg",
+                                              .emitting = false,
+                                              .rate = 16,
+                                              .playOnEnable = false,
+                                              .lifetime = 0.5f,
+                                              .speed = 0.7f,
+                                              .direction = 110,
+                                              .spread = 40,
+                                              .gravity = 3,
+                                              .startSize = 0.07f,
+                                              .endSize = 0.05f,
+                                              .sortingOrder = 2,
+                                          });
     c->mp_particle = drops;
     return c;
 }

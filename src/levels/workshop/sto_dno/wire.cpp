@@ -137,7 +137,6 @@ void C_Wire::f_SetHelp() {
     eng::Vec3 w = object()->position();
     eng::Vec3 s = c_wireTarget->object()->position();
     hint::Drag({w.x - 0.9f, w.y}, {s.x + 0.5f, s.y});
-
 }
 
 void C_Wire::f_Down(eng::Vec2) {

@@ -180,9 +180,11 @@ eng::Seq C_CarKapot::fold(float _rate) {
 }
 
 eng::Seq C_CarKapot::unfold() {
-    co_await eng::Motion(3, [&](float v) {
-        if (mt_kapot) mt_kapot->localScale = {1, v, 1};
-    }, {.from = 0.1f});
+    co_await eng::Motion(3,
+                         [&](float v) {
+                             if (mt_kapot) mt_kapot->localScale = {1, v, 1};
+                         },
+                         {.from = 0.1f});
 }
 
 eng::Seq C_CarKapot::IEActiv() {
@@ -239,9 +241,7 @@ eng::Seq C_KeyKapot::IEActiv() {
     sound::Clik(6);
     eng::SceneObject* o = object();
     eng::Curve slide = C_Curve::f_GetCurve(0.3f, -0.6f, -0.5f, 0.8f);
-    co_await eng::Motion(3, [&](float step) {
-        o->localPosition = {slide.Evaluate(step), 0, -4};
-    });
+    co_await eng::Motion(3, [&](float step) { o->localPosition = {slide.Evaluate(step), 0, -4}; });
     eng::Curve pop = C_Curve::f_GetCurve(1, 1.1f, 1, 0.5f);
     co_await eng::Motion(3, eng::ScaleOf(o, pop));
     touch::Gate(true);
@@ -272,9 +272,7 @@ eng::Seq C_KeyKapot::IEKeyWork() {
 eng::Seq C_KeyKapot::IEDiactiv() {
     eng::SceneObject* o = object();
     eng::Curve slide = C_Curve::f_GetCurve(-0.5f, 0.3f);
-    co_await eng::Motion(3, [&](float step) {
-        o->localPosition = {slide.Evaluate(step), 0, -4};
-    });
+    co_await eng::Motion(3, [&](float step) { o->localPosition = {slide.Evaluate(step), 0, -4}; });
     o->SetActive(false);
 }
 
@@ -298,9 +296,7 @@ void C_PanelKapot::f_Activ(bool _activ, std::vector<C_GoodKapot*> _parts) {
 eng::Seq C_PanelKapot::IEActiv(std::vector<C_GoodKapot*> _parts) {
     touch::Gate(false);
     eng::Curve slide = C_Curve::f_GetCurve(1.6f, 1);
-    co_await eng::Motion(3, [&](float step) {
-        mt_trans->localPosition = {0, slide.Evaluate(step), -9};
-    });
+    co_await eng::Motion(3, [&](float step) { mt_trans->localPosition = {0, slide.Evaluate(step), -9}; });
     for (C_GoodKapot* g : _parts) {
         g->f_StartWork();
         co_await eng::Seconds{0.1f};
@@ -314,9 +310,7 @@ eng::Seq C_PanelKapot::IEActiv(std::vector<C_GoodKapot*> _parts) {
 
 eng::Seq C_PanelKapot::IEDiactiv() {
     eng::Curve slide = C_Curve::f_GetCurve(1, 1.6f);
-    co_await eng::Motion(3, [&](float step) {
-        mt_trans->localPosition = {0, slide.Evaluate(step), -9};
-    });
+    co_await eng::Motion(3, [&](float step) { mt_trans->localPosition = {0, slide.Evaluate(step), -9}; });
     f_Init();
 }
 
@@ -368,17 +362,13 @@ void C_LapaKapot::f_ActivLapa(bool _activ, C_ProblemKapot* _problem) {
 eng::Seq C_LapaKapot::IEActiv() {
     sound::Play(28, false);
     eng::Curve slide = C_Curve::f_GetCurve(mt_trans->localPosition.x, 0.5f);
-    co_await eng::Motion(3, [&](float step) {
-        mt_trans->localPosition = {slide.Evaluate(step), 0, 0};
-    });
+    co_await eng::Motion(3, [&](float step) { mt_trans->localPosition = {slide.Evaluate(step), 0, 0}; });
 }
 
 eng::Seq C_LapaKapot::IEDiactiv() {
     sound::Play(28, false);
     eng::Curve slide = C_Curve::f_GetCurve(mt_trans->localPosition.x, -0.8f);
-    co_await eng::Motion(3, [&](float step) {
-        mt_trans->localPosition = {slide.Evaluate(step), 0, 0};
-    });
+    co_await eng::Motion(3, [&](float step) { mt_trans->localPosition = {slide.Evaluate(step), 0, 0}; });
     if (c_problem) {
         C_ProblemKapot* p = c_problem;
         c_problem = nullptr;
@@ -422,9 +412,8 @@ void C_ProblemKapot::f_Activ(bool _broken) {
 
 eng::Seq C_ProblemKapot::IEBroken() {
     eng::Curve rock = C_Curve::f_GetCurve(0, 0.2f, 0, 0.5f);
-    co_await eng::Motion(0.5f, [&](float step) {
-        mt_trans->localRotation = eng::quatZToDegrees(rock.Evaluate(step));
-    });
+    co_await eng::Motion(
+        0.5f, [&](float step) { mt_trans->localRotation = eng::quatZToDegrees(rock.Evaluate(step)); });
     START_SEQ(IEBroken());
 }
 

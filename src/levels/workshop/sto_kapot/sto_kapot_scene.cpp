@@ -45,34 +45,35 @@ eng::SceneObject* EffectObject(eng::SceneObject* part, Effect e) {
     auto* o = eng::object(part, {.name = "Effect", .pos = {0, 0.1f, -0.02f}, .active = false});
     if (e == Effect::sparks)
         eng::emitter(o, {
-            .picture = "sto_kapot/spark.svg",
-            .rate = 12,
-            .playOnEnable = false,
-            .lifetime = 0.4f,
-            .speed = 0.6f,
-            .direction = 90,
-            .spread = 120,
-            .gravity = 2,
-            .startSize = 0.07f,
-            .endSize = 0.02f,
-            .palette = {eng::Color::hex("#ffd23f"), eng::Color::hex("#ffffff"), eng::Color::hex("#ff9f1c")},
-            .sortingOrder = 5,
-        });
+                            .picture = "sto_kapot/spark.svg",
+                            .rate = 12,
+                            .playOnEnable = false,
+                            .lifetime = 0.4f,
+                            .speed = 0.6f,
+                            .direction = 90,
+                            .spread = 120,
+                            .gravity = 2,
+                            .startSize = 0.07f,
+                            .endSize = 0.02f,
+                            .palette = {eng::Color::hex("#ffd23f"), eng::Color::hex("#ffffff"),
+                                        eng::Color::hex("#ff9f1c")},
+                            .sortingOrder = 5,
+                        });
     else
         eng::emitter(o, {
-            .picture = "sto_kapot/steam.svg",
-            .rate = 5,
-            .playOnEnable = false,
-            .lifetime = 1.2f,
-            .speed = 0.25f,
-            .direction = 90,
-            .spread = 40,
-            .startSize = 0.12f,
-            .endSize = 0.3f,
-            .startColor = {1, 1, 1, 0.8f},
-            .endColor = {1, 1, 1, 0},
-            .sortingOrder = 5,
-        });
+                            .picture = "sto_kapot/steam.svg",
+                            .rate = 5,
+                            .playOnEnable = false,
+                            .lifetime = 1.2f,
+                            .speed = 0.25f,
+                            .direction = 90,
+                            .spread = 40,
+                            .startSize = 0.12f,
+                            .endSize = 0.3f,
+                            .startColor = {1, 1, 1, 0.8f},
+                            .endColor = {1, 1, 1, 0},
+                            .sortingOrder = 5,
+                        });
     return o;
 }
 
