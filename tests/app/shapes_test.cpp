@@ -303,6 +303,58 @@ TEST(WideScreens, EveryLevelsPicturesReachTheEdgesUpTo26AndBarsShowBeyond) {
     }
 }
 
+// The body shop with each car of the roster, at the narrowest and the widest shape: every car's
+// dents, cracks and dirt show at once, on screen and apart from each other and from the tools.
+struct CarOnShape {
+    int car;
+    Shape shape;
+};
+void PrintTo(const CarOnShape& c, std::ostream* os) { *os << "car " << c.car << " at " << c.shape.name; }
+std::vector<CarOnShape> EveryCarOnTheEndShapes() {
+    std::vector<CarOnShape> v;
+    for (int car = 0; car < 6; ++car)
+        for (Shape s : {kShapes[0], kShapes[std::size(kShapes) - 1]}) v.push_back({car, s});
+    return v;
+}
+
+class StoCarShapes : public ::testing::TestWithParam<CarOnShape> {};
+
+TEST_P(StoCarShapes, EveryCarsFaultsAreOnScreenAndApart) {
+    const CarOnShape& c = GetParam();
+    test::TempDir d;
+    {
+        std::ofstream f(d.path / "settings.json");
+        f << R"({"ints": {"Coin": 10, "Sound": 1, "Car_0": 1, "Car_1": 1, "Car_2": 1, "Car_3": 1,
+                          "Car_4": 1, "Car_5": 1}, "floats": {"repair": 1.0}})";
+    }
+    Session s(c.shape, d.str());
+    ASSERT_TRUE(s.ok);
+    s.Do("until level Start 10");
+    s.Do("goto ChoiseCar");
+    s.Do("until level ChoiseCar 10");
+    s.Do("wait 3");
+    for (int i = 0; i < c.car; ++i) {
+        s.Do("tap @C_ButtonArrow:arrowRight");
+        s.Do("wait 3");
+    }
+    ASSERT_EQ(s.Do("state")["chosen_car"], c.car);
+    s.Do("goto STO");
+    s.Do("until level STO 10");
+    s.Do("wait 4");
+    json st = s.Do("state");
+    ASSERT_EQ(st["level"], "STO");
+    int faults = 0;
+    for (auto& t : st["targets"])
+        if (t["component"] == "C_Dent" || t["component"] == "C_Crack" || t["component"] == "C_Mud") ++faults;
+    EXPECT_GE(faults, 6) << "two dents, two cracks and the dirt all show";
+    for (const std::string& b : Check(st)) ADD_FAILURE() << b;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCar, StoCarShapes, ::testing::ValuesIn(EveryCarOnTheEndShapes()),
+                         [](const ::testing::TestParamInfo<CarOnShape>& i) {
+                             return "car" + std::to_string(i.param.car) + "_" + i.param.shape.name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(EveryShape, ScreenShapes, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& i) { return std::string(i.param.name); });
 

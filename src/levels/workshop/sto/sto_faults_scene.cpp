@@ -23,16 +23,18 @@ struct Spots {
     std::vector<Px> dents, cracks, mud;
 };
 
-// Per model, chosen on the painted panels clear of the windows and the wheels.
+// Per model, chosen on the painted panels clear of the windows and the wheels, and far enough
+// apart that no two touch boxes (a dirt patch's box is either of its two sizes) come within 0.05
+// of each other or of the mechanic standing below the car's rear on any screen shape.
 const std::map<std::string, Spots>& SpotsByModel() {
     static const std::map<std::string, Spots> spots = {
-        {"bubble", {360, {{115, 120}, {255, 122}}, {{178, 125}, {182, 165}}, {{60, 150}, {300, 166}}}},
-        {"van", {380, {{195, 125}, {315, 130}}, {{100, 122}, {195, 170}}, {{48, 165}, {340, 168}}}},
-        {"jeep", {380, {{105, 115}, {282, 115}}, {{190, 120}, {193, 168}}, {{150, 142}, {238, 142}}}},
+        {"bubble", {360, {{115, 120}, {255, 122}}, {{178, 125}, {182, 165}}, {{54, 152}, {302, 171}}}},
+        {"van", {380, {{195, 125}, {315, 125}}, {{100, 122}, {195, 170}}, {{75, 165}, {340, 173}}}},
+        {"jeep", {380, {{116, 112}, {265, 112}}, {{190, 120}, {193, 168}}, {{60, 150}, {340, 155}}}},
         {"bus",
-         {440, {{110, 125}, {330, 125}}, {{220, 125}, {255, 170}}, {{75, 150}, {405, 175}, {150, 150}}}},
-        {"hover", {380, {{80, 112}, {300, 112}}, {{190, 108}, {190, 148}}, {{60, 145}, {320, 145}}}},
-        {"plane", {400, {{60, 110}, {300, 120}}, {{210, 108}, {205, 165}}, {{45, 165}, {355, 165}}}},
+         {440, {{115, 122}, {330, 125}}, {{220, 125}, {255, 170}}, {{45, 136}, {405, 175}, {185, 168}}}},
+        {"hover", {380, {{108, 108}, {280, 110}}, {{190, 108}, {190, 148}}, {{72, 156}, {324, 158}}}},
+        {"plane", {400, {{62, 100}, {300, 120}}, {{210, 108}, {205, 165}}, {{72, 150}, {360, 168}}}},
     };
     return spots;
 }
