@@ -6,18 +6,12 @@
 #   scripts/web-figures.sh [--threads] [WxH ...]      (default sizes 1280x800 and 2360x1640)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-driver_version=22.15.0
-build=(--build-only)
+source scripts/web-driver.sh
+threads=()
 if [ "${1:-}" = --threads ]; then
-  build+=(--threads)
+  threads=(--threads)
   shift
 fi
-out=$(scripts/web.sh "${build[@]}" | tail -n 1)
-mods="${XDG_CACHE_HOME:-$HOME/.cache}/car-care-town/puppeteer-core-$driver_version"
-if [ ! -f "$mods/node_modules/puppeteer-core/package.json" ]; then
-  mkdir -p "$mods"
-  printf '{"name":"cct-browser-tests","private":true}\n' >"$mods/package.json"
-  (cd "$mods" && npm install --no-audit --no-fund --save-exact "puppeteer-core@$driver_version" >/dev/null)
-fi
+cct_web_prepare "${threads[@]}"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc --all) cores ($(nproc) for this run)"
-NODE_PATH="$mods/node_modules" exec node bench/web_figures.js "$out" "$@"
+exec node bench/web_figures.js "$out" "$@"
