@@ -241,3 +241,37 @@ TEST_F(WheelLatkaTest, APatchLetGoAwayFromItsMarkFliesHomeAndCanBeTakenAgain) {
 }
 
 }  // namespace
+
+// The compressor and the tyre rack beside the bench are whole on every screen shape from a 4:3
+// tablet to a 21:9 phone, and clear of the tyre and its stand.
+TEST_F(WheelLatkaTest, TheFurnitureStaysWholeAndBesideTheBenchAtEveryShape) {
+    struct Box {
+        float x0, x1, y0, y1;
+    };
+    auto boxOf = [&](const char* path) {
+        eng::SceneObject* o = bench->object()->Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        if (!o) return Box{};
+        const auto* s = o->Get<eng::SpriteRenderer>();
+        eng::Vec3 p = o->position(), k = o->lossyScale();
+        float w = s->size.x * k.x, h = s->size.y * k.y;
+        return Box{p.x - s->pivot.x * w, p.x + (1 - s->pivot.x) * w, p.y - s->pivot.y * h,
+                   p.y + (1 - s->pivot.y) * h};
+    };
+    for (int width : {1440, 1728, 1920, 2340, 2560}) {  // 1080 high: 4:3, 16:10, 16:9, 19.5:9, 21:9
+        SCOPED_TRACE(width);
+        g.scene->camera.width = width;
+        g.scene->camera.height = 1080;
+        g.Step();
+        const float edge = g.scene->camera.aspect();
+        const Box stand = boxOf("Stand"), tyre = boxOf("Tyre");
+        for (const char* path : {"CompressorPlace/Compressor", "TyreRackPlace/TyreRack"}) {
+            SCOPED_TRACE(path);
+            Box b = boxOf(path);
+            EXPECT_GE(b.x0, -edge + 0.02f);
+            EXPECT_LE(b.x1, edge - 0.02f);
+            EXPECT_GT(b.y0, -1.0f);
+            for (const Box& o : {stand, tyre}) EXPECT_TRUE(b.x1 < o.x0 || b.x0 > o.x1) << "meets the bench";
+        }
+    }
+}

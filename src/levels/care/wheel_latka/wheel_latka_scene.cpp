@@ -22,6 +22,7 @@ constexpr Vec3 kTyre{-0.25f, 0.12f, 1};
 constexpr float kTyreSize = 1.3f;
 constexpr float kSpotRadius = 0.5f;  // the middle of the rubber, from the tyre's centre
 constexpr float kFaultDepth = -0.1f;
+constexpr float kPropDepth = layer::kFar - 0.5f;  // the bench's furniture, just before the wall
 
 // A point on the rubber at `deg` degrees round the tyre, in the tyre's coordinates.
 Vec3 OnTyre(float deg, float z = kFaultDepth) {
@@ -189,6 +190,16 @@ A_Level* BuildLevelWheelLatka(eng::SceneObject* parent) {
 
     auto* bg = eng::object(root, {.name = "TyreBench", .pos = {0, 0, layer::kFar}});
     eng::sprite(bg, {.picture = "wheel_latka/bg.svg", .size = {5.2f, 2.0f}});
+    // The compressor and the tyre rack stand on the floor beside the bench. On a narrow screen
+    // they come in and are drawn smaller, so that they stay whole beside the stand and the tools.
+    auto* compressor = eng::object(root, {.name = "CompressorPlace", .pos = {-1.5f, -0.55f, kPropDepth}});
+    eng::fit(compressor, {.at43 = {-1.1f, -0.55f}, .at21 = {-1.5f, -0.55f}, .scale43 = 0.52f});
+    eng::sprite(eng::object(compressor, {.name = "Compressor"}),
+                {.picture = "wheel_latka/compressor.svg", .size = {0.75f, 0.5f}, .pivot = eng::kBottom});
+    auto* rack = eng::object(root, {.name = "TyreRackPlace", .pos = {1.78f, -0.57f, kPropDepth}});
+    eng::fit(rack, {.at43 = {0.98f, -0.57f}, .at21 = {1.78f, -0.57f}, .scale43 = 0.58f});
+    eng::sprite(eng::object(rack, {.name = "TyreRack"}),
+                {.picture = "wheel_latka/tyre_rack.svg", .size = {1.04f, 0.54f}, .pivot = eng::kBottom});
     // A low cradle: its feet end above the tool buttons' row.
     auto* stand = eng::object(root, {.name = "Stand", .pos = {kTyre.x, -0.43f, 2}});
     eng::sprite(stand, {.picture = "wheel_latka/stand.svg", .size = {1.3f, 0.3f}, .pivot = {0.5f, 0.3f}});
