@@ -8,7 +8,9 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/mixer.h"
 #include "platform/synth/loudness.h"
@@ -459,6 +461,108 @@ TEST(SynthTunes, WithoutThreadsATuneRendersInSlicesIntoTheSameSamples) {
         ASSERT_TRUE(synth::RenderText(text, std::string(name) + ".snd", whole, error)) << error;
         EXPECT_EQ(synth::Find(name)->samples, whole.samples) << name;
     }
+}
+
+// A renderer that throws (running out of memory, say) loses that one rendering and nothing
+// more: it is logged, nobody waits for it forever, a tune needed now is silent (an empty clip)
+// and the next ask renders it whole; a short clip that fails so fails the load.
+std::atomic<const char*> g_faultFile{""};
+std::atomic<int> g_faultCalls{0}, g_faultAfter{0};  // pieces of the file rendered before it fails
+void FailFile(const std::string& file) {
+    std::string failing = g_faultFile.load();
+    if (!failing.empty() && file.ends_with(failing) && g_faultCalls++ >= g_faultAfter) throw std::bad_alloc();
+}
+
+struct RenderFailure : ::testing::Test {
+    std::mutex mu;
+    std::vector<std::string> errors;  // the log's error lines, from any thread
+    void SetUp() override {
+        g_faultCalls = 0;
+        g_faultAfter = 0;
+        eng::SetLogHook([this](const char* level, const std::string& msg) {
+            std::lock_guard lock(mu);
+            if (std::string(level) == "error") errors.push_back(msg);
+        });
+        synth::SetRenderFault(FailFile);
+    }
+    void TearDown() override {
+        synth::SetRenderFault(nullptr);
+        g_faultFile = "";
+        eng::SetLogHook({});
+    }
+    std::vector<std::string> Errors() {
+        std::lock_guard lock(mu);
+        return errors;
+    }
+    static std::vector<std::int16_t> Whole(const char* name) {
+        std::ifstream f(SoundDir() + "/" + name + ".snd");
+        std::string text((std::istreambuf_iterator<char>(f)), {}), error;
+        eng::AudioClip whole;
+        EXPECT_TRUE(synth::RenderText(text, std::string(name) + ".snd", whole, error)) << error;
+        return whole.samples;
+    }
+    static void PumpAll() {
+        for (int slices = 0; !synth::Pump(0.002) && slices < 100000;) ++slices;
+    }
+};
+
+TEST_F(RenderFailure, WithoutThreadsATuneThatFailsHalfWayIsDroppedAndRendersWholeWhenAskedAgain) {
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(SoundDir(), error, synth::TuneRendering::Sliced)) << error;
+    const eng::AudioClip* tune = synth::Find("music_07");
+    g_faultFile = "music_07.snd";
+    g_faultAfter = 2;  // a few slices in
+    synth::Prefetch(tune);
+    PumpAll();
+    EXPECT_FALSE(synth::IsReady(tune));
+    EXPECT_TRUE(synth::IsReady(synth::Find("music_00"))) << "what was asked for besides still renders";
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("music_07.snd: could not render"), std::string::npos) << Errors()[0];
+
+    synth::WaitReady(tune);  // needed now, and failing again: silence, not a hang
+    EXPECT_FALSE(synth::IsReady(tune));
+    EXPECT_TRUE(tune->samples.empty());
+    EXPECT_EQ(Errors().size(), 2u);
+
+    g_faultFile = "";
+    synth::Prefetch(tune);
+    PumpAll();
+    EXPECT_TRUE(synth::IsReady(tune));
+    EXPECT_EQ(tune->samples, Whole("music_07"));
+}
+
+TEST_F(RenderFailure, AWorkerThatFailsLeavesTheTuneToTheNextAsk) {
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(SoundDir(), error)) << error;
+    const eng::AudioClip* tune = synth::Find("music_07");
+    g_faultFile = "music_07.snd";
+    synth::Prefetch(tune);
+    // The worker's failure shows in the log (a bound, not a timing: it takes milliseconds).
+    for (int i = 0; i < 3000 && Errors().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Errors().size(), 1u) << "the worker renders what Prefetch asked for";
+    EXPECT_FALSE(synth::IsReady(tune));
+
+    synth::WaitReady(tune);  // not left waiting for the worker: renders, fails, and answers
+    EXPECT_FALSE(synth::IsReady(tune));
+    EXPECT_EQ(Errors().size(), 2u);
+
+    g_faultFile = "";
+    synth::WaitReady(tune);
+    EXPECT_TRUE(synth::IsReady(tune));
+    EXPECT_EQ(tune->samples, Whole("music_07"));
+}
+
+TEST_F(RenderFailure, AShortClipThatFailsToRenderFailsTheLoadAndKeepsTheClipsThatWereThere) {
+    LoadGameRecipes();
+    const eng::AudioClip* before = synth::Clip("click_3");
+    std::vector<std::int16_t> samples = before->samples;
+    g_faultFile = "click_3.snd";
+    std::string error;
+    EXPECT_FALSE(synth::LoadRecipes(SoundDir(), error));
+    EXPECT_NE(error.find("click_3.snd: could not render"), std::string::npos) << error;
+    EXPECT_EQ(synth::Clip("click_3"), before);
+    EXPECT_EQ(before->samples, samples);
 }
 
 // A tune that a channel of the sound device still reads (playing, or fading out after a stop)

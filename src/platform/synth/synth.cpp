@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -832,6 +833,8 @@ struct Room {
 // window of +-3 ms, let go of slowly (60 ms), then smoothed by an average over the same window,
 // which never exceeds what a sample needs. A loop is treated as a circle, so the seam stays
 // smooth.
+std::atomic<RenderFault> g_fault{nullptr};
+
 class Renderer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -841,6 +844,7 @@ public:
 
     // Works until `until`; true once the samples are complete or the work was stopped.
     bool Step(Clock::time_point until) {
+        if (RenderFault fault = g_fault.load()) fault(file_);
         until_ = until;
         for (;;) {
             if (stopped()) return true;
@@ -1203,7 +1207,7 @@ void ensure(Entry* e, bool wait, bool worker = false) {
     e->state = Rendering;
     lock.unlock();
     std::vector<float> samples;
-    bool ok = true;
+    bool ok = true, failed = false;
     try {
         // Only the workers give up when the registry stops; a caller waiting for its clip does not.
         render(e->recipe, e->file, samples, worker ? &r.stop : nullptr);
@@ -1211,6 +1215,11 @@ void ensure(Entry* e, bool wait, bool worker = false) {
         // Only a tune can get here (short clips are rendered at load): it renders silence.
         eng::LogError(err.msg);
         samples.assign(1, 0.0f);
+    } catch (const std::exception& err) {
+        // Out of memory, say: nothing is stored, and the next ask tries again.
+        eng::LogError(e->file + ": could not render: " + err.what());
+        ok = false;
+        failed = true;
     }
     if (worker && r.stop.load()) ok = false;
     lock.lock();
@@ -1219,6 +1228,7 @@ void ensure(Entry* e, bool wait, bool worker = false) {
         e->state = Ready;
     } else {
         e->state = Pending;
+        if (failed) e->wanted = false;  // a worker does not try it again until it is asked for
     }
     r.cv.notify_all();
 }
@@ -1242,7 +1252,7 @@ bool runJob(Renderer::Clock::time_point until, bool more) {
             }
         }
         Entry* e = r.jobEntry;
-        bool done = true;
+        bool done = true, ok = true;
         std::vector<float> samples;
         try {
             done = r.job->Step(until);
@@ -1250,11 +1260,15 @@ bool runJob(Renderer::Clock::time_point until, bool more) {
         } catch (const ParseError& err) {
             eng::LogError(err.msg);  // the tune renders silence
             samples.assign(1, 0.0f);
+        } catch (const std::exception& err) {
+            // Out of memory, say: the half-made job is dropped and the next ask starts afresh.
+            eng::LogError(e->file + ": could not render: " + err.what());
+            ok = false;
         }
         if (!done) return false;
         std::lock_guard lock(r.mu);
-        store(e->recipe, samples, e->clip);
-        e->state = Ready;
+        if (ok) store(e->recipe, samples, e->clip);
+        e->state = ok ? Ready : Pending;
         e->wanted = false;
         r.job.reset();
         r.jobEntry = nullptr;
@@ -1407,6 +1421,8 @@ bool LoadRecipes(const std::string& dir, std::string& error, TuneRendering tunes
                 e->state = Ready;  // not shared yet
             } catch (const ParseError& err) {
                 errors[i] = err.msg;
+            } catch (const std::exception& err) {
+                errors[i] = e->file + ": could not render: " + err.what();
             }
         }
     };
@@ -1504,6 +1520,8 @@ void WaitReady(const eng::AudioClip* clip) {
         ensure(e, true);
     }
 }
+
+void SetRenderFault(RenderFault fault) { g_fault = fault; }
 
 void KeepTunes(size_t n) {
     Registry& r = reg();

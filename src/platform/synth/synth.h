@@ -79,6 +79,13 @@ std::vector<std::string> RequiredNames();
 // into `outDir`, creating it. Answers 0, or prints an error on standard error and answers 1.
 int ExportAll(const std::string& outDir);
 
+// For tests: called with the recipe's file as each piece of a rendering begins, on the thread
+// that renders it; what it throws stands for the renderer failing (running out of memory, say).
+// A tune that fails so is not stored: it stays unready and the next ask renders it again; a short
+// clip that fails so fails LoadRecipes. Null: none.
+using RenderFault = void (*)(const std::string& file);
+void SetRenderFault(RenderFault fault);
+
 // Renders one recipe text on the calling thread (for tools and tests); `file` names it in
 // errors. Answers false with `error` set when the text is malformed.
 bool RenderText(const std::string& text, const std::string& file, eng::AudioClip& out, std::string& error);
