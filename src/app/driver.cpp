@@ -410,8 +410,13 @@ Result Driver::gotoBreakdown(E_Level detour) {
     // The breakdown, as an obstacle hit makes it, into the repair level asked for.
     road->m_nextDetour = int(detour);
     road->f_ReactToClik();
-    if (!until(5, [&] { return levelName() == want && !(C_Fader::mc_this && C_Fader::mc_this->fading()); }))
+    // The level comes in under the fader's full cover, a second and a bit after the breakdown. In
+    // a window the cover then stays on while the level's pictures are rasterised, for as long as
+    // the fader's hold allows, before it lifts.
+    if (!until(5, [&] { return levelName() == want; }))
         return fail("goto " + want + ": the breakdown did not open it (the level is " + levelName() + ")");
+    if (!until(C_Fader::kMaxHold + 1, [] { return !(C_Fader::mc_this && C_Fader::mc_this->fading()); }))
+        return fail("goto " + want + ": the fader's cover did not lift");
     return ok();
 }
 

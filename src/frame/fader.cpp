@@ -8,10 +8,6 @@
 
 C_Fader* C_Fader::mc_this = nullptr;
 
-namespace {
-constexpr float kMaxHold = 4.0f;
-}
-
 C_Fader::~C_Fader() {
     if (mc_this == this) mc_this = nullptr;
 }

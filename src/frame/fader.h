@@ -15,6 +15,8 @@ public:
     bool m_reward = false;
     float m_step = 0;
     float m_held = 0;  // seconds kept at full cover while the new pictures were not ready
+    // The longest the cover stays on for pictures that are not ready (seconds of frame time).
+    static constexpr float kMaxHold = 4.0f;
 
     ~C_Fader() override;
     void f_Init();
