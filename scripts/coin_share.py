@@ -9,85 +9,42 @@ state's per-clip counts (`sounds`) give the coin sound (effect 10) and the lane 
 requested, played and dropped. The coins of the finish fly off on one frame: of those only two
 can find a source, so they are reported apart from the coins driven through.
 """
-import json
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from game_driver import Game, steer
 
 GAME = sys.argv[1] if len(sys.argv) > 1 else "build/car-care-town"
 SEEDS = [int(s) for s in sys.argv[2:]] or list(range(1, 11))
-LOOKAHEAD = 1.6
 
 
 zero = {"requested": 0, "played": 0, "dropped": 0}
 
 
 def trip(seed):
-    save = tempfile.mkdtemp(prefix="coin_share_")
-    p = subprocess.Popen([GAME, "--headless", "--drive", "--size", "960x540", "--save-dir", save],
-                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-
-    def cmd(c):
-        try:
-            p.stdin.write(c + "\n")
-            p.stdin.flush()
-            line = p.stdout.readline()
-        except BrokenPipeError:
-            line = ""
-        if not line:
-            raise SystemExit(f"seed {seed}: the game ended at '{c}' (exit code {p.wait()})")
-        r = json.loads(line)
-        if not r.get("ok"):
-            raise SystemExit(f"seed {seed}: '{c}' failed: {r}")
-        return r
-
-    try:
+    with Game(GAME, f"seed {seed}") as g:
         for c in ["until level Start 10", "goto Map", "until level Map 5", "until target @Go_toyshop 5",
                   "until touch on 5", "tap @Go_toyshop", "wait 1", f"seed {seed}", "tap @Go_toyshop",
                   "until level Road 5", "until touch on 5"]:
-            cmd(c)
-        for t in [t for t in cmd("state")["targets"] if t["component"] == "C_CharacterRoad"]:
-            cmd(f"tap @{t['name']}")
-            cmd("wait 0.3")
-        cmd("wait 8")
-        cmd("tap 0 0.6")
+            g.cmd(c)
+        for t in [t for t in g.state()["targets"] if t["component"] == "C_CharacterRoad"]:
+            g.cmd(f"tap @{t['name']}")
+            g.cmd("wait 0.3")
+        g.cmd("wait 8")
+        g.cmd("tap 0 0.6")
         lane = 0
         history = [zero]
         for _ in range(900):
-            s = cmd("state")
+            s = g.state()
             if s["level"] != "Road":
                 break
-            det = [t for t in s["targets"] if t["component"] == "C_CarDetect"]
-            if det:
-                cx = det[0]["x"]
-                ahead = sorted((o for o in s["targets"] if o["component"] == "C_Barriers"
-                                and o["x"] + 0.3 > cx - det[0]["w"] / 2), key=lambda o: o["x"])
-                if ahead:
-                    o = ahead[0]
-                    want = 1 - int(o["detail"])
-                    if want != lane and o["x"] - cx < LOOKAHEAD:
-                        cmd(f"tap 0 {0.6 if want == 0 else -0.85}")
-                        lane = want
+            tap, lane = steer(s, lane)
+            if tap:
+                g.cmd(tap)
             history.append(s["sounds"].get("effect_10", zero))
-            cmd("wait 0.1")
-        cmd("until level Map 60")
-        final = cmd("state")
+            g.cmd("wait 0.1")
+        g.cmd("until level Map 60")
+        final = g.state()
         history.append(final["sounds"].get("effect_10", zero))
-        p.stdin.write("quit\n")
-        p.stdin.flush()
-    finally:
-        # A game left waiting after a failed command ends with its input; one that does not is killed.
-        try:
-            p.stdin.close()
-        except OSError:
-            pass
-        try:
-            p.wait(10)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
-        shutil.rmtree(save, ignore_errors=True)
     # The finish's coins are asked for on one frame: the one large step of the counts.
     jumps = [(b["requested"] - a["requested"], i) for i, (a, b) in enumerate(zip(history, history[1:]))]
     size, at = max(jumps)

@@ -10,40 +10,29 @@ obstacles' lanes from the state's targets, as a player reads the screen) and wri
 
 Run it from the repository root; then run both scripts through tests/e2e/run.sh to check them.
 """
-import json
+import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from game_driver import Game, steer  # noqa: E402
 
 GAME = sys.argv[1] if len(sys.argv) > 1 else "build/car-care-town"
 SEED = sys.argv[2] if len(sys.argv) > 2 else "7"
 FIRST_RUN_COINS = 10
-LOOKAHEAD = 1.6  # world units ahead of the car's detector at which a lane change is made
 
 
 def play(mode):
     """Plays one trip; mode "avoid" steers clear of every obstacle, "hit" drives into the first."""
-    save = tempfile.mkdtemp(prefix="road_rec_")
-    p = subprocess.Popen([GAME, "--headless", "--drive", "--size", "960x540", "--save-dir", save],
-                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     out = []
+    with Game(GAME, mode) as g:
 
-    def cmd(c, rec=True, note=None):
-        p.stdin.write(c + "\n")
-        p.stdin.flush()
-        r = json.loads(p.stdout.readline())
-        if not r.get("ok"):
-            raise SystemExit(f"{mode}: '{c}' failed: {r}")
-        if rec:
-            out.append((c, note))
-        return r
+        def cmd(c, rec=True, note=None):
+            r = g.cmd(c)
+            if rec:
+                out.append((c, note))
+            return r
 
-    def state():
-        return cmd("state", False)
-
-    try:
         cmd("until level Start 10")
         cmd("goto Map")
         cmd("until level Map 5")
@@ -57,14 +46,14 @@ def play(mode):
         cmd("until level Road 5")
         cmd("expect touch off")
         cmd("until touch on 5")
-        for i, t in enumerate(t for t in state()["targets"] if t["component"] == "C_CharacterRoad"):
+        for i, t in enumerate(t for t in g.state()["targets"] if t["component"] == "C_CharacterRoad"):
             cmd(f"tap @{t['name']}", note="both passengers walk to the car" if i == 0 else None)
             cmd("wait 0.3")
         cmd("wait 8")
         cmd("tap 0 0.6", note="the dark overlay waits for a tap anywhere; the car keeps the upper lane")
         lane, detour, lanes = 0, None, None
         for _ in range(900):
-            s = state()
+            s = g.state()
             if lanes is None:
                 obs = sorted((o for o in s["targets"] if o["component"] == "C_Barriers"), key=lambda o: o["x"])
                 lanes = ", ".join("upper" if o["detail"] == "0" else "lower" for o in obs)
@@ -81,24 +70,11 @@ def play(mode):
                     mode = "avoid"
                     continue
                 break
-            det = [t for t in s["targets"] if t["component"] == "C_CarDetect"]
-            if det:
-                cx = det[0]["x"]
-                ahead = sorted((o for o in s["targets"] if o["component"] == "C_Barriers"
-                                and o["x"] + 0.3 > cx - det[0]["w"] / 2), key=lambda o: o["x"])
-                if ahead:
-                    o = ahead[0]
-                    want = (1 - int(o["detail"])) if mode == "avoid" else int(o["detail"])
-                    if want != lane and o["x"] - cx < LOOKAHEAD:
-                        cmd(f"tap 0 {0.6 if want == 0 else -0.85}")
-                        lane = want
+            tap, lane = steer(s, lane, hit=mode == "hit")
+            if tap:
+                cmd(tap)
             cmd("wait 0.1")
-        final = state()
-        p.stdin.write("quit\n")
-        p.stdin.flush()
-    finally:
-        p.wait(10)
-        shutil.rmtree(save, ignore_errors=True)
+        final = g.state()
 
     # Squash the waits; the waits spent reaching the repair level become its until.
     lines, acc = [], 0.0
