@@ -53,6 +53,7 @@ void SetSoundWork() {
 void SetParticle() {
     if (auto* s = C_Sound::mc_this) s->f_SetParticle();
 }
+bool On() { return C_Sound::mc_this && C_Sound::mc_this->m_sound; }
 }  // namespace sound
 
 namespace hint {

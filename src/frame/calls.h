@@ -32,6 +32,9 @@ void MuveCharacter();          // the moving voice
 void StopCharacter();          // stops the voice
 void SetSoundWork();           // the work loop of a tool (C_Sound::f_SetSoundWork)
 void SetParticle();            // the sparkle sound (C_Sound::f_SetParticle)
+// Whether sound is switched on (C_Sound::m_sound); false without the sound service, where no
+// sound plays: a level's own sources (a working loop) follow it.
+bool On();
 }  // namespace sound
 
 namespace hint {

@@ -13,13 +13,41 @@
 #include "car/car_controller.h"
 #include "frame/help.h"
 #include "frame/particle.h"
+#include "frame/sound.h"
 #include "frame/ui.h"
 #include "levels/garage_road/road/road.h"
+#include "levels/workshop/sto_dno/wire.h"
 #include "support/harness.h"
 
 namespace {
 
 using eng::Vec2;
+
+// A hood part's and the underbody wire's own working sounds follow the sound switch; in a scene
+// without the sound service they stay off, as every other sound does there.
+TEST(WorkshopLoops, FollowTheSoundSwitchAndStayOffWithoutTheSoundService) {
+    for (int service : {-1, 0, 1}) {  // none, switched off, switched on
+        SCOPED_TRACE(service);
+        test::MiniScene s;
+        if (service >= 0) {
+            auto* sound = s.scene->Create("Sound")->Add<C_Sound>();
+            sound->f_Init();
+            sound->m_sound = service == 1;
+        }
+        auto* partObject = s.scene->Create("Part");
+        auto* part = partObject->Add<C_ProblemKapot>();
+        part->Bind();
+        part->ma_audio = partObject->Add<eng::AudioSource>();
+        part->mt_startParent = s.scene->Create("Panel");
+        part->f_Init();
+        auto* wireObject = s.scene->Create("Wire");
+        auto* wire = wireObject->Add<C_WireDno>();
+        wire->ma_audio = wireObject->Add<eng::AudioSource>();
+        wire->f_Init();
+        EXPECT_EQ(part->ma_audio->enabled, service == 1);
+        EXPECT_EQ(wire->ma_audio->enabled, service == 1);
+    }
+}
 
 struct StoKapotTest : ::testing::Test {
     test::Game g;

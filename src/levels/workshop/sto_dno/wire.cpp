@@ -5,7 +5,6 @@
 
 #include "frame/calls.h"
 #include "frame/curve.h"
-#include "frame/sound.h"
 #include "frame/touch.h"
 #include "levels/workshop/sto_dno/lamp.h"
 #include "platform/motion.h"
@@ -230,7 +229,7 @@ void C_WireClik::f_Down(eng::Vec2) {
 // ---------------------------------------------------------------- C_WireDno
 
 void C_WireDno::f_Init() {
-    ma_audio->enabled = C_Sound::mc_this && C_Sound::mc_this->m_sound;
+    ma_audio->enabled = sound::On();
     A_Problem::f_Init();
 }
 

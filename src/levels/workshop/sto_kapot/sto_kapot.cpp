@@ -9,7 +9,6 @@
 #include "frame/calls.h"
 #include "frame/curve.h"
 #include "frame/frame_hooks.h"
-#include "frame/sound.h"
 #include "frame/ui.h"
 #include "platform/motion.h"
 
@@ -383,7 +382,7 @@ eng::Seq C_LapaKapot::IEDiactiv() {
 
 void C_ProblemKapot::f_Init() {
     StopAllSeq();
-    if (ma_audio) ma_audio->enabled = C_Sound::mc_this ? C_Sound::mc_this->m_sound : true;
+    if (ma_audio) ma_audio->enabled = sound::On();
     if (c_lapa) c_lapa->f_Init();
     mt_trans->SetParent(mt_startParent, false);
     mt_trans->localPosition = m_startPos;
