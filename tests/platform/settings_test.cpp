@@ -335,7 +335,8 @@ TEST(SettingsTest, WhatIsNotARegularFileOrTooLargeIsRefusedAtOnce) {
 }
 
 TEST(SettingsTest, AFileWithoutReadPermissionIsPlayedFromItsBackup) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; the seam test above covers this case";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file; the next test fails the open and the read as root";
     test::TempDir d;
     write(d.path / "settings.json.bak", "{\"ints\": {\"Coin\": 7}}");
     write(d.path / "settings.json", "{\"ints\": {\"Coin\": 70}}");
@@ -347,6 +348,41 @@ TEST(SettingsTest, AFileWithoutReadPermissionIsPlayedFromItsBackup) {
     ::chmod((d.path / "settings.json").c_str(), 0644);
     EXPECT_NE(read(d.path / "settings.json").find("70"), std::string::npos);
     s.OpenInMemory();
+}
+
+// A regular-looking file whose open or read fails (as a file without read permission does, but
+// also for root): the backup plays, the warning gives the system's reason, and nothing is written
+// over the file.
+TEST(SettingsTest, AFileThatCannotBeOpenedOrReadIsPlayedFromItsBackupAndKept) {
+    struct Case {
+        const char* name;
+        const char* target;  // settings.json is a link to this
+        const char* why;     // the system's reason, in the warning
+    } cases[] = {
+        {"a link to itself: the open fails", "settings.json", "symbolic links"},
+        {"a link to memory that cannot be read: the read fails", "/proc/self/mem", "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir d;
+        write(d.path / "settings.json.bak", "{\"ints\": {\"Coin\": 7}}");
+        std::filesystem::create_symlink(c.target, d.path / "settings.json");
+        std::vector<std::string> warnings;
+        eng::SetLogHook([&](const char* level, const std::string& msg) {
+            if (std::string(level) == "warning") warnings.push_back(msg);
+        });
+        auto& s = eng::Settings::Get();
+        s.Open(d.str());
+        EXPECT_EQ(s.GetInt("Coin"), 7);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("cannot be read"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.why), std::string::npos) << warnings[0];
+        s.SetInt("Coin", 8);
+        eng::SetLogHook({});
+        EXPECT_EQ(std::filesystem::read_symlink(d.path / "settings.json"), c.target);
+        EXPECT_NE(read(d.path / "settings.json.bak").find("\"Coin\": 7"), std::string::npos);
+        s.OpenInMemory();
+    }
 }
 
 // The backup is replaced by a rename, never rewritten in place: a file rewritten in place is
