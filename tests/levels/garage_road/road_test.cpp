@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "car/car.h"
@@ -231,37 +232,92 @@ TEST_F(RoadTest, TheFinishStartsOnTheFirstFrameTheMarkerIsAtXOneOrLess) {
 
 // ---- road pieces on a bare scene ----
 
-TEST_F(RoadTest, TallSceneryStaysUnderTheTopEdgeZoomedInAndStandsAtItsHeightZoomedOut) {
-    auto drops = [&] {
+// The far and middle scenery at the narrowest and the widest screen: zoomed in, at the start and
+// at the finish, the tallest thing of each stays under the top edge, the far layer sinks, the
+// middle one shrinks toward its horizon and its tiles still reach both edges of the screen;
+// zoomed out, both stand at their own height and size.
+class RoadScenery : public RoadTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::vector<C_SceneryDrop*> Drops() {
         std::vector<C_SceneryDrop*> out;
         for (eng::Component* c : game.scene->allComponents())
             if (auto* d = dynamic_cast<C_SceneryDrop*>(c); d && d->object()->activeInHierarchy())
                 out.push_back(d);
         return out;
-    };
-    auto topOf = [](C_SceneryDrop* d) {
+    }
+    static float TopOf(C_SceneryDrop* d) {
         return d->object()->position().y + d->m_top * d->object()->lossyScale().y;
-    };
+    }
+    // The world x range the layer's tiles cover.
+    static std::pair<float, float> Reach(C_SceneryDrop* d) {
+        float x0 = 1e9f, x1 = -1e9f;
+        for (eng::SceneObject* t : d->object()->children())
+            if (const auto* s = t->Get<eng::SpriteRenderer>()) {
+                if (s->size.x < 1) continue;  // the sun
+                float left = t->position().x - s->pivot.x * s->size.x * t->lossyScale().x;
+                x0 = std::min(x0, left);
+                x1 = std::max(x1, left + s->size.x * t->lossyScale().x);
+            }
+        return {x0, x1};
+    }
+    void ExpectZoomedIn(const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_NEAR(road->mt_trans->localScale.y, 1, 1e-4);
+        const float edge = game.scene->camera.aspect();
+        const std::vector<C_SceneryDrop*> drops = Drops();
+        ASSERT_EQ(drops.size(), 2u) << "the far and the middle layer of the scenery shown";
+        for (C_SceneryDrop* d : drops) {
+            SCOPED_TRACE(d->object()->name);
+            EXPECT_NEAR(TopOf(d), 1 - C_SceneryDrop::kMargin, 1e-3);
+            if (d->m_horizon) {
+                EXPECT_LT(d->object()->localScale.x, 0.5f) << "shrunk toward its horizon";
+            } else {
+                EXPECT_LT(d->object()->localPosition.y, -0.5f) << "sunk";
+            }
+            auto [x0, x1] = Reach(d);
+            EXPECT_LE(x0, -edge);
+            EXPECT_GE(x1, edge);
+        }
+    }
+};
+
+TEST_P(RoadScenery, TallSceneryStaysWholeUnderTheTopEdgeZoomedInAndStandsAtItsHeightZoomedOut) {
+    game.scene->camera.width = GetParam();
+    game.scene->camera.height = 1080;
     Enter();
     game.Seconds(1);
-    ASSERT_NEAR(road->mt_trans->localScale.y, 1, 1e-4);
-    ASSERT_EQ(drops().size(), 2u) << "the far and the middle layer of the scenery shown";
-    for (C_SceneryDrop* d : drops()) {
-        SCOPED_TRACE(d->object()->name);
-        EXPECT_LT(d->object()->localPosition.y, -0.5f) << "sunk while zoomed in";
-        EXPECT_NEAR(topOf(d), 1 - C_SceneryDrop::kMargin, 1e-3);
-    }
+    ExpectZoomedIn("boarding");
     Board(false);
     game.Tap({0.3f, 0.4f});
     game.Seconds(3);
     ASSERT_TRUE(road->m_muve);
     ASSERT_NEAR(road->mt_trans->localScale.y, 0.7f, 1e-3);
-    for (C_SceneryDrop* d : drops()) {
+    for (C_SceneryDrop* d : Drops()) {
         SCOPED_TRACE(d->object()->name);
         EXPECT_EQ(d->object()->localPosition.y, 0) << "at its own height zoomed out";
-        EXPECT_LT(topOf(d), 1 - C_SceneryDrop::kMargin);
+        EXPECT_EQ(d->object()->localScale.x, 1) << "at its own size zoomed out";
+        EXPECT_LT(TopOf(d), 1 - C_SceneryDrop::kMargin);
     }
+    // On to the finish marker, every layer as far as its share of the way.
+    const float way = road->mt_finish->position().x - 1.06f;
+    auto back = [](eng::SceneObject* o, float by) {
+        eng::Vec3 w = o->position();
+        o->setPosition({w.x - by, w.y, w.z});
+    };
+    back(road->mt_road, way);
+    back(road->mt_paralax_0, way / 2);
+    back(road->mt_paralax_1, way / 3);
+    back(road->mt_paralax_2, way / 4);
+    for (int f = 0; f < 120 && !road->IsRunning("IEFinish"); ++f) game.Step();
+    ASSERT_TRUE(road->IsRunning("IEFinish"));
+    game.Seconds(2.2f);  // the zoom back in
+    ExpectZoomedIn("at the finish");
 }
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, RoadScenery, ::testing::Values(1440, 2808),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == 1440 ? std::string("4x3") : std::string("2_6");
+                         });
 
 TEST(RoadCoins, ALayoutShowsExactlyItsFirstCoinsOfThePool) {
     for (int n : {3, 5, 0}) {

@@ -78,11 +78,23 @@ void C_CoinsRoadController::f_Activ() {
 void C_SceneryDrop::Update(float) {
     eng::SceneObject* o = object();
     eng::SceneObject* parent = o->parent();
-    float scale = o->lossyScale().y;
-    if (!parent || scale <= 0) return;
-    // The screen's top edge in the parent's units, above the parent's origin.
-    float top = (1 - parent->position().y) / scale;
-    o->localPosition.y = -std::max(0.0f, m_top - (top - kMargin));
+    if (!parent) return;
+    const eng::Vec3 scale = parent->lossyScale();
+    if (scale.x <= 0 || scale.y <= 0) return;
+    // The screen's top edge, less the margin, in the parent's units above the parent's origin.
+    const float top = (1 - parent->position().y) / scale.y - kMargin;
+    if (!m_horizon) {
+        o->localPosition.y = -std::max(0.0f, m_top - top);
+        return;
+    }
+    const float h = *m_horizon;
+    if (m_top <= h) return;
+    const float k = std::clamp((top - h) / (m_top - h), 0.05f, 1.0f);
+    // Scaled about the screen's middle (world x 0) and the horizon: those stay where they are.
+    const float middle = -parent->position().x / scale.x;
+    o->localScale = {k, k, 1};
+    o->localPosition.x = middle * (1 - k);
+    o->localPosition.y = h * (1 - k);
 }
 
 // ---- C_MG_Road ----

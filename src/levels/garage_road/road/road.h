@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "frame/level.h"
@@ -68,12 +69,16 @@ public:
     int layout = -1;  // the layout drawn by the last f_Activ
 };
 
-// A scenery layer that sinks while the level is zoomed in, just far enough that its tallest
-// thing (at m_top above the layer's origin, in the layer's units) stays under the screen's top
-// edge; zoomed out it stands at its own height. The road zooms in while the passengers board.
+// A scenery layer that keeps its tallest thing (at m_top above the parent's origin, in the
+// parent's units) under the screen's top edge while the level is zoomed in. Without a horizon it
+// sinks just far enough; with one it shrinks toward that line (in the parent's units) about the
+// middle of the screen, so that a row of houses stays whole above the near scenery instead of
+// showing only its roofs. Zoomed out it stands at its own height and size. The road zooms in
+// while the passengers board and at the finish.
 class C_SceneryDrop : public eng::Component {
 public:
     float m_top = 0;
+    std::optional<float> m_horizon;
     static constexpr float kMargin = 0.03f;  // below the top edge
     void Update(float dt) override;
     CLASS_NAME(C_SceneryDrop);

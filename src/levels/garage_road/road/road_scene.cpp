@@ -18,6 +18,10 @@ namespace {
 
 const char* const kSets[] = {"town", "country", "sea"};
 constexpr int kSetCount = 3;
+// While zoomed in, each set's middle layer shrinks toward this line, chosen so that its own
+// ground (the houses' doorsteps, the barn's floor, the sea's far edge) shows just above the near
+// layer's grass or sand and its tallest thing just under the top edge.
+constexpr float kMidHorizon[kSetCount] = {1.745f, 1.503f, 1.483f};
 
 constexpr float kUpperLane = 0.9f, kLowerLane = 0.55f;
 constexpr float kUpperObstacle = 0.93f;
@@ -95,8 +99,9 @@ A_Level* BuildLevelRoad(eng::SceneObject* parent) {
     road->mt_road = eng::object(root, {.name = "Strip"});
     for (int k = 0; k < kSetCount; ++k) {
         std::string set = kSets[k];
-        // The far and middle layers sink while the road is zoomed in, so the sun and the tall
-        // houses, barn, windmill and lighthouse are never cut by the top edge.
+        // The far and middle layers give way while the road is zoomed in, so the sun and the tall
+        // houses, barn, windmill and lighthouse are never cut by the top edge: the far one sinks,
+        // the middle one shrinks toward its horizon and stays whole.
         auto* far = eng::object(road->mt_paralax_2, {.name = "Far_" + set});
         tiles(far, "road/far_" + set + ".svg", -1, 0.7f, 8, 2.3f, 3);
         auto* sun = eng::object(far, {.name = "Sun", .pos = {3.9f, 2.5f, -0.1f}});
@@ -104,9 +109,13 @@ A_Level* BuildLevelRoad(eng::SceneObject* parent) {
         far->Add<C_SceneryDrop>()->m_top = 2.5f + 0.55f / 2;
         road->mg_paralax_2.push_back(far);
 
+        // Shrunk toward its horizon about the screen's middle, the middle layer needs tiles far to
+        // either side to reach both edges at the start and at the finish.
         auto* mid = eng::object(road->mt_paralax_1, {.name = "Mid_" + set});
-        tiles(mid, "road/mid_" + set + ".svg", -1, 1.2f, 6, 1.5f, 5);
-        mid->Add<C_SceneryDrop>()->m_top = 1.2f + 1.5f;
+        tiles(mid, "road/mid_" + set + ".svg", -13, 1.2f, 6, 1.5f, 8);
+        auto* midDrop = mid->Add<C_SceneryDrop>();
+        midDrop->m_top = 1.2f + 1.5f;
+        midDrop->m_horizon = kMidHorizon[k];
         road->mg_paralax_1.push_back(mid);
 
         // The near layer's bushes, fence and lamps stand on its grass above the road's edge, and
