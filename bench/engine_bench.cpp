@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/runtime.h"
 #include "frame/game_manager.h"
@@ -158,6 +160,79 @@ void BM_DrawFloor500(benchmark::State& st) {
     st.SetLabel(target().kind);
 }
 BENCHMARK(BM_DrawFloor500)->Unit(benchmark::kMillisecond);
+
+// 5,000 small sprites (16 px at 1080p) of four pictures, in a grid, tinted see-through.
+constexpr int kSmall = 5000;
+std::unique_ptr<eng::Scene> makeSmallScene(int w, int h) {
+    eng::SetAssetRoot(CCT_SOURCE_ASSETS);
+    auto s = std::make_unique<eng::Scene>();
+    s->camera.width = w;
+    s->camera.height = h;
+    const float side = 16.0f / (float(h) / 2);  // 16 px in world units
+    for (int i = 0; i < kSmall; ++i) {
+        float x = -1.75f + float(i % 100) * 0.035f, y = -0.95f + float(i / 100) * 0.038f;
+        auto* o = eng::object(nullptr, {.name = "s", .pos = {x, y, 0}, .rot = float(i % 9) * 10});
+        eng::sprite(o,
+                    {.picture = kPictures[1 + i % 3], .size = {side, side}, .tint = {1, 0.8f, 0.6f, 0.9f}});
+    }
+    return s;
+}
+
+// Drawing them through the scene graph: Arg 0 with a texture and a draw call a picture, Arg 1 with
+// small pictures in the atlas and runs drawn as one call.
+void BM_DrawSmall5000(benchmark::State& st) {
+    auto s = makeSmallScene(1920, 1080);
+    eng::sdl::Renderer ren(target().r);
+    bool batch = st.range(0) != 0 && std::string(target().kind) != "software";
+    ren.cache().SetAtlas(batch);
+    ren.SetBatching(batch);
+    ren.Draw(*s);  // rasterise once
+    for (auto _ : st) {
+        SDL_RenderClear(target().r);
+        ren.Draw(*s);
+        target().finish();
+    }
+    st.counters["calls"] = ren.calls();
+    st.SetLabel(target().kind);
+}
+BENCHMARK(BM_DrawSmall5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The floor: the same quads straight through the renderer, Arg 0 one call a picture (each its own
+// texture), Arg 1 all of them in one call from one texture.
+void BM_DrawSmallFloor5000(benchmark::State& st) {
+    auto s = makeSmallScene(1920, 1080);
+    eng::sdl::Renderer ren(target().r);
+    ren.cache().SetAtlas(false);
+    ren.SetBatching(false);
+    std::vector<eng::sdl::DrawCmd> cmds;
+    ren.Record(&cmds);
+    ren.Draw(*s);
+    ren.Record(nullptr);
+    std::vector<SDL_Vertex> v;
+    std::vector<SDL_Texture*> tex;
+    for (const auto& c : cmds) {
+        const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
+        for (int i = 0; i < 4; ++i) v.push_back({{c.sp[i].x, c.sp[i].y}, c.color, {us[i], vs[i]}});
+        tex.push_back(c.tex);
+    }
+    std::vector<int> idx;
+    for (int q = 0; q < int(tex.size()); ++q)
+        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(q * 4 + k);
+    const bool one = st.range(0) != 0;
+    for (auto _ : st) {
+        SDL_RenderClear(target().r);
+        if (one) {
+            SDL_RenderGeometry(target().r, tex[0], v.data(), int(v.size()), idx.data(), int(idx.size()));
+        } else {
+            for (size_t q = 0; q < tex.size(); ++q)
+                SDL_RenderGeometry(target().r, tex[q], &v[q * 4], 4, idx.data(), 6);
+        }
+        target().finish();
+    }
+    st.counters["calls"] = one ? 1 : double(tex.size());
+    st.SetLabel(target().kind);
+}
+BENCHMARK(BM_DrawSmallFloor5000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_StartupToInteractive(benchmark::State& st) {
     for (auto _ : st) {

@@ -395,7 +395,7 @@ void Backend::Render(Scene& scene) {
             ren.cache().RunJobs(std::max(kRasterMinMs, kRasterFrameMs - so));
         }
         st.screens = st.presented ? f.screens : 0;
-        st.calls = st.presented ? f.commands : 0;
+        st.calls = st.presented ? f.calls : 0;
         st.missing = f.missing;
     } else {
         ren.Draw(scene, false);

@@ -267,6 +267,8 @@ struct TextureCache::Entry {
     int srcY = 0, srcH = 0;
     float top = 0, bottom = 1;
     bool empty = false;
+    int srcX = 0, srcW = 0;
+    AtlasSlot slot;  // page -1: a texture of its own
 };
 
 namespace {
@@ -495,9 +497,9 @@ void TextureCache::Clear() {
     uploading_.clear();
     uploadingBytes_ = 0;
     for (auto& [k, v] : entries_)
-        for (auto& e : v)
-            if (e.tex) SDL_DestroyTexture(e.tex);
+        for (auto& e : v) release(e);
     entries_.clear();
+    if (atlas_) atlas_->Clear();
     for (auto& [k, d] : dyn_)
         if (d.tex) SDL_DestroyTexture(d.tex);
     dyn_.clear();
@@ -614,7 +616,7 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
     const std::string name = tiles > 1 ? p + "#" + std::to_string(tile) + "/" + std::to_string(tiles) : p;
     auto& list = entries_[name];
     auto pic = [](const Entry& e) {
-        return Pic{e.tex, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom};
+        return Pic{e.tex, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom, e.srcX, e.srcW};
     };
     // The smallest cached size at least as large as wanted serves (larger ones draw smaller well);
     // a picture is only rasterised again when it is wanted larger than ever before.
@@ -666,6 +668,24 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                 LogError("picture art/" + p + " cannot be drawn");
                 return {};
             }
+            if (claimed && atlasOn_ && got.surf && tiles == 1 && atlas_->Takes(got.surf->w, got.surf->h)) {
+                // A small picture goes into an atlas page in one go (a few hundred kilobytes at most).
+                size_t bytes = Atlas::SlotBytes(got.surf->w, got.surf->h);
+                uploadingBytes_ += bytes;
+                evict(frame);
+                uploadingBytes_ -= bytes;
+                auto t0 = std::chrono::steady_clock::now();
+                AtlasSlot slot;
+                bool in = toAtlas(got, slot);
+                uploadMs_ += std::max(
+                    1e-3,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                ++uploads_;
+                if (in) {
+                    SDL_FreeSurface(got.surf);
+                    return adopt(list, want, slot.tex, got, bytes, frame, slot);
+                }
+            }
             if (claimed) {
                 // Room first: pictures no longer in view go before the new one's texture is made.
                 uploadingBytes_ += surfaceBytes(got.surf);
@@ -713,12 +733,14 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
         LogError("picture art/" + p + " cannot be drawn: " + std::string(IMG_GetError()));
         return {};
     }
-    SDL_Texture* t = upload(s);
-    size_t bytes = surfaceBytes(s.surf);
+    AtlasSlot slot;
+    bool in = tiles == 1 && toAtlas(s, slot);
+    SDL_Texture* t = in ? slot.tex : upload(s);
+    size_t bytes = in ? Atlas::SlotBytes(s.surf->w, s.surf->h) : surfaceBytes(s.surf);
     SDL_FreeSurface(s.surf);
     rasterMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!t) return {};
-    return adopt(list, want, t, s, bytes, frame);
+    return adopt(list, want, t, s, bytes, frame, slot);
 }
 
 bool TextureCache::advance(Upload& u) {
@@ -747,25 +769,61 @@ bool TextureCache::advance(Upload& u) {
 }
 
 Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, const Trimmed& s, size_t bytes,
-                        long long frame) {
+                        long long frame, const AtlasSlot& slot) {
     // Drop smaller sizes of the same picture: the new one serves them too.
     for (auto it = list.begin(); it != list.end();) {
         if (it->h < want) {
-            SDL_DestroyTexture(it->tex);
+            release(*it);
             bytes_ -= it->bytes;
             it = list.erase(it);
         } else {
             ++it;
         }
     }
-    list.push_back(Entry{t, s.crop, s.opaque, want, bytes, frame, s.srcY, s.srcH, s.top, s.bottom, s.empty});
+    Entry e{t, s.crop, s.opaque, want, bytes, frame, s.srcY, s.srcH, s.top, s.bottom, s.empty, 0, 0, {}};
+    if (slot.page >= 0) {
+        // In an atlas page: the picture is the slot's rectangle of the page.
+        e.slot = slot;
+        e.srcX = slot.rect.x;
+        e.srcY = slot.rect.y;
+        e.srcW = slot.rect.w;
+        e.srcH = slot.rect.h;
+    }
+    list.push_back(e);
     bytes_ += bytes;
     ++generation_;
     count_ = 0;
     for (auto& [k, v] : entries_) count_ += int(v.size());
-    Pic out{t, s.crop, s.opaque, false, s.empty, s.srcY, s.srcH, s.top, s.bottom};
+    Pic out{t, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom, e.srcX, e.srcW};
     evict(frame);
     return out;
+}
+
+void TextureCache::SetAtlas(bool on) {
+    if (on && !atlas_) {
+        // Pages no bigger than the renderer's largest texture (a browser's may be small).
+        int size = Atlas::kPageSize;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r_, &info) == 0 && info.max_texture_width > 0)
+            size = std::min({size, info.max_texture_width, info.max_texture_height});
+        atlas_ = std::make_unique<Atlas>(r_, size);
+    }
+    atlasOn_ = on;
+}
+
+bool TextureCache::toAtlas(const Trimmed& t, AtlasSlot& slot) {
+    if (!atlasOn_ || !atlas_ || !t.surf || t.srcH > 0) return false;
+    if (!atlas_->Add(t.surf, slot)) return false;
+    ++generation_;
+    return true;
+}
+
+void TextureCache::release(Entry& e) {
+    if (e.slot.page >= 0)
+        atlas_->Remove(e.slot);
+    else if (e.tex)
+        SDL_DestroyTexture(e.tex);
+    e.tex = nullptr;
 }
 
 SDL_Texture* TextureCache::upload(const Trimmed& s) {
@@ -795,7 +853,7 @@ void TextureCache::evict(long long frame) {
         auto& v = entries_[key];
         for (auto it = v.begin(); it != v.end(); ++it)
             if (&*it == oldest) {
-                SDL_DestroyTexture(it->tex);
+                release(*it);
                 bytes_ -= it->bytes;
                 v.erase(it);
                 ++generation_;
@@ -880,6 +938,8 @@ Renderer::Renderer(SDL_Renderer* r) : r_(r), cache_(r) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     cache_.SetTrim(!software_);
+    // The software renderer keeps pictures of their own: screenshots stay exactly as they were.
+    cache_.SetAtlas(!software_);
 }
 
 void Renderer::collect(Scene& scene, std::vector<Item>& items) {
@@ -1007,6 +1067,10 @@ void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, C
     c.missing = pic.missing;
     c.srcY = pic.srcY;
     c.srcH = pic.srcH;
+    c.srcX = pic.srcX;
+    c.srcW = pic.srcW;
+    c.u0 = u0;
+    c.u1 = u1;
     for (int i = 0; i < 4; ++i) c.sp[i] = cam_.WorldToScreen(Vec3(world[i], 0));
     c.color = toColor(tint);
     // Corners: 0 bottom left, 1 bottom right, 2 top right, 3 top left (of the picture).
@@ -1027,23 +1091,51 @@ void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, C
         c.flipH = mirrored != (u0 > u1);
         Vec2 m = (c.sp[0] + c.sp[2]) * 0.5f;
         c.dst = {m.x - lu / 2, m.y - lv / 2, lu, lv};
-    } else {
-        c.u0 = u0;
-        c.u1 = u1;
     }
     if (c.missing && name && missingNames_.size() < 16) missingNames_.push_back({cmds_.size(), *name});
     cmds_.push_back(c);
 }
 
+namespace {
+// Fully opaque pictures drawn untinted replace what is beneath: no blending needed.
+SDL_BlendMode blendOf(const DrawCmd& c) {
+    return c.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
+// The four corners of a command as triangle vertices: its screen corners, its colour, and where
+// they are in a texture tw x th (0: the whole texture).
+void cornerVertices(const DrawCmd& c, int tw, int th, SDL_Vertex out[4]) {
+    float x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    if (tw > 0 && th > 0) {
+        if (c.srcW > 0) {
+            x0 = float(c.srcX) / float(tw);
+            x1 = float(c.srcX + c.srcW) / float(tw);
+        }
+        if (c.srcH > 0) {
+            y0 = float(c.srcY) / float(th);
+            y1 = float(c.srcY + c.srcH) / float(th);
+        }
+    }
+    auto u = [&](float f) { return x0 + (x1 - x0) * f; };
+    const float us[4] = {u(c.u0), u(c.u1), u(c.u1), u(c.u0)};
+    const float vs[4] = {y1, y1, y0, y0};
+    for (int i = 0; i < 4; ++i) {
+        out[i].position = {c.sp[i].x, c.sp[i].y};
+        out[i].color = c.color;
+        out[i].tex_coord = {us[i], vs[i]};
+    }
+}
+}  // namespace
+
 void Renderer::issue(const DrawCmd& c) {
     if (!c.tex) return;
-    // Fully opaque pictures drawn untinted replace what is beneath: no blending needed.
-    SDL_SetTextureBlendMode(c.tex, c.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    // A tile draws only its own rows of its texture.
+    SDL_SetTextureBlendMode(c.tex, blendOf(c));
+    // A tile draws only its own rows of its texture, a picture in an atlas its own rectangle.
     int tw = 0, th = 0;
-    if (c.srcH > 0) SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th);
-    SDL_Rect src{0, c.srcY, tw, c.srcH};
-    const SDL_Rect* from = c.srcH > 0 && th > 0 ? &src : nullptr;
+    if (c.srcH > 0 || c.srcW > 0) SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th);
+    SDL_Rect src{c.srcW > 0 ? c.srcX : 0, c.srcH > 0 ? c.srcY : 0, c.srcW > 0 ? c.srcW : tw,
+                 c.srcH > 0 ? c.srcH : th};
+    const SDL_Rect* from = (c.srcH > 0 || c.srcW > 0) && tw > 0 && th > 0 ? &src : nullptr;
     if (c.rect) {
         SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
         SDL_SetTextureAlphaMod(c.tex, c.color.a);
@@ -1055,22 +1147,65 @@ void Renderer::issue(const DrawCmd& c) {
         return;
     }
     SDL_Vertex vx[4];
-    const float us[4] = {c.u0, c.u1, c.u1, c.u0};
-    float v0 = from ? float(c.srcY) / float(th) : 0, v1 = from ? float(c.srcY + c.srcH) / float(th) : 1;
-    const float vs[4] = {v1, v1, v0, v0};
-    for (int i = 0; i < 4; ++i) {
-        vx[i].position = {c.sp[i].x, c.sp[i].y};
-        vx[i].color = c.color;
-        vx[i].tex_coord = {us[i], vs[i]};
-    }
+    cornerVertices(c, tw, th, vx);
     SDL_SetTextureColorMod(c.tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(c.tex, 255);
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r_, c.tex, vx, 4, idx, 6);
 }
 
+bool Renderer::joins(const DrawCmd& a, const DrawCmd& b) const {
+    // Only neighbours join, so the drawing order stays as it is. The software renderer's copies
+    // of rectangles (its exact and fast path) stay single.
+    return batching_ && a.tex && a.tex == b.tex && blendOf(a) == blendOf(b) &&
+           !(software_ && (a.rect || b.rect));
+}
+
+void Renderer::issueRun(const DrawCmd* cmds, size_t n) {
+    if (n == 1) {
+        issue(cmds[0]);
+        return;
+    }
+    SDL_Texture* tex = cmds[0].tex;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    verts_.resize(n * 4);
+    indices_.resize(n * 6);
+    for (size_t i = 0; i < n; ++i) {
+        cornerVertices(cmds[i], tw, th, &verts_[i * 4]);
+        const int b = int(i * 4);
+        const int q[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+        std::copy(q, q + 6, &indices_[i * 6]);
+    }
+    SDL_SetTextureBlendMode(tex, blendOf(cmds[0]));
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_RenderGeometry(r_, tex, verts_.data(), int(n * 4), indices_.data(), int(n * 6));
+}
+
+void Renderer::issueAll(const DrawCmd* cmds, size_t n, std::vector<DrawCmd>* record) {
+    for (size_t i = 0; i < n;) {
+        if (!cmds[i].tex) {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && cmds[j].tex && joins(cmds[j - 1], cmds[j])) ++j;
+        issueRun(cmds + i, j - i);
+        ++calls_;
+        for (size_t k = i; k < j; ++k) {
+            if (record) record->push_back(cmds[k]);
+            ++drawn_;
+        }
+        i = j;
+    }
+}
+
 void Renderer::Replay(const std::vector<DrawCmd>& cmds) {
-    for (const DrawCmd& c : cmds) issue(c);
+    int drawn = drawn_, calls = calls_;  // the figures of the frame drawn stay
+    issueAll(cmds.data(), cmds.size(), nullptr);
+    drawn_ = drawn;
+    calls_ = calls;
 }
 
 long Renderer::coverFrom(size_t last, bool untinted) const {
@@ -1128,20 +1263,27 @@ void Renderer::finishFrame() {
     frame_.hidden = int(first_);
     unsigned long long sig = 14695981039346656037ull;
     double px = 0;
+    const DrawCmd* last = nullptr;  // the command drawn before (commands without a texture are skipped)
     for (size_t i = 0; i < cmds_.size(); ++i) {
         const DrawCmd& c = cmds_[i];
         if (c.missing) {
             ++frame_.missing;
             if (i >= first_) ++frame_.missingShown;
         }
+        if (i >= first_ && !c.tex) last = nullptr;  // a gap: the commands either side are not one run
         if (i < first_ || !c.tex) continue;
         ++frame_.commands;
+        if (!last || !joins(*last, c)) ++frame_.calls;
+        last = &c;
         px += clippedArea(c.sp, w, h);
         mix(sig, &c.tex, sizeof c.tex);  // NOLINT(bugprone-sizeof-expression): hashes the address
         mix(sig, c.sp, sizeof c.sp);
         mix(sig, &c.color, sizeof c.color);
         mix(sig, &c.u0, sizeof c.u0);
         mix(sig, &c.u1, sizeof c.u1);
+        // Pictures that share an atlas page differ in the part of it they show.
+        const int src[4] = {c.srcX, c.srcY, c.srcW, c.srcH};
+        mix(sig, src, sizeof src);
     }
     for (auto& [i, name] : missingNames_)
         if (i >= first_) frame_.missingNames.push_back(name);
@@ -1169,13 +1311,8 @@ void Renderer::Issue() {
         SDL_Rect view{int(std::lround(cam_.viewLeft())), 0, int(std::lround(cam_.viewWidth())), cam_.height};
         SDL_RenderSetClipRect(r_, &view);
     }
-    for (size_t i = first_; i < cmds_.size(); ++i) {
-        const DrawCmd& c = cmds_[i];
-        if (!c.tex) continue;
-        issue(c);
-        if (record_) record_->push_back(c);
-        ++drawn_;
-    }
+    calls_ = 0;
+    issueAll(cmds_.data() + first_, cmds_.size() - first_, record_);
     if (bars) SDL_RenderSetClipRect(r_, nullptr);
 }
 

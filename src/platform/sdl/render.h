@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/components.h"
+#include "platform/sdl/atlas.h"
 #include "platform/sdl/raster_bands.h"
 
 namespace eng::sdl {
@@ -52,6 +53,7 @@ struct Pic {
     bool empty = false;         // nothing of it is visible: nothing is drawn
     int srcY = 0, srcH = 0;     // the rows of the texture to draw (srcH 0: all of them)
     float top = 0, bottom = 1;  // a tile: the part of the picture's height it shows (from the top)
+    int srcX = 0, srcW = 0;     // the columns of the texture to draw (srcW 0: all of them)
 };
 
 class TextureCache {
@@ -86,6 +88,10 @@ public:
     // destination rectangle to whole pixels, so a trimmed picture could land a pixel away from
     // where the whole one did: off there, screenshots stay exactly as they were.
     void SetTrim(bool on) { trim_ = on; }
+    // Keep small pictures in shared atlas pages (off by default), so that runs of them draw with
+    // one call. Pictures already made keep their textures until they are dropped.
+    void SetAtlas(bool on);
+    const Atlas* atlas() const { return atlas_.get(); }
     // A new frame is being prepared: a fresh upload budget; finished pictures nobody asked for
     // in the last 120 frames are dropped.
     void BeginFrame();
@@ -108,11 +114,14 @@ private:
         long long lastAsked = 0;  // BeginFrame count
     };
     SDL_Texture* upload(const Trimmed& t);
+    // Into an atlas page when the picture is small enough (true), else nothing is done.
+    bool toAtlas(const Trimmed& t, AtlasSlot& slot);
+    void release(Entry& e);
     int wantFor(const Picture& p, float pxH);
     std::map<std::string, bool> bandable_;  // big pictures: whether they can be rasterised in bands
     bool advance(Upload& u);                // uploads what fits this frame; true when the picture is all up
     Pic adopt(std::vector<Entry>& list, int want, SDL_Texture* t, const Trimmed& s, size_t bytes,
-              long long frame);
+              long long frame, const AtlasSlot& slot = {});
     size_t uploadingBytes_ = 0;  // pictures on their way up (their textures are made already)
     std::map<std::string, Upload> uploading_;
     struct DynTex {
@@ -127,6 +136,8 @@ private:
     std::map<std::string, float> aspect_;
     std::map<std::string, DynTex> dyn_;
     std::set<std::string> failed_;
+    std::unique_ptr<Atlas> atlas_;
+    bool atlasOn_ = false;
     SDL_Texture* white_ = nullptr;
     SDL_Texture* dot_ = nullptr;
     size_t bytes_ = 0;
@@ -192,6 +203,7 @@ struct DrawCmd {
     bool flipH = false;
     float u0 = 0, u1 = 1;
     int srcY = 0, srcH = 0;  // the rows of the texture drawn (srcH 0: all)
+    int srcX = 0, srcW = 0;  // the columns of the texture drawn (srcW 0: all): a picture in an atlas
     // A tile of a big picture: its number and count, and the whole picture's screen corners.
     int tile = 0, tiles = 1;
     Vec2 whole[4];
@@ -202,6 +214,7 @@ struct DrawCmd {
 // What the prepared frame will draw.
 struct FrameDraw {
     int commands = 0;      // draw commands issued (quads)
+    int calls = 0;         // draw calls they take (runs of commands on one texture go as one)
     double screens = 0;    // pixels the issued quads cover, in screens
     int hidden = 0;        // commands dropped because a full-screen opaque picture covers them
     int missing = 0;       // pictures asked for that are not ready (anywhere, hidden or not)
@@ -223,10 +236,15 @@ public:
     const FrameDraw& prepared() const { return frame_; }
     TextureCache& cache() { return cache_; }
     int drawn() const { return drawn_; }
+    int calls() const { return calls_; }  // draw calls the last Issue made
     // Keeps every draw command of the following Draw calls in `out` (null stops recording).
     void Record(std::vector<DrawCmd>* out) { record_ = out; }
     // Issues recorded commands straight to the renderer: the floor of drawing the same pictures.
     void Replay(const std::vector<DrawCmd>& cmds);
+    // Draw runs of consecutive commands that share a texture and blending as one call (on by
+    // default). The software renderer keeps its rectangle copies as they are: only its triangle
+    // pictures join runs.
+    void SetBatching(bool on) { batching_ = on; }
 
 private:
     void collect(Scene& scene, std::vector<Item>& items);
@@ -236,6 +254,15 @@ private:
     // spans several), when all of it is fully opaque and covers the whole screen; else -1.
     long coverFrom(size_t last, bool untinted) const;
     void issue(const DrawCmd& c);
+    // Whether `b` can be drawn in the same call as `a`, just before it.
+    bool joins(const DrawCmd& a, const DrawCmd& b) const;
+    // Issues n commands that join one another: one call.
+    void issueRun(const DrawCmd* cmds, size_t n);
+    void issueAll(const DrawCmd* cmds, size_t n, std::vector<DrawCmd>* record);
+    std::vector<SDL_Vertex> verts_;
+    std::vector<int> indices_;
+    bool batching_ = true;
+    int calls_ = 0;  // draw calls of the last Issue
     void finishFrame();
     std::vector<DrawCmd>* record_ = nullptr;
     std::vector<DrawCmd> cmds_;

@@ -1,0 +1,302 @@
+// Small pictures in shared atlas pages, and runs of them drawn as one call: the shelves never
+// overlap, each picture has a border of its own edge pixels, a scene drawn in runs from the atlas
+// shows what it shows drawn a picture at a time, and pages go when their pictures are dropped.
+#include "platform/sdl/atlas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/builder.h"
+#include "platform/scene.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/render.h"
+#include "support/harness.h"
+
+namespace {
+
+using eng::sdl::Atlas;
+using eng::sdl::AtlasSlot;
+using eng::sdl::ShelfPacker;
+
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void ExpectApart(const std::vector<SDL_Rect>& placed, int w, int h) {
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const SDL_Rect& r = placed[i];
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h)
+            << "rectangle " << i << " outside";
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(Overlap(r, placed[j])) << "rectangles " << j << " and " << i;
+    }
+}
+
+TEST(ShelfPacker, RectanglesNeverOverlapAndTheRoomTheyLeaveIsUsedAgain) {
+    ShelfPacker pack(512, 512);
+    std::mt19937 rnd(7);
+    std::uniform_int_distribution<int> side(4, 90);
+    std::vector<SDL_Rect> placed;
+    for (int i = 0; i < 400; ++i) {
+        SDL_Rect r;
+        if (pack.Place(side(rnd), side(rnd), r)) placed.push_back(r);
+    }
+    ASSERT_GT(placed.size(), 40u);
+    ExpectApart(placed, 512, 512);
+    // Every other one given back: new ones go into the gaps, still apart from those kept.
+    std::vector<SDL_Rect> kept;
+    for (size_t i = 0; i < placed.size(); ++i)
+        if (i % 2)
+            pack.Free(placed[i]);
+        else
+            kept.push_back(placed[i]);
+    int again = 0;
+    for (int i = 0; i < 400; ++i) {
+        SDL_Rect r;
+        if (pack.Place(side(rnd), side(rnd), r)) {
+            kept.push_back(r);
+            ++again;
+        }
+    }
+    EXPECT_GT(again, 10);
+    ExpectApart(kept, 512, 512);
+    // All given back: the page is empty, and one rectangle of its full size fits.
+    for (const SDL_Rect& r : kept) pack.Free(r);
+    EXPECT_TRUE(pack.empty());
+    SDL_Rect whole;
+    EXPECT_TRUE(pack.Place(512, 512, whole));
+    EXPECT_FALSE(pack.Place(1, 1, whole));
+    EXPECT_FALSE(pack.Place(513, 4, whole));
+}
+
+struct SoftTarget {
+    SDL_Surface* surf = nullptr;
+    SDL_Renderer* r = nullptr;
+    SoftTarget(int w, int h) {
+        surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        r = SDL_CreateSoftwareRenderer(surf);
+    }
+    ~SoftTarget() {
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(surf);
+    }
+    Uint32 At(int x, int y) const {
+        Uint32 px;
+        std::memcpy(&px, static_cast<const unsigned char*>(surf->pixels) + y * surf->pitch + x * 4, 4);
+        return px;
+    }
+};
+
+TEST(Atlas, EachPictureHasABorderOfItsOwnEdgePixels) {
+    SoftTarget t(64, 64);
+    ASSERT_NE(t.r, nullptr);
+    // A 3 x 2 picture of six colours, and a second one beside it.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* other = SDL_CreateRGBSurfaceWithFormat(0, 5, 5, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(other, nullptr, 0xff00ff00);
+    auto* px = static_cast<Uint32*>(s->pixels);
+    const Uint32 colours[6] = {0xff0000ff, 0xff00ff00, 0xffff0000, 0x80102030, 0x40405060, 0xff708090};
+    for (int i = 0; i < 6; ++i) px[(i / 3) * (s->pitch / 4) + i % 3] = colours[i];
+    Atlas atlas(t.r, 64);
+    AtlasSlot a, b;
+    ASSERT_TRUE(atlas.Add(s, a));
+    ASSERT_TRUE(atlas.Add(other, b));
+    EXPECT_EQ(a.tex, b.tex);
+    EXPECT_EQ(atlas.pages(), 1);
+    EXPECT_EQ(a.rect.w, 3);
+    EXPECT_EQ(a.rect.h, 2);
+    SDL_Rect pa{a.rect.x - Atlas::kPad, a.rect.y - Atlas::kPad, 3 + 2 * Atlas::kPad, 2 + 2 * Atlas::kPad};
+    SDL_Rect pb{b.rect.x - Atlas::kPad, b.rect.y - Atlas::kPad, 5 + 2 * Atlas::kPad, 5 + 2 * Atlas::kPad};
+    EXPECT_FALSE(Overlap(pa, pb));
+    // The page copied out as it is: every pixel of the bordered area is the nearest picture pixel.
+    SDL_SetTextureBlendMode(a.tex, SDL_BLENDMODE_NONE);
+    SDL_Rect out{0, 0, pa.w, pa.h};
+    ASSERT_EQ(SDL_RenderCopy(t.r, a.tex, &pa, &out), 0);
+    for (int y = 0; y < pa.h; ++y)
+        for (int x = 0; x < pa.w; ++x) {
+            int sx = std::clamp(x - Atlas::kPad, 0, 2), sy = std::clamp(y - Atlas::kPad, 0, 1);
+            EXPECT_EQ(t.At(x, y), colours[sy * 3 + sx]) << "at " << x << "," << y;
+        }
+    // Too big, or not RGBA: kept elsewhere.
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, Atlas::kLargest + 1, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_RGB24);
+    AtlasSlot no;
+    EXPECT_FALSE(atlas.Add(big, no));
+    EXPECT_FALSE(atlas.Add(rgb, no));
+    EXPECT_EQ(no.page, -1);
+    // The page goes with its last picture.
+    atlas.Remove(a);
+    EXPECT_EQ(atlas.pages(), 1);
+    atlas.Remove(b);
+    EXPECT_EQ(atlas.pages(), 0);
+    for (SDL_Surface* f : {s, other, big, rgb}) SDL_FreeSurface(f);
+}
+
+// A scene of small pictures as the levels have them: runs of one picture, tinted, see-through,
+// mirrored, turned, a mirrored parent, labels, and pictures of their own between them.
+std::unique_ptr<eng::Scene> FixtureScene(int w, int h) {
+    auto s = std::make_unique<eng::Scene>();
+    s->camera.width = w;
+    s->camera.height = h;
+    const char* pics[] = {"frame/coin.svg", "frame/btn_close.svg", "frame/arrow_icon.svg", "font/7.svg"};
+    for (int i = 0; i < 24; ++i) {
+        float x = -1.1f + float(i % 6) * 0.45f, y = -0.75f + float(i / 6) * 0.5f;
+        auto* o = eng::object(nullptr, {.name = "p" + std::to_string(i),
+                                        .pos = {x, y, float(i % 3)},
+                                        .scale = {i % 5 == 0 ? -1.0f : 1.0f, 1},
+                                        .rot = i % 4 == 1 ? 30.0f * float(i) : 0.0f});
+        eng::sprite(o, {.picture = pics[(i / 3) % 4],
+                        .size = {0.42f, 0.42f},
+                        .tint = i % 3 == 0 ? eng::Color{1, 0.6f, 0.3f, 1}
+                                           : eng::Color{1, 1, 1, i % 7 == 0 ? 0.5f : 1},
+                        .flipX = i % 6 == 2,
+                        .order = i % 2});
+    }
+    // A big picture of its own under part of them.
+    auto* bg = eng::object(nullptr, {.name = "bg", .pos = {0, 0, 5}});
+    eng::sprite(bg, {.picture = "start/bg.svg", .size = {2.0f, 1.2f}});
+    auto* label = eng::object(nullptr, {.name = "label", .pos = {0, 0.9f, -1}});
+    auto* l = label->Add<eng::TextLabel>();
+    l->text = "$1234";
+    l->height = 0.12f;
+    l->color = {0.2f, 0.3f, 0.9f, 0.8f};
+    return s;
+}
+
+std::vector<unsigned char> Draw(SDL_Renderer* r, int w, int h, bool atlas, bool batch, int* calls = nullptr) {
+    auto scene = FixtureScene(w, h);
+    eng::sdl::Renderer ren(r);
+    ren.cache().SetAtlas(atlas);
+    ren.SetBatching(batch);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    ren.Draw(*scene);
+    if (calls) *calls = ren.calls();
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
+    return px;
+}
+
+// Pixels that differ, and the largest difference of a colour channel.
+std::pair<int, int> Compare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int n = 0, most = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int d = 0;
+        for (size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+        if (d) ++n;
+        most = std::max(most, d);
+    }
+    return {n, most};
+}
+
+// A renderer drawing into a texture of a hidden OpenGL window, as the game's window draws.
+struct GlTarget {
+    SDL_Window* win = nullptr;
+    SDL_Renderer* r = nullptr;
+    SDL_Texture* target = nullptr;
+    GlTarget(int w, int h) {
+        const char* disp = std::getenv("DISPLAY");
+        if (!disp || !*disp || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        win = SDL_CreateWindow("atlas", 0, 0, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        if (win) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (r) target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (target) SDL_SetRenderTarget(r, target);
+    }
+    ~GlTarget() {
+        if (target) SDL_DestroyTexture(target);
+        if (r) SDL_DestroyRenderer(r);
+        if (win) SDL_DestroyWindow(win);
+        if (win) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+TEST(Batching, TheSceneDrawnInRunsFromTheAtlasIsTheSceneDrawnPictureByPicture) {
+    test::UseSourceAssets();
+    ASSERT_TRUE(eng::sdl::InitImageOnly());
+    const int w = 320, h = 240;
+    {
+        // The software renderer (headless runs, screenshots): exactly the same pixels.
+        SoftTarget t(w, h);
+        int oneByOne = 0, inRuns = 0;
+        auto plain = Draw(t.r, w, h, false, false, &oneByOne);
+        auto batched = Draw(t.r, w, h, true, true, &inRuns);
+        EXPECT_LE(inRuns, oneByOne);
+        auto [n, most] = Compare(plain, batched);
+        EXPECT_EQ(n, 0) << "largest difference " << most;
+    }
+    GlTarget gl(w, h);
+    if (!gl.target) {
+        // ctest runs this under Xvfb too (batching_gl), where the window must be there.
+        if (std::getenv("CCT_NEED_GL")) FAIL() << "no OpenGL window: " << SDL_GetError();
+        GTEST_SKIP() << "no OpenGL window here";
+    }
+    int oneByOne = 0, inRuns = 0;
+    auto plain = Draw(gl.r, w, h, false, false, &oneByOne);
+    auto batched = Draw(gl.r, w, h, true, true, &inRuns);
+    EXPECT_LT(inRuns, oneByOne / 2);
+    auto [n, most] = Compare(plain, batched);
+    // Filtering reads a picture in a page at texture coordinates that round a little otherwise:
+    // at most one step of colour, on a few pixels along the pictures' edges.
+    EXPECT_LE(most, 1);
+    EXPECT_LT(n, w * h / 200) << "largest difference " << most;
+}
+
+TEST(Batching, TwoPicturesOfOnePageAtOnePlaceAreTwoDifferentFrames) {
+    // An unchanged frame is not drawn again, so a button that changes its picture must change
+    // the frame's signature even though both pictures are the same texture.
+    test::UseSourceAssets();
+    ASSERT_TRUE(eng::sdl::InitImageOnly());
+    SoftTarget t(128, 128);
+    eng::Scene scene;
+    scene.camera.width = scene.camera.height = 128;
+    auto* o = eng::object(nullptr, {.name = "button"});
+    auto* s = eng::sprite(o, {.picture = "frame/btn_close.svg", .size = {0.5f, 0.5f}});
+    eng::sdl::Renderer ren(t.r);
+    ren.cache().SetAtlas(true);
+    auto signature = [&](const char* pic) {
+        s->picture = pic;
+        ren.Prepare(scene);
+        return ren.prepared().signature;
+    };
+    signature("frame/btn_close.svg");
+    signature("frame/btn_next.svg");  // both in the page now
+    unsigned long long closeSig = signature("frame/btn_close.svg"), nextSig = signature("frame/btn_next.svg");
+    EXPECT_NE(closeSig, nextSig);
+    EXPECT_EQ(signature("frame/btn_next.svg"), nextSig);
+}
+
+TEST(Atlas, PicturesDroppedForRoomGiveTheirPageBackAndComeBackWhenAskedFor) {
+    test::UseSourceAssets();
+    ASSERT_TRUE(eng::sdl::InitImageOnly());
+    SoftTarget t(64, 64);
+    eng::sdl::TextureCache cache(t.r);
+    cache.SetAtlas(true);
+    const eng::Picture a = "frame/coin.svg", b = "frame/btn_close.svg";
+    cache.BeginFrame();
+    eng::sdl::Pic pa = cache.GetPic(a, 100, 1), pb = cache.GetPic(b, 80, 1);
+    ASSERT_NE(pa.tex, nullptr);
+    EXPECT_EQ(pa.tex, pb.tex);  // one page
+    EXPECT_GT(pa.srcW, 0);
+    EXPECT_EQ(cache.atlas()->pages(), 1);
+    // Later frames show only big pictures, more than the cache keeps: the small ones go first,
+    // and their page with them.
+    long long frame = 10;
+    for (const char* big : {"start/bg.svg", "petrol/background.svg", "start/sky.svg"}) {
+        cache.BeginFrame();
+        ASSERT_NE(cache.Get(big, 1000, frame), nullptr) << big;
+        ++frame;
+    }
+    EXPECT_EQ(cache.atlas()->pages(), 0);
+    // Asked for again, a small one is rasterised into a new page.
+    cache.BeginFrame();
+    pa = cache.GetPic(a, 100, frame);
+    EXPECT_NE(pa.tex, nullptr);
+    EXPECT_EQ(cache.atlas()->pages(), 1);
+}
+
+}  // namespace
