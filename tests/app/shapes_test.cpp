@@ -50,6 +50,7 @@ const std::set<std::pair<std::string, std::string>> kLiesOn = {
     {"C_GunPetrol", "C_Car"},               // the nozzle held over the car's filler
     {"C_BrokenLampMuve", "C_LampaWork"},    // a broken lamp in its socket
     {"C_MochalkaWash", "C_MudWheel"},       // the sponge brought out beside the car
+    {"C_SchetkaWash", "C_MudWheel"},        // the wheel brush, brought out to the wheels it cleans
     {"C_ButtonFrame", "C_CharacterStart"},  // the paint shop's panel laid over the mechanic
 };
 
@@ -83,6 +84,20 @@ public:
             EXPECT_TRUE(a["ok"].get<bool>()) << line << ": " << a.dump();
         }
         return a;
+    }
+    // Several lines in one run of the driver, so that a finger put down stays down between them.
+    void DoAll(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        std::istringstream in(text);
+        std::ostringstream out;
+        RunDrive(rt, in, out);
+        std::istringstream answers(out.str());
+        std::string a;
+        for (const std::string& l : lines) {
+            ASSERT_TRUE(std::getline(answers, a)) << l << ": no answer";
+            EXPECT_TRUE(json::parse(a)["ok"].get<bool>()) << l << ": " << a;
+        }
     }
     // The centre of the first target of `component` (and `detail` when given); false when none.
     bool Find(const std::string& component, const std::string& detail, float& x, float& y) {
@@ -317,26 +332,32 @@ std::vector<CarOnShape> EveryCarOnTheEndShapes() {
     return v;
 }
 
+// Every car of the roster bought, the one `car` chosen in the garage.
+void WithCar(Session& s, int car) {
+    s.Do("until level Start 10");
+    s.Do("goto ChoiseCar");
+    s.Do("until level ChoiseCar 10");
+    s.Do("wait 3");
+    for (int i = 0; i < car; ++i) {
+        s.Do("tap @C_ButtonArrow:arrowRight");
+        s.Do("wait 3");
+    }
+}
+void WriteEveryCarBought(const test::TempDir& d) {
+    std::ofstream f(d.path / "settings.json");
+    f << R"({"ints": {"Coin": 10, "Sound": 1, "Car_0": 1, "Car_1": 1, "Car_2": 1, "Car_3": 1,
+                      "Car_4": 1, "Car_5": 1}, "floats": {"repair": 1.0, "wash": 1.0}})";
+}
+
 class StoCarShapes : public ::testing::TestWithParam<CarOnShape> {};
 
 TEST_P(StoCarShapes, EveryCarsFaultsAreOnScreenAndApart) {
     const CarOnShape& c = GetParam();
     test::TempDir d;
-    {
-        std::ofstream f(d.path / "settings.json");
-        f << R"({"ints": {"Coin": 10, "Sound": 1, "Car_0": 1, "Car_1": 1, "Car_2": 1, "Car_3": 1,
-                          "Car_4": 1, "Car_5": 1}, "floats": {"repair": 1.0}})";
-    }
+    WriteEveryCarBought(d);
     Session s(c.shape, d.str());
     ASSERT_TRUE(s.ok);
-    s.Do("until level Start 10");
-    s.Do("goto ChoiseCar");
-    s.Do("until level ChoiseCar 10");
-    s.Do("wait 3");
-    for (int i = 0; i < c.car; ++i) {
-        s.Do("tap @C_ButtonArrow:arrowRight");
-        s.Do("wait 3");
-    }
+    WithCar(s, c.car);
     ASSERT_EQ(s.Do("state")["chosen_car"], c.car);
     s.Do("goto STO");
     s.Do("until level STO 10");
@@ -349,6 +370,75 @@ TEST_P(StoCarShapes, EveryCarsFaultsAreOnScreenAndApart) {
     EXPECT_GE(faults, 6) << "two dents, two cracks and the dirt all show";
     for (const std::string& b : Check(st)) ADD_FAILURE() << b;
 }
+
+// The wash with each car of the roster, at the narrowest and the widest shape, played through:
+// after its opening and with each tool out (the sponge, the hose over the foam, the dryer over
+// the drops, the wheel brush), every touch target, the body and wheel mud, the foam and the
+// drops among them, is on screen and apart.
+class WashCarShapes : public ::testing::TestWithParam<CarOnShape> {};
+
+TEST_P(WashCarShapes, EveryCarsMudFoamAndToolsAreOnScreenAndApart) {
+    const CarOnShape& c = GetParam();
+    test::TempDir d;
+    WriteEveryCarBought(d);
+    Session s(c.shape, d.str());
+    ASSERT_TRUE(s.ok);
+    WithCar(s, c.car);
+    ASSERT_EQ(s.Do("state")["chosen_car"], c.car);
+    s.Do("goto Wash");
+    s.Do("until level Wash 10");
+    s.Do("wait 5");
+    json st = s.Do("state");
+    ASSERT_EQ(st["level"], "Wash");
+    for (const std::string& b : Check(st)) ADD_FAILURE() << "after its opening: " << b;
+    std::vector<std::string> overBody;  // the dryer dries the whole body where the mud was
+    for (auto& t : st["targets"])
+        if (t["component"] == "C_MudCorpus") {
+            overBody.push_back("aim " + std::to_string(t["x"].get<float>()) + " " +
+                               std::to_string(t["y"].get<float>()));
+            overBody.push_back("wait 1");
+        }
+    // Each tool in turn: out, checked, then held with its working point over every spot of
+    // its work (where the spots are once the tool is out; the dryer's over the body).
+    struct Stage {
+        const char* button;
+        const char* tool;
+        const char* spots;
+        float seconds;
+    };
+    for (Stage g :
+         {Stage{"ButtonSponge", "C_MochalkaWash", "C_MudCorpus", 0.3f},
+          Stage{"ButtonHose", "C_Smuvach", "C_Bubble", 0.3f}, Stage{"ButtonDryer", "C_Syshulka", "", 0.6f},
+          Stage{"ButtonWheelBrush", "C_SchetkaWash", "C_MudWheel", 2.3f}}) {
+        SCOPED_TRACE(g.button);
+        s.Do(std::string("tap @") + g.button);
+        s.Do("wait 1");
+        st = s.Do("state");
+        for (const std::string& b : Check(st)) ADD_FAILURE() << "with the tool out: " << b;
+        float x = 0, y = 0;
+        ASSERT_TRUE(s.Find(g.tool, "", x, y)) << "the tool is out";
+        std::vector<std::string> work = {"down " + std::to_string(x) + " " + std::to_string(y)};
+        if (!*g.spots) work.insert(work.end(), overBody.begin(), overBody.end());
+        for (auto& t : st["targets"])
+            if (t["component"] == g.spots) {
+                work.push_back("aim " + std::to_string(t["x"].get<float>()) + " " +
+                               std::to_string(t["y"].get<float>()));
+                work.push_back("wait " + std::to_string(g.seconds));
+            }
+        ASSERT_GT(work.size(), 1u) << "something for the tool to do";
+        work.push_back("up");
+        s.DoAll(work);
+        s.Do("wait 1.5");
+        if (s.Do("state")["level"] != "Wash") break;  // the last wheel ends the wash
+        for (const std::string& b : Check(s.Do("state"))) ADD_FAILURE() << "after the tool: " << b;
+    }
+    EXPECT_TRUE(s.Do("until level Clean 10")["ok"].get<bool>()) << "the wash played to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCar, WashCarShapes, ::testing::ValuesIn(EveryCarOnTheEndShapes()),
+                         [](const ::testing::TestParamInfo<CarOnShape>& i) {
+                             return "car" + std::to_string(i.param.car) + "_" + i.param.shape.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryCar, StoCarShapes, ::testing::ValuesIn(EveryCarOnTheEndShapes()),
                          [](const ::testing::TestParamInfo<CarOnShape>& i) {

@@ -148,7 +148,8 @@ C_MochalkaWash* Sponge(eng::SceneObject* root, eng::SceneObject* idle) {
 
 C_Smuvach* Hose(eng::SceneObject* root) {
     // The grip is the tool's origin; the nozzle points up and the jet lands above it.
-    auto* h = workshop::Tool<C_Smuvach>(root, "Hose", kToolRest, {0, 0.05f}, {0.36f, 0.5f}, {0, 0.55f});
+    // Its box is as wide as the picture, so that it keeps clear of the mud on the wheels beside it.
+    auto* h = workshop::Tool<C_Smuvach>(root, "Hose", kToolRest, {0, 0.05f}, {0.24f, 0.5f}, {0, 0.55f});
     auto* pic = eng::object(h->object(), {.name = "Picture"});
     eng::sprite(pic, {.picture = "wash/hose.svg", .size = {0.3f, 0.5f}, .pivot = {0.5f, 0.3f}});
     // The jet runs from the nozzle to the working point and splashes there, against the car.
@@ -161,7 +162,7 @@ C_Smuvach* Hose(eng::SceneObject* root) {
 }
 
 C_Syshulka* Dryer(eng::SceneObject* root) {
-    auto* d = workshop::Tool<C_Syshulka>(root, "Dryer", kToolRest, {0, 0.05f}, {0.4f, 0.5f}, {0, 0.52f});
+    auto* d = workshop::Tool<C_Syshulka>(root, "Dryer", kToolRest, {0, 0.05f}, {0.24f, 0.5f}, {0, 0.52f});
     auto* pic = eng::object(d->object(), {.name = "Picture"});
     eng::sprite(pic, {.picture = "wash/dryer.svg", .size = {0.36f, 0.5f}, .pivot = {0.5f, 0.3f}});
     d->mg_air = eng::object(d->object(), {.name = "Air", .pos = {0, 0.33f, 0.01f}, .active = false});
