@@ -6,7 +6,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/builder.h"
 #include "platform/scene.h"
@@ -147,6 +150,65 @@ TEST(TrimToVisible, OpaqueAndOneColourPicturesAreToldApart) {
         Painted(301, 200, Rgba(0, 0, 0, 255), 1, 1, 299, 198, Rgba(255, 255, 255, 255)));
     EXPECT_EQ(framed.surf->w, 301);
     SDL_FreeSurface(framed.surf);
+}
+
+// A picture rasterised in bands is looked over a band at a time as the bands come: the result
+// must be the one a single look at the whole picture gives, wherever the bands split it.
+TEST(TrimToVisible, LookingOverBandsGivesWhatTheWholePictureGives) {
+    struct Case {
+        const char* what;
+        std::function<SDL_Surface*()> make;
+    };
+    const std::vector<Case> cases = {
+        {"a block in a transparent picture",
+         [] { return Painted(100, 50, 0, 20, 10, 20, 10, Rgba(200, 0, 0, 255)); }},
+        {"visible in its last row only", [] { return Painted(60, 40, 0, 0, 39, 60, 1, Rgba(9, 9, 9, 255)); }},
+        {"opaque, two colours",
+         [] { return Painted(30, 20, Rgba(255, 255, 255, 255), 5, 5, 4, 4, Rgba(0, 0, 255, 255)); }},
+        {"one colour, smoothed last row",
+         [] {
+             return Painted(300, 200, Rgba(255, 255, 255, 255), 0, 199, 300, 1, Rgba(242, 242, 242, 253));
+         }},
+        {"one colour but a row inside",
+         [] { return Painted(300, 200, Rgba(255, 255, 255, 255), 0, 120, 300, 1, Rgba(0, 0, 0, 255)); }},
+        {"nothing visible", [] { return Painted(50, 30, 0, 0, 0, 0, 0, 0); }},
+    };
+    for (const Case& c : cases)
+        for (int band : {1, 3, 8, 1000}) {
+            SCOPED_TRACE(std::string(c.what) + ", bands of " + std::to_string(band));
+            eng::sdl::Trimmed whole = eng::sdl::TrimToVisible(c.make());
+            SDL_Surface* s = c.make();
+            eng::sdl::TrimScan scan;
+            // The first band holds at least the two top rows (the reference colour's row).
+            for (int y = 0; y < s->h; y += (y == 0 ? std::max(band, 2) : band))
+                scan.Rows(s, y, std::min(s->h, y + (y == 0 ? std::max(band, 2) : band)));
+            long kept = scan.KeptPixels(s);
+            eng::sdl::Trimmed banded = eng::sdl::TrimToVisible(s, scan, true);
+            ASSERT_NE(banded.surf, nullptr);
+            EXPECT_EQ(banded.surf->w, whole.surf->w);
+            EXPECT_EQ(banded.surf->h, whole.surf->h);
+            EXPECT_EQ(banded.opaque, whole.opaque);
+            EXPECT_EQ(banded.plain, whole.plain);
+            EXPECT_EQ(banded.empty, whole.empty);
+            EXPECT_FLOAT_EQ(banded.crop.x, whole.crop.x);
+            EXPECT_FLOAT_EQ(banded.crop.y, whole.crop.y);
+            EXPECT_FLOAT_EQ(banded.crop.w, whole.crop.w);
+            EXPECT_FLOAT_EQ(banded.crop.h, whole.crop.h);
+            // What the trimmed copy holds, told ahead (0: kept as it is; a plain cover is told
+            // as its visible part, more than the few pixels it becomes).
+            if (!whole.plain) {
+                EXPECT_EQ(kept, banded.crop.w == 1 && banded.crop.h == 1
+                                    ? 0
+                                    : long(banded.surf->w) * banded.surf->h);
+            }
+            for (int y = 0; y < whole.surf->h; ++y)
+                ASSERT_EQ(std::memcmp(static_cast<const char*>(banded.surf->pixels) + y * banded.surf->pitch,
+                                      static_cast<const char*>(whole.surf->pixels) + y * whole.surf->pitch,
+                                      size_t(whole.surf->w) * 4),
+                          0);
+            SDL_FreeSurface(whole.surf);
+            SDL_FreeSurface(banded.surf);
+        }
 }
 
 TEST_F(PictureCacheTest, TheFadersPictureIsAPlainOpaqueCover) {

@@ -348,6 +348,9 @@ void Backend::Render(Scene& scene) {
         scene.camera.width = width();
         scene.camera.height = height();
         ren.Prepare(scene);
+        auto tp = std::chrono::steady_clock::now();
+        st.prepareMs = std::chrono::duration<double, std::milli>(tp - t0).count();
+        st.presentMs = st.jobsMs = 0;
         const FrameDraw& f = ren.prepared();
         // A frame that would show a picture not ready yet is not presented: the last one stays on
         // screen (for a second by default, so a slow machine still shows something).
@@ -371,6 +374,8 @@ void Backend::Render(Scene& scene) {
             ren.Issue();
             ren.Record(nullptr);
             SDL_RenderPresent(p_->renderer);
+            st.presentMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tp).count();
             p_->lastSignature = f.signature;
             p_->exposed = false;
             st.presented = true;
@@ -392,7 +397,7 @@ void Backend::Render(Scene& scene) {
             Uint64 began = p_->last ? p_->last : SDL_GetPerformanceCounter();
             double so =
                 double(SDL_GetPerformanceCounter() - began) * 1000.0 / double(SDL_GetPerformanceFrequency());
-            ren.cache().RunJobs(std::max(kRasterMinMs, kRasterFrameMs - so));
+            st.jobsMs = ren.cache().RunJobs(std::max(kRasterMinMs, kRasterFrameMs - so));
         }
         st.screens = st.presented ? f.screens : 0;
         st.calls = st.presented ? f.calls : 0;

@@ -32,6 +32,9 @@ struct FrameStats {
     int missing = 0;         // pictures in the draw list not ready yet (under a cover or not)
     int uploads = 0;         // new pictures it uploaded, and the milliseconds that took
     double uploadMs = 0;
+    // Of drawMs: working out the draw list (with its uploads), issuing and presenting it, and
+    // rasterising new pictures on this thread (a build without threads).
+    double prepareMs = 0, presentMs = 0, jobsMs = 0;
     // Since the start (a window).
     long long presentedFrames = 0;
     long long heldFrames = 0;          // not presented while pictures in view were not ready

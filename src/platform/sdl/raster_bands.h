@@ -40,6 +40,9 @@ public:
     bool active() const { return out_ != nullptr; }
     // Pixels of the next band (for the cost of the next step).
     long nextPixels() const;
+    // The rows rasterised so far, and the picture they go into (null unless active).
+    int rowsDone() const { return row_; }
+    const SDL_Surface* surface() const { return out_; }
     // The finished picture (RGBA32); the caller owns it. Resets this object.
     SDL_Surface* Take();
     void Reset();

@@ -169,22 +169,16 @@ namespace eng::sdl {
 
 // ---------------------------------------------------------------- trimming
 
-Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
-    Trimmed t;
-    t.surf = s;
-    if (!s || s->w <= 0 || s->h <= 0 || s->format->format != SDL_PIXELFORMAT_RGBA32) return t;
-    SDL_LockSurface(s);
+void TrimScan::Rows(const SDL_Surface* s, int from, int to) {
+    if (!s || s->w <= 0 || s->h <= 0 || s->format->format != SDL_PIXELFORMAT_RGBA32) return;
     const auto* px = static_cast<const unsigned char*>(s->pixels);
-    int x0 = s->w, x1 = -1, y0 = s->h, y1 = -1;
-    // Opaque: every pixel fully opaque, but for the outermost ring of pixels, where the edge of a
-    // shape that fills the whole picture is smoothed a shade (alpha 250 and up counts there).
-    // Uniform: one opaque colour inside the ring; the ring is that colour's smoothed edge (a
-    // partly covered last column, of no other colour where it shows much).
-    bool opaque = true, uniform = true, inside = true;
+    // The colour every inner pixel is compared with: the one in from the top left corner.
     const unsigned char* inner = px + size_t(s->h > 2) * size_t(s->pitch) + size_t(s->w > 2) * 4;
-    Uint32 px0;
-    std::memcpy(&px0, inner, 4);
-    for (int y = 0; y < s->h; ++y) {
+    const int refRow = int(s->h > 2);
+    if (from <= refRow && to > refRow) std::memcpy(ref, inner, 4);
+    from = std::max(0, from);
+    to = std::min(s->h, to);
+    for (int y = from; y < to; ++y) {
         const unsigned char* row = px + size_t(y) * size_t(s->pitch);
         int first = -1, last = -1;
         bool edgeRow = y == 0 || y == s->h - 1;
@@ -195,10 +189,10 @@ Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
                 if (a < 250) opaque = false;
                 if (uniform && a >= 128)
                     for (int k = 0; k < 3; ++k)
-                        if (std::abs(int(q[k]) - int(inner[k])) > 40) uniform = false;
+                        if (std::abs(int(q[k]) - int(ref[k])) > 40) uniform = false;
             } else {
                 if (a != 255) opaque = inside = false;
-                if (uniform && std::memcmp(q, &px0, 4) != 0) uniform = false;
+                if (uniform && std::memcmp(q, ref, 4) != 0) uniform = false;
             }
             if (a != 0) {
                 if (first < 0) first = x;
@@ -211,15 +205,41 @@ Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
         y0 = std::min(y0, y);
         y1 = y;
     }
-    SDL_UnlockSurface(s);
-    uniform = uniform && inside && s->w > 2 && s->h > 2;
-    t.opaque = opaque;
+}
+
+long TrimScan::KeptPixels(const SDL_Surface* s) const {
+    if (!s) return 0;
+    if (x1 < 0) return 1;  // nothing visible: one transparent pixel stands for it
+    long w = std::min(s->w - 1, x1 + 1) - std::max(0, x0 - 1) + 1;
+    long h = std::min(s->h - 1, y1 + 1) - std::max(0, y0 - 1) + 1;
+    return w == s->w && h == s->h ? 0 : w * h;
+}
+
+Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
+    TrimScan scan;
+    if (s) {
+        SDL_LockSurface(s);
+        scan.Rows(s, 0, s->h);
+        SDL_UnlockSurface(s);
+    }
+    return TrimToVisible(s, scan, trim);
+}
+
+Trimmed TrimToVisible(SDL_Surface* s, const TrimScan& scan, bool trim) {
+    Trimmed t;
+    t.surf = s;
+    if (!s || s->w <= 0 || s->h <= 0 || s->format->format != SDL_PIXELFORMAT_RGBA32) return t;
+    int x0 = scan.x0, x1 = scan.x1, y0 = scan.y0, y1 = scan.y1;
+    bool uniform = scan.uniform && scan.inside && s->w > 2 && s->h > 2;
+    t.opaque = scan.opaque;
     if (trim && uniform && (s->w > 4 || s->h > 4)) {
         t.opaque = true;
         t.plain = true;
         // One colour all over (a plain cover): a few pixels of it draw the same at any size.
         SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
         if (!c) return t;
+        Uint32 px0;
+        std::memcpy(&px0, scan.ref, 4);
         SDL_FillRect(c, nullptr, px0);
         SDL_FreeSurface(s);
         t.surf = c;
@@ -317,6 +337,8 @@ static size_t surfaceBytes(const SDL_Surface* s) { return size_t(s->w) * size_t(
 // How many bytes of finished pictures may wait for their upload before the workers pause.
 static constexpr size_t kAheadBytes = size_t(16) << 20;
 static constexpr size_t kSmallJobBytes = size_t(256) << 10;
+// The most one upload of a picture's rows moves (MB).
+static constexpr double kStripMB = 4.0;
 // Without threads, pictures of more than twice this many pixels are rasterised in bands of about
 // this many (a few milliseconds each in the browser).
 static constexpr long kBandPixels = 160000;
@@ -437,26 +459,44 @@ double TextureCache::RunJobs(double budgetMs) {
     };
     Jobs& j = *jobs_;
     // A unit of work (one band, or one small picture) starts only when its expected cost still fits
-    // the slice; the first of a frame always starts, so the queue never stalls.
+    // the slice. So that the queue never stalls, the first unit of a slice goes anyway once a few
+    // slices in a row have had no room for it.
+    bool worked = false;
     auto fits = [&](long pixels) {
-        return spent() < 0.5 || spent() + double(pixels) * j.msPerPixel <= budgetMs;
+        bool ok = spent() + double(pixels) * j.msPerPixel <= budgetMs || (!worked && j.starved >= 2);
+        worked = worked || ok;
+        return ok;
     };
     auto learn = [&](double ms, long pixels) {
         if (pixels > 10000) j.msPerPixel = 0.7 * j.msPerPixel + 0.3 * ms / double(pixels);
     };
     std::unique_lock<std::mutex> lock(j.mu);
     for (;;) {
-        if (j.band.active()) {
+        if (j.band.active() && !j.band.finished()) {
             long px = j.band.nextPixels();
             if (!fits(px)) break;
             double s0 = spent();
+            int from = j.band.rowsDone();
             bool ok = j.band.Step();
+            // Each band is looked over for trimming as it comes: the finished picture is not
+            // scanned again as a whole in one frame.
+            if (ok) j.bandScan.Rows(j.band.surface(), from, j.band.rowsDone());
             learn(spent() - s0, px);
-            if (ok && !j.band.finished()) continue;
-            SDL_Surface* raw = ok ? j.band.Take() : nullptr;
+            if (ok) continue;
+            LogError("picture " + j.bandJob.file + " could not be rasterised in bands");
             j.band.Reset();
-            if (!raw) LogError("picture " + j.bandJob.file + " could not be rasterised in bands");
-            j.file(j.bandJob, TrimToVisible(raw, j.bandJob.trim));
+            j.file(j.bandJob, Trimmed{});
+            continue;
+        }
+        if (j.band.active()) {
+            // Finished: its trimmed copy is a step of its own, made when it fits the slice.
+            long px = j.bandJob.trim ? j.bandScan.KeptPixels(j.band.surface()) : 0;
+            if (spent() + double(px) * j.copyMsPerPixel > budgetMs && (worked || j.starved < 2)) break;
+            worked = true;
+            double s0 = spent();
+            SDL_Surface* raw = j.band.Take();
+            j.file(j.bandJob, TrimToVisible(raw, j.bandScan, j.bandJob.trim));
+            if (px > 10000) j.copyMsPerPixel = 0.7 * j.copyMsPerPixel + 0.3 * (spent() - s0) / double(px);
             continue;
         }
         if (!j.mayStart()) break;
@@ -465,6 +505,7 @@ double TextureCache::RunJobs(double budgetMs) {
             // A big picture: rasterised a band at a time over the next frames.
             Job job = j.queue.front();
             if (j.band.Start(job.file, job.want, kBandPixels)) {
+                j.bandScan = TrimScan{};
                 j.queue.pop_front();
                 j.busyBytes += job.bytes;
                 j.bandJob = job;
@@ -476,6 +517,8 @@ double TextureCache::RunJobs(double budgetMs) {
         j.runOne(lock);
         learn(spent() - s0, px);
     }
+    bool waiting = j.band.active() || j.mayStart();
+    j.starved = waiting && !worked ? j.starved + 1 : 0;
     return spent();
 }
 
@@ -750,6 +793,12 @@ bool TextureCache::advance(Upload& u) {
     double rowMB = double(surf->w) * 4.0 / double(1 << 20);
     double room = uploadBudgetMs_ - uploadMs_;
     int n = room > 0 ? int(room / std::max(1e-6, uploadMsPerMB_ * rowMB)) : 0;
+    // Until an upload has been timed, its cost is a guess: a small strip first.
+    if (!uploadTimed_) n = std::min(n, std::max(1, int(0.5 / rowMB)));
+    // The cost of a strip varies several times over from one texture to the next (a new texture's
+    // first rows cost more): no strip is bigger than a few megabytes, so a wrong guess costs
+    // little.
+    n = std::min(n, std::max(1, int(kStripMB / rowMB)));
     if (uploadMs_ == 0) n = std::max(n, 32);  // every frame moves at least a strip along
     n = std::min(n, left);
     if (n <= 0) return false;
@@ -762,7 +811,13 @@ bool TextureCache::advance(Upload& u) {
     uploadMs_ += std::max(ms, 1e-3);
     ++uploads_;
     double mb = double(n) * rowMB;
-    if (mb > 0.05) uploadMsPerMB_ = 0.7 * uploadMsPerMB_ + 0.3 * (ms / mb);
+    if (mb > 0.05) {
+        // A dearer strip counts at once, a cheaper one a little at a time: a guess too low makes
+        // a long frame, one too high only a picture that takes a frame or two longer.
+        double cost = ms / mb;
+        uploadMsPerMB_ = cost > uploadMsPerMB_ ? cost : 0.7 * uploadMsPerMB_ + 0.3 * cost;
+        uploadTimed_ = true;
+    }
     u.rows += n;
     ++generation_;
     return u.rows >= surf->h;

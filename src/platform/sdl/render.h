@@ -33,11 +33,29 @@ struct Trimmed {
     int srcY = 0, srcH = 0;
     float top = 0, bottom = 1;
 };
+// What trimming a picture needs to know of its pixels, gathered a band of rows at a time (so a
+// picture rasterised in bands is looked over as each band comes, not all at once at the end).
+// Opaque: every pixel fully opaque, but for the outermost ring of pixels, where the edge of a
+// shape that fills the whole picture is smoothed a shade (alpha 250 and up counts there).
+// Uniform: one opaque colour inside the ring; the ring is that colour's smoothed edge (a partly
+// covered last column, of no other colour where it shows much).
+struct TrimScan {
+    int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;  // bounds of the pixels not fully transparent
+    bool opaque = true, uniform = true, inside = true;
+    unsigned char ref[4] = {0, 0, 0, 0};  // the colour inner pixels are compared with
+    // Looks over rows [from, to) of `s` (RGBA32, locked if it must be); the row that holds the
+    // reference colour (row 1 of a picture over two rows high) must come with the first rows.
+    void Rows(const SDL_Surface* s, int from, int to);
+    // The pixels a trimmed copy of `s` would hold (0: the picture is kept as it is).
+    long KeptPixels(const SDL_Surface* s) const;
+};
 // Trims an RGBA32 surface to the bounds of its pixels that are not fully transparent, keeping one
 // transparent pixel around them so that filtering at the edges samples what it sampled before.
 // Takes ownership of `s` (it is freed when a smaller copy replaces it). With trim false it only
 // finds out whether the picture is fully opaque.
 Trimmed TrimToVisible(SDL_Surface* s, bool trim = true);
+// The same with its pixels looked over already (every row of `s` given to `scan`).
+Trimmed TrimToVisible(SDL_Surface* s, const TrimScan& scan, bool trim);
 
 // Pictures bigger than this on screen are rasterised and kept as tiles, bands of rows of the
 // picture, each a texture of its own: no copy of the whole picture is ever held on its way to
@@ -150,6 +168,7 @@ private:
     int uploads_ = 0;
     double uploadBudgetMs_ = 4;
     double uploadMsPerMB_ = 1;  // measured cost of uploads, to tell whether the next one fits
+    bool uploadTimed_ = false;  // an upload has been timed (until then the cost above is a guess)
     unsigned long long generation_ = 0;
     struct Job {
         std::string key, file;
@@ -181,8 +200,11 @@ private:
         // The build without threads: the big picture being rasterised a band at a time, and the
         // measured cost of rasterising (milliseconds per pixel) that decides what fits a frame.
         BandedPicture band;
+        TrimScan bandScan;  // its rows looked over as they come
         Job bandJob;
         double msPerPixel = 60e-6;
+        double copyMsPerPixel = 4e-6;  // the trimmed copy made when it is finished
+        int starved = 0;               // slices in a row that had no room for the next unit
         std::vector<std::thread> workers;
         bool stop = false;
     };
