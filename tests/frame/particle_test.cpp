@@ -52,6 +52,9 @@ TEST_F(ParticleTest, SparkleBurstsAtTheSpotAndHidesItself) {
 }
 
 TEST_F(ParticleTest, SaluteFiresFourOrFiveBurstsOfEveryStarAndTheyStayShown) {
+    // The bursts are drawn from the shared generator: seeded here, the six salutes draw the same
+    // whichever tests ran before in this process.
+    eng::Random::Seed(1);
     std::set<int> seen;
     for (int round = 0; round < 6; ++round) {
         p()->f_InitParticle();
