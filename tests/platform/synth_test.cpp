@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -586,6 +588,44 @@ TEST(SynthTunes, ATuneStillSoundingIsNotFreed) {
     synth::Clip("music_09");
     EXPECT_TRUE(playing->samples.empty());
     eng::SetAudio(nullptr);
+}
+
+// As in a window: the sound device's thread mixes all the while, a worker renders the tunes asked
+// for, and the game asks for one tune after another and plays each when it is ready. The tune
+// sounding throughout is never freed though newer ones push it out of the kept set, and every
+// other one is freed only once nothing reads it (the sanitizer builds also see any sample read
+// while it is freed or written).
+TEST(SynthTunes, TunesComeAndGoWhileTheDeviceMixesOnItsOwnThread) {
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(SoundDir(), error)) << error;  // with the worker
+    eng::MixerAudioDevice device;
+    struct Plugged {
+        explicit Plugged(eng::AudioDevice* d) { eng::SetAudio(d); }
+        ~Plugged() { eng::SetAudio(nullptr); }
+    } plugged(&device);
+    std::jthread mixing([&device](std::stop_token stop) {
+        std::vector<std::int16_t> out(256);
+        while (!stop.stop_requested()) device.mixer.Mix(out.data(), int(out.size()));
+    });
+    const eng::AudioClip* music = synth::Clip("music_00");
+    int musicCh = device.OpenChannel(), ch = device.OpenChannel();
+    device.Play(musicCh, *music, true, 0.5f);
+    std::vector<const eng::AudioClip*> asked;
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : {"music_01", "music_02", "music_03"}) {
+            const eng::AudioClip* tune = synth::Find(name);
+            synth::Prefetch(tune);
+            auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (!synth::IsReady(tune) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(synth::IsReady(tune)) << name;
+            device.Play(ch, *tune, false, 0.5f);  // what it was sounding fades out beside it
+            asked.push_back(tune);
+            for (const eng::AudioClip* c : asked)
+                EXPECT_TRUE(!device.Uses(*c) || !c->samples.empty()) << c->name << " freed while sounding";
+        }
+    EXPECT_TRUE(device.Uses(*music));
+    EXPECT_FALSE(music->samples.empty());
 }
 
 std::vector<unsigned char> ReadFile(const fs::path& p) {

@@ -1172,7 +1172,12 @@ struct Registry {
 
     ~Registry() { stopWorkers(); }
     void stopWorkers() {
-        stop = true;
+        {
+            // Set under the lock: a worker between its look at `stop` and its wait would
+            // otherwise miss the wake-up and sleep for good, and the join below with it.
+            std::lock_guard lock(mu);
+            stop = true;
+        }
         cv.notify_all();
         for (auto& t : workers) t.join();
         workers.clear();
@@ -1200,6 +1205,9 @@ void ensure(Entry* e, bool wait, bool worker = false) {
     }
     for (;;) {
         if (e->state == Ready) return;
+        // A worker picked the tune before newer ones pushed it out of the kept set: rendered
+        // now, it would keep its samples with nothing left to free them.
+        if (worker && !e->wanted) return;
         if (e->state == Pending) break;
         if (!wait) return;
         r.cv.wait(lock);
