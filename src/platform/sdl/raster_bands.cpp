@@ -13,6 +13,10 @@
 
 namespace eng::sdl {
 
+__attribute__((no_sanitize("thread"))) bool IsRgba32(const SDL_Surface* s) {
+    return s->format->format == SDL_PIXELFORMAT_RGBA32;
+}
+
 namespace {
 
 // The value of attribute `name` in the tag text, or "" (the name must stand on its own).
@@ -146,9 +150,7 @@ SDL_Surface* BandedPicture::Rasterise(int row, int rows) const {
     SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w_, rows) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!s) return nullptr;
-    SDL_Surface* c = s->format->format == SDL_PIXELFORMAT_RGBA32
-                         ? s
-                         : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* c = IsRgba32(s) ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (c != s) SDL_FreeSurface(s);
     if (!c || (c->w == w_ && c->h == rows)) return c;
     // A rounding off by a pixel: the band is given at its exact size.

@@ -10,6 +10,12 @@
 
 namespace eng::sdl {
 
+// Whether a surface's pixels are RGBA32. SDL gives every surface of one format the same shared
+// description, made and handed out under a lock of its own that the thread sanitizer cannot see
+// (the library is not instrumented); read through here, uninstrumented, pictures rasterised on
+// worker threads raise no false report.
+bool IsRgba32(const SDL_Surface* s);
+
 class BandedPicture {
 public:
     BandedPicture() = default;

@@ -41,7 +41,7 @@ static SDL_Surface* loadSvg(const std::string& file, int w, int h) {
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
     if (!s) return nullptr;
-    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+    if (!sdl::IsRgba32(s)) {
         SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(s);
         s = c;
@@ -170,7 +170,7 @@ namespace eng::sdl {
 // ---------------------------------------------------------------- trimming
 
 void TrimScan::Rows(const SDL_Surface* s, int from, int to) {
-    if (!s || s->w <= 0 || s->h <= 0 || s->format->format != SDL_PIXELFORMAT_RGBA32) return;
+    if (!s || s->w <= 0 || s->h <= 0 || !IsRgba32(s)) return;
     const auto* px = static_cast<const unsigned char*>(s->pixels);
     // The colour every inner pixel is compared with: the one in from the top left corner.
     const unsigned char* inner = px + size_t(s->h > 2) * size_t(s->pitch) + size_t(s->w > 2) * 4;
@@ -228,7 +228,7 @@ Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
 Trimmed TrimToVisible(SDL_Surface* s, const TrimScan& scan, bool trim) {
     Trimmed t;
     t.surf = s;
-    if (!s || s->w <= 0 || s->h <= 0 || s->format->format != SDL_PIXELFORMAT_RGBA32) return t;
+    if (!s || s->w <= 0 || s->h <= 0 || !IsRgba32(s)) return t;
     int x0 = scan.x0, x1 = scan.x1, y0 = scan.y0, y1 = scan.y1;
     bool uniform = scan.uniform && scan.inside && s->w > 2 && s->h > 2;
     t.opaque = scan.opaque;
