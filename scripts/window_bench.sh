@@ -3,11 +3,14 @@
 # every frame drawn and presented, and prints per level the median and worst frame beside the
 # floor, the worst frame of the switch, pixels and draw calls per frame and the peak memory.
 #
-#   scripts/window_bench.sh [--build DIR] [--cores LIST] [--repeat N] [--size WxH] [--idle S] [-- ARGS]
+#   scripts/window_bench.sh [--build DIR] [--cores LIST] [--repeat N] [--size WxH] [--idle S] [--compare]
+#                           [-- ARGS]
 #
 # --cores pins the run with taskset (default 3-6: four cores); window figures move with the
 # machine's load, so repeat (--repeat) and give the cores and load with every figure.
 # --idle S measures the CPU use of each level left alone for S seconds instead.
+# --compare draws each level's frame with and without the renderer's pixel savings and counts the
+# pixels that differ (it exits 4 when one differs by more than a step of colour).
 # Installs Xvfb and Mesa's GL drivers when they are missing (Debian).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,8 +26,9 @@ while [ $# -gt 0 ]; do
     --repeat) repeat="$2"; shift 2 ;;
     --size) size="$2"; shift 2 ;;
     --idle) extra+=(--idle "$2"); shift 2 ;;
+    --compare) extra+=(--compare); shift ;;
     --) shift; extra+=("$@"); break ;;
-    *) echo "usage: $0 [--build DIR] [--cores LIST] [--repeat N] [--size WxH] [--idle S] [-- ARGS]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--cores LIST] [--repeat N] [--size WxH] [--idle S] [--compare] [-- ARGS]" >&2; exit 2 ;;
   esac
 done
 

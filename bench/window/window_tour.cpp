@@ -176,6 +176,16 @@ public:
         for (size_t i = entered; i < f.change.size(); ++i)
             f.worstEntering = std::max(f.worstEntering, f.change[i].ms);
         run(seconds, &f.steady);
+        if (verbose) {
+            // Where the last frame's pixels went: the pictures that drew the most.
+            std::printf("  screens by picture in %s's last frame:", f.name.c_str());
+            int n = 0;
+            for (auto& [picture, screens] : rt_.backend.PictureBreakdown()) {
+                if (n++ == 12 || screens < 0.01) break;
+                std::printf(" %s %.2f,", picture.c_str(), screens);
+            }
+            std::printf("\n");
+        }
         f.floorMs = rt_.backend.BenchPresentFloor(20);
         frame();
         if (verbose)
@@ -198,7 +208,7 @@ private:
 
 int usage() {
     std::cerr << "usage: cct_window_bench [--size WxH] [--seconds S] [--levels A,B,...] [--idle SECONDS "
-                 "[--redraw-always]] [--verbose]\n"
+                 "[--redraw-always] | --compare] [--verbose]\n"
                  "  a window is needed (for example under xvfb-run)\n";
     return 2;
 }
@@ -212,7 +222,7 @@ int main(int argc, char** argv) {
 #endif
     int w = 1920, h = 1080;
     double seconds = 4, idle = 0;
-    bool verbose = false, redrawAlways = false;
+    bool verbose = false, redrawAlways = false, compare = false;
     std::vector<std::string> levels;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -225,6 +235,8 @@ int main(int argc, char** argv) {
         } else if (a == "--idle") {
             idle = std::atof(next().c_str());
             if (idle <= 0) return usage();
+        } else if (a == "--compare") {
+            compare = true;
         } else if (a == "--redraw-always") {
             redrawAlways = true;
         } else if (a == "--verbose") {
@@ -260,6 +272,7 @@ int main(int argc, char** argv) {
     if (!rt.Boot(o)) return 1;
     // The tour draws every frame; idle levels redraw only what changed unless asked otherwise.
     rt.backend.SetRedrawAlways(idle <= 0 || redrawAlways);
+    rt.backend.SetBreakdown(verbose);
     Tour tour(rt);
     tour.verbose = verbose;
     int code = 0;
@@ -268,6 +281,29 @@ int main(int argc, char** argv) {
     if (!tour.waitFor(int(E_Level::Start), 30)) {
         std::cerr << "cct_window_bench: the start screen did not come\n";
         code = 1;
+    } else if (compare) {
+        // Each level once its opening has played and its pictures are all there: the frame drawn
+        // with the renderer's pixel savings against the same frame drawn without them.
+        std::printf(
+            "| level | pixels that differ | largest difference | screens drawn |\n|---|---|---|---|\n");
+        for (auto& l : levels) {
+            tour.visit(LevelFromName(l), seconds, 1.5);
+            for (int i = 0; i < 600 && rt.backend.picturesWaiting() > 0; ++i) tour.frame();
+            long differing = 0;
+            int largest = 0;
+            double screens = rt.backend.stats().screens;
+            if (!rt.backend.CompareSavings(rt.current(), differing, largest)) {
+                std::cerr << "cct_window_bench: the window's pixels cannot be read\n";
+                code = 1;
+                break;
+            }
+            std::printf("| %s | %ld | %d | %.2f |\n", l.c_str(), differing, largest, screens);
+            std::fflush(stdout);
+            // A picture drawn alone goes through the renderer's rectangle copy, one in a run of
+            // pictures on one texture through triangles: where a cut or dropped picture changes
+            // the runs, a few pixels differ by a step of colour.
+            if (largest > 1) code = 4;
+        }
     } else if (idle > 0) {
         // Each level left alone once its opening has played: the CPU time of the whole process
         // (game, picture workers, the GL driver's threads) over the wall time.

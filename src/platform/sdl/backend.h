@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/scene.h"
 #include "platform/sdl/raster.h"
@@ -64,6 +66,15 @@ public:
     // A window draws and presents a frame only when something on screen changed; with this on,
     // every frame is drawn and presented (window benchmarks).
     void SetRedrawAlways(bool on);
+    // Counts the screens of pixels each picture draws; PictureBreakdown gives the last frame's,
+    // the most first.
+    void SetBreakdown(bool on);
+    std::vector<std::pair<std::string, double>> PictureBreakdown() const;
+    // A window: draws the scene as it is twice, with and without the renderer's pixel savings
+    // (what opaque pictures hide left out), each on a target first filled with a colour no picture
+    // has, and counts the pixels that differ and the largest difference of a colour channel.
+    // False without a window or when the pixels cannot be read.
+    bool CompareSavings(Scene& scene, long& differing, int& largest);
     // How long a window keeps the last frame on screen while a picture in view is not ready
     // (1 s by default); after that the frame is presented without it.
     void SetHoldLimit(double seconds);

@@ -169,6 +169,37 @@ namespace eng::sdl {
 
 // ---------------------------------------------------------------- trimming
 
+void OpaqueRects::Row(const unsigned char* row, int w, int y) {
+    if (broken_ || y != next_ || (y > 0 && size_t(w) + 1 != run_.size())) {
+        broken_ = true;
+        return;
+    }
+    ++next_;
+    run_.resize(size_t(w) + 1, 0);
+    for (int x = 0; x < w; ++x) run_[size_t(x)] = row[x * 4 + 3] == 255 ? run_[size_t(x)] + 1 : 0;
+    stack_.clear();
+    for (int x = 0; x <= w; ++x) {
+        int height = x < w ? run_[size_t(x)] : 0;
+        while (!stack_.empty() && run_[size_t(stack_.back())] >= height) {
+            int top = run_[size_t(stack_.back())];
+            stack_.pop_back();
+            int left = stack_.empty() ? 0 : stack_.back() + 1;
+            long area = long(top) * (x - left);
+            if (area > area_) {
+                area_ = area;
+                best_ = {left, y - top + 1, x - left, top};
+            }
+        }
+        stack_.push_back(x);
+    }
+}
+
+SDL_Rect LargestOpaqueRect(const unsigned char* px, int pitch, int w, int h) {
+    OpaqueRects r;
+    for (int y = 0; y < h; ++y) r.Row(px + size_t(y) * size_t(pitch), w, y);
+    return r.best();
+}
+
 void TrimScan::Rows(const SDL_Surface* s, int from, int to) {
     if (!s || s->w <= 0 || s->h <= 0 || !IsRgba32(s)) return;
     const auto* px = static_cast<const unsigned char*>(s->pixels);
@@ -199,6 +230,7 @@ void TrimScan::Rows(const SDL_Surface* s, int from, int to) {
                 last = x;
             }
         }
+        solid.Row(row, s->w, y);
         if (first < 0) continue;
         x0 = std::min(x0, first);
         x1 = std::max(x1, last);
@@ -232,6 +264,7 @@ Trimmed TrimToVisible(SDL_Surface* s, const TrimScan& scan, bool trim) {
     int x0 = scan.x0, x1 = scan.x1, y0 = scan.y0, y1 = scan.y1;
     bool uniform = scan.uniform && scan.inside && s->w > 2 && s->h > 2;
     t.opaque = scan.opaque;
+    t.solid = scan.opaque ? SDL_Rect{0, 0, s->w, s->h} : scan.solid.best();
     if (trim && uniform && (s->w > 4 || s->h > 4)) {
         t.opaque = true;
         t.plain = true;
@@ -243,6 +276,7 @@ Trimmed TrimToVisible(SDL_Surface* s, const TrimScan& scan, bool trim) {
         SDL_FillRect(c, nullptr, px0);
         SDL_FreeSurface(s);
         t.surf = c;
+        t.solid = {0, 0, 4, 4};
         return t;
     }
     if (x1 < 0) {  // nothing visible: keep one transparent pixel
@@ -270,6 +304,11 @@ Trimmed TrimToVisible(SDL_Surface* s, const TrimScan& scan, bool trim) {
     SDL_UnlockSurface(s);
     t.crop = {float(x0) / float(s->w), float(y0) / float(s->h), float(w) / float(s->w),
               float(h) / float(s->h)};
+    // Opaque pixels are visible ones, so the solid part lies within what is kept.
+    if (t.solid.w > 0) {
+        t.solid.x -= x0;
+        t.solid.y -= y0;
+    }
     SDL_FreeSurface(s);
     t.surf = c;
     return t;
@@ -289,6 +328,7 @@ struct TextureCache::Entry {
     bool empty = false;
     int srcX = 0, srcW = 0;
     AtlasSlot slot;  // page -1: a texture of its own
+    SDL_Rect solid{0, 0, 0, 0};
 };
 
 namespace {
@@ -649,7 +689,7 @@ int TextureCache::Tiles(const Picture& p, float pxH) {
 }
 
 Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long long frame) {
-    if (p.rfind("dynamic:", 0) == 0) return {getDynamic(p.substr(8))};
+    if (p.rfind("dynamic:", 0) == 0) return getDynamic(p.substr(8));
     int want = wantFor(p, pxH);
     float aspect = Aspect(p);
     tiles = std::max(1, tiles);
@@ -659,7 +699,8 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
     const std::string name = tiles > 1 ? p + "#" + std::to_string(tile) + "/" + std::to_string(tiles) : p;
     auto& list = entries_[name];
     auto pic = [](const Entry& e) {
-        return Pic{e.tex, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom, e.srcX, e.srcW};
+        return Pic{e.tex,  e.crop, e.opaque, false,  e.empty, e.srcY,
+                   e.srcH, e.top,  e.bottom, e.srcX, e.srcW,  e.solid};
     };
     // The smallest cached size at least as large as wanted serves (larger ones draw smaller well);
     // a picture is only rasterised again when it is wanted larger than ever before.
@@ -836,6 +877,7 @@ Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, cons
         }
     }
     Entry e{t, s.crop, s.opaque, want, bytes, frame, s.srcY, s.srcH, s.top, s.bottom, s.empty, 0, 0, {}};
+    e.solid = s.solid;
     if (slot.page >= 0) {
         // In an atlas page: the picture is the slot's rectangle of the page.
         e.slot = slot;
@@ -843,13 +885,15 @@ Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, cons
         e.srcY = slot.rect.y;
         e.srcW = slot.rect.w;
         e.srcH = slot.rect.h;
+        e.solid.x += slot.rect.x;  // the solid part where the picture sits in the page
+        e.solid.y += slot.rect.y;
     }
     list.push_back(e);
     bytes_ += bytes;
     ++generation_;
     count_ = 0;
     for (auto& [k, v] : entries_) count_ += int(v.size());
-    Pic out{t, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom, e.srcX, e.srcW};
+    Pic out{t, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom, e.srcX, e.srcW, e.solid};
     evict(frame);
     return out;
 }
@@ -917,29 +961,64 @@ void TextureCache::evict(long long frame) {
     }
 }
 
-SDL_Texture* TextureCache::getDynamic(const std::string& name) {
-    SDL_Texture* out = nullptr;
+Pic TextureCache::getDynamic(const std::string& name) {
+    Pic out;
     WithDynamicPicture(name, [&](const DynamicPicture& pic) {
-        if (pic.w <= 0) return;
+        if (pic.w <= 0 || pic.h <= 0 || pic.rgba.size() < size_t(pic.w) * size_t(pic.h) * 4) return;
         DynTex& d = dyn_[name];
-        if (d.tex && d.version == pic.version) {
-            out = d.tex;
-            return;
+        if (d.version != pic.version || d.cropped != cropDynamic_ || (!d.tex && !d.empty)) {
+            // The rows and columns that show anything, with one see-through pixel around them (as
+            // a trimmed picture keeps), so that filtering at the edges reads what it read before.
+            int x0 = 0, y0 = 0, x1 = pic.w - 1, y1 = pic.h - 1;
+            bool empty = false;
+            if (cropDynamic_) {
+                x0 = pic.w;
+                y0 = pic.h;
+                x1 = y1 = -1;
+                for (int y = 0; y < pic.h; ++y) {
+                    const unsigned char* row = &pic.rgba[size_t(y) * size_t(pic.w) * 4];
+                    int first = -1, last = -1;
+                    for (int x = 0; x < pic.w; ++x)
+                        if (row[x * 4 + 3] != 0) {
+                            if (first < 0) first = x;
+                            last = x;
+                        }
+                    if (first < 0) continue;
+                    x0 = std::min(x0, first);
+                    x1 = std::max(x1, last);
+                    y0 = std::min(y0, y);
+                    y1 = y;
+                }
+                empty = x1 < 0;
+                x0 = std::max(0, x0 - 1);
+                y0 = std::max(0, y0 - 1);
+                x1 = std::min(pic.w - 1, x1 + 1);
+                y1 = std::min(pic.h - 1, y1 + 1);
+            }
+            int w = empty ? 0 : x1 - x0 + 1, h = empty ? 0 : y1 - y0 + 1;
+            if (d.tex && (empty || d.w != w || d.h != h)) {
+                SDL_DestroyTexture(d.tex);
+                d.tex = nullptr;
+            }
+            if (!d.tex && !empty) {
+                d.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+                if (d.tex) SDL_SetTextureBlendMode(d.tex, SDL_BLENDMODE_BLEND);
+                d.w = w;
+                d.h = h;
+            }
+            if (d.tex)
+                SDL_UpdateTexture(d.tex, nullptr, &pic.rgba[(size_t(y0) * size_t(pic.w) + size_t(x0)) * 4],
+                                  pic.w * 4);
+            d.crop = {float(x0) / float(pic.w), float(y0) / float(pic.h), float(w) / float(pic.w),
+                      float(h) / float(pic.h)};
+            d.empty = empty;
+            d.version = pic.version;
+            d.cropped = cropDynamic_;
+            ++generation_;
         }
-        if (d.tex && (d.w != pic.w || d.h != pic.h)) {
-            SDL_DestroyTexture(d.tex);
-            d.tex = nullptr;
-        }
-        if (!d.tex) {
-            d.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pic.w, pic.h);
-            SDL_SetTextureBlendMode(d.tex, SDL_BLENDMODE_BLEND);
-            d.w = pic.w;
-            d.h = pic.h;
-        }
-        SDL_UpdateTexture(d.tex, nullptr, pic.rgba.data(), pic.w * 4);
-        d.version = pic.version;
-        ++generation_;
-        out = d.tex;
+        out.tex = d.tex;
+        out.crop = d.crop;
+        out.empty = d.empty;
     });
     return out;
 }
@@ -995,6 +1074,7 @@ Renderer::Renderer(SDL_Renderer* r) : r_(r), cache_(r) {
     cache_.SetTrim(!software_);
     // The software renderer keeps pictures of their own: screenshots stay exactly as they were.
     cache_.SetAtlas(!software_);
+    occlusion_ = !software_;
 }
 
 void Renderer::collect(Scene& scene, std::vector<Item>& items) {
@@ -1053,8 +1133,8 @@ void cropCorners(Vec2 c[4], const SDL_FRect& crop, bool mirrored) {
     for (int i = 0; i < 4; ++i) c[i] = n[i];
 }
 
-// The area of the convex polygon `p` within the rectangle [0, w] x [0, h].
-double clippedArea(const Vec2 in[4], float w, float h) {
+// The area of the convex polygon `p` within the rectangle [x0, x1] x [y0, y1].
+double clippedArea(const Vec2 in[4], float x0, float y0, float x1, float y1) {
     std::vector<Vec2> poly(in, in + 4), next;
     auto clip = [&](auto inside, auto cross) {
         next.clear();
@@ -1078,10 +1158,10 @@ double clippedArea(const Vec2 in[4], float w, float h) {
             return Vec2{a.x + (b.x - a.x) * t, y};
         };
     };
-    clip([](Vec2 q) { return q.x >= 0; }, atX(0));
-    clip([w](Vec2 q) { return q.x <= w; }, atX(w));
-    clip([](Vec2 q) { return q.y >= 0; }, atY(0));
-    clip([h](Vec2 q) { return q.y <= h; }, atY(h));
+    clip([x0](Vec2 q) { return q.x >= x0; }, atX(x0));
+    clip([x1](Vec2 q) { return q.x <= x1; }, atX(x1));
+    clip([y0](Vec2 q) { return q.y >= y0; }, atY(y0));
+    clip([y1](Vec2 q) { return q.y <= y1; }, atY(y1));
     double area = 0;
     for (size_t i = 0; i < poly.size(); ++i) {
         Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
@@ -1110,6 +1190,38 @@ void mix(unsigned long long& h, const void* data, size_t n) {
     for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
 }
 }  // namespace
+
+// The screen rectangle that an upright picture paints with its fully opaque texels alone. Filtering
+// reads the two nearest texels along each axis, so half a texel in from an edge of the solid part
+// that is not the texture's own edge (which repeats outwards) reads only solid texels; another half
+// texel and a twentieth of a pixel of room keep rounding in the renderer on the safe side.
+static void coverOf(DrawCmd& c, const Pic& pic) {
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(pic.tex, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
+    const SDL_Rect& s = pic.solid;
+    float u0 = float(s.x) + (s.x > 0 ? 1.0f : 0.0f), u1 = float(s.x + s.w) - (s.x + s.w < tw ? 1.0f : 0.0f);
+    float v0 = float(s.y) + (s.y > 0 ? 1.0f : 0.0f), v1 = float(s.y + s.h) - (s.y + s.h < th ? 1.0f : 0.0f);
+    // The drawn rows and columns of the texture (a tile draws its own band of rows, a picture in an
+    // atlas page its own rectangle).
+    float r0 = pic.srcH > 0 ? float(pic.srcY) : 0, r1 = pic.srcH > 0 ? float(pic.srcY + pic.srcH) : float(th);
+    float c0 = pic.srcW > 0 ? float(pic.srcX) : 0, c1 = pic.srcW > 0 ? float(pic.srcX + pic.srcW) : float(tw);
+    v0 = std::max(v0, r0);
+    v1 = std::min(v1, r1);
+    u0 = std::max(u0, c0);
+    u1 = std::min(u1, c1);
+    if (u1 <= u0 || v1 <= v0) return;
+    float fx0 = (u0 - c0) / (c1 - c0), fx1 = (u1 - c0) / (c1 - c0);
+    if (c.flipH) {
+        float a = 1 - fx1;
+        fx1 = 1 - fx0;
+        fx0 = a;
+    }
+    const float room = 0.05f;
+    float x0 = c.dst.x + fx0 * c.dst.w + room, x1 = c.dst.x + fx1 * c.dst.w - room;
+    float y0 = c.dst.y + (v0 - r0) / (r1 - r0) * c.dst.h + room;
+    float y1 = c.dst.y + (v1 - r0) / (r1 - r0) * c.dst.h - room;
+    if (x1 > x0 && y1 > y0) c.cover = {x0, y0, x1 - x0, y1 - y0};
+}
 
 void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, Color tint,
                     const Picture* name) {
@@ -1146,8 +1258,10 @@ void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, C
         c.flipH = mirrored != (u0 > u1);
         Vec2 m = (c.sp[0] + c.sp[2]) * 0.5f;
         c.dst = {m.x - lu / 2, m.y - lv / 2, lu, lv};
+        if (upright && c.color.a == 255 && pic.solid.w > 0 && pic.tex) coverOf(c, pic);
     }
     if (c.missing && name && missingNames_.size() < 16) missingNames_.push_back({cmds_.size(), *name});
+    if (breakdown_) names_.push_back(!name ? "(line)" : name->empty() ? "(dot)" : *name);
     cmds_.push_back(c);
 }
 
@@ -1182,8 +1296,15 @@ void cornerVertices(const DrawCmd& c, int tw, int th, SDL_Vertex out[4]) {
 }
 }  // namespace
 
+void Renderer::setClip(const SDL_Rect& clip) {
+    if (std::memcmp(&clip, &clipNow_, sizeof clip) == 0) return;
+    SDL_RenderSetClipRect(r_, clip.w > 0 ? &clip : nullptr);
+    clipNow_ = clip;
+}
+
 void Renderer::issue(const DrawCmd& c) {
     if (!c.tex) return;
+    setClip(c.clip);
     SDL_SetTextureBlendMode(c.tex, blendOf(c));
     // A tile draws only its own rows of its texture, a picture in an atlas its own rectangle.
     int tw = 0, th = 0;
@@ -1213,7 +1334,7 @@ bool Renderer::joins(const DrawCmd& a, const DrawCmd& b) const {
     // Only neighbours join, so the drawing order stays as it is. The software renderer's copies
     // of rectangles (its exact and fast path) stay single.
     return batching_ && a.tex && a.tex == b.tex && blendOf(a) == blendOf(b) &&
-           !(software_ && (a.rect || b.rect));
+           std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0 && !(software_ && (a.rect || b.rect));
 }
 
 void Renderer::issueRun(const DrawCmd* cmds, size_t n) {
@@ -1232,6 +1353,7 @@ void Renderer::issueRun(const DrawCmd* cmds, size_t n) {
         const int q[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
         std::copy(q, q + 6, &indices_[i * 6]);
     }
+    setClip(cmds[0].clip);
     SDL_SetTextureBlendMode(tex, blendOf(cmds[0]));
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
@@ -1257,10 +1379,113 @@ void Renderer::issueAll(const DrawCmd* cmds, size_t n, std::vector<DrawCmd>* rec
 }
 
 void Renderer::Replay(const std::vector<DrawCmd>& cmds) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    clipNow_ = {};
     int drawn = drawn_, calls = calls_;  // the figures of the frame drawn stay
     issueAll(cmds.data(), cmds.size(), nullptr);
     drawn_ = drawn;
     calls_ = calls;
+    setClip({});
+}
+
+namespace {
+// Pixels [x0, x1) x [y0, y1).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long area() const { return empty() ? 0 : long(x1 - x0) * (y1 - y0); }
+    PixelBox meet(const PixelBox& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+};
+
+// The pixels whose centres lie in [a, b]; the renderer draws a pixel when its centre is inside.
+void centresIn(float a, float b, int& from, int& to) {
+    from = int(std::ceil(a - 0.5f));
+    to = int(std::floor(b - 0.5f)) + 1;
+}
+
+// Cuts `b` down by the covers that reach across it, from its edges inwards (a cover across its
+// middle leaves it whole). Empty when they hide all of it.
+PixelBox uncovered(PixelBox b, const std::vector<PixelBox>& covers) {
+    for (bool changed = true; changed && !b.empty();) {
+        changed = false;
+        for (const PixelBox& k : covers) {
+            if (k.x0 <= b.x0 && k.x1 >= b.x1) {
+                if (k.y0 <= b.y0 && k.y1 > b.y0) {
+                    b.y0 = k.y1;
+                    changed = true;
+                } else if (k.y1 >= b.y1 && k.y0 < b.y1) {
+                    b.y1 = k.y0;
+                    changed = true;
+                }
+            }
+            if (k.y0 <= b.y0 && k.y1 >= b.y1) {
+                if (k.x0 <= b.x0 && k.x1 > b.x0) {
+                    b.x0 = k.x1;
+                    changed = true;
+                } else if (k.x1 >= b.x1 && k.x0 < b.x1) {
+                    b.x1 = k.x0;
+                    changed = true;
+                }
+            }
+            if (b.empty()) return b;
+        }
+    }
+    return b;
+}
+}  // namespace
+
+void Renderer::occlude() {
+    const bool bars = cam_.hasBars();
+    PixelBox view{0, 0, cam_.width, cam_.height};
+    if (bars) {
+        view.x0 = int(std::lround(cam_.viewLeft()));
+        view.x1 = view.x0 + int(std::lround(cam_.viewWidth()));
+    }
+    std::vector<PixelBox> covers;
+    for (size_t i = cmds_.size(); i-- > first_;) {
+        DrawCmd& c = cmds_[i];
+        if (!c.tex) continue;
+        float minX = c.sp[0].x, maxX = minX, minY = c.sp[0].y, maxY = minY;
+        for (const Vec2& p : c.sp) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        // The pixels it may paint, a pixel wider all round for the renderer's rounding.
+        PixelBox box;
+        centresIn(minX, maxX, box.x0, box.x1);
+        centresIn(minY, maxY, box.y0, box.y1);
+        box = PixelBox{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}.meet(view);
+        PixelBox left = uncovered(box, covers);
+        if (left.empty()) {
+            c.tex = nullptr;  // painted over wholly
+            ++frame_.occluded;
+            continue;
+        }
+        bool cut = left.x0 != box.x0 || left.y0 != box.y0 || left.x1 != box.x1 || left.y1 != box.y1;
+        if (cut) {
+            ++frame_.clipped;
+            c.clip = {left.x0, left.y0, left.x1 - left.x0, left.y1 - left.y0};
+        }
+        PixelBox kept = left;
+        if (c.cover.w <= 0) continue;
+        PixelBox k;
+        centresIn(c.cover.x, c.cover.x + c.cover.w, k.x0, k.x1);
+        centresIn(c.cover.y, c.cover.y + c.cover.h, k.y0, k.y1);
+        k = k.meet(kept);
+        if (k.area() < 256) continue;
+        covers.push_back(k);
+        // Everything beneath painted over: nothing before this is drawn, nor the clear.
+        if (uncovered(view, covers).empty()) {
+            for (size_t j = first_; j < i; ++j)
+                if (cmds_[j].tex) ++frame_.occluded;
+            first_ = i;
+            break;
+        }
+    }
 }
 
 long Renderer::coverFrom(size_t last, bool untinted) const {
@@ -1316,6 +1541,15 @@ void Renderer::finishFrame() {
         }
     frame_ = {};
     frame_.hidden = int(first_);
+    if (occlusion_) occlude();
+    // On a screen wider than the world reaches the drawing is kept to the middle (Issue paints the
+    // bars).
+    if (cam_.hasBars()) {
+        SDL_Rect view{int(std::lround(cam_.viewLeft())), 0, int(std::lround(cam_.viewWidth())), cam_.height};
+        for (DrawCmd& c : cmds_)
+            if (c.clip.w <= 0) c.clip = view;
+    }
+    std::map<std::string, double> byPicture;
     unsigned long long sig = 14695981039346656037ull;
     double px = 0;
     const DrawCmd* last = nullptr;  // the command drawn before (commands without a texture are skipped)
@@ -1330,7 +1564,11 @@ void Renderer::finishFrame() {
         ++frame_.commands;
         if (!last || !joins(*last, c)) ++frame_.calls;
         last = &c;
-        px += clippedArea(c.sp, w, h);
+        double area = c.clip.w > 0 ? clippedArea(c.sp, float(c.clip.x), float(c.clip.y),
+                                                 float(c.clip.x + c.clip.w), float(c.clip.y + c.clip.h))
+                                   : clippedArea(c.sp, 0, 0, w, h);
+        px += area;
+        if (breakdown_ && i < names_.size()) byPicture[names_[i]] += area;
         mix(sig, &c.tex, sizeof c.tex);  // NOLINT(bugprone-sizeof-expression): hashes the address
         mix(sig, c.sp, sizeof c.sp);
         mix(sig, &c.color, sizeof c.color);
@@ -1339,6 +1577,13 @@ void Renderer::finishFrame() {
         // Pictures that share an atlas page differ in the part of it they show.
         const int src[4] = {c.srcX, c.srcY, c.srcW, c.srcH};
         mix(sig, src, sizeof src);
+        mix(sig, &c.clip, sizeof c.clip);
+    }
+    if (breakdown_ && w > 0 && h > 0) {
+        for (auto& [name, area] : byPicture)
+            frame_.byPicture.push_back({name, area / (double(w) * double(h))});
+        std::sort(frame_.byPicture.begin(), frame_.byPicture.end(),
+                  [](const auto& a, const auto& b) { return a.second > b.second; });
     }
     for (auto& [i, name] : missingNames_)
         if (i >= first_) frame_.missingNames.push_back(name);
@@ -1356,19 +1601,16 @@ void Renderer::Issue() {
     // the drawing kept to the middle.
     const bool bars = cam_.hasBars();
     SDL_RenderSetClipRect(r_, nullptr);
+    clipNow_ = {};
     if (first_ == 0 || bars) {
         // NOLINTNEXTLINE(bugprone-incorrect-roundings): clamped first, so never negative
         auto byte = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
         SDL_SetRenderDrawColor(r_, byte(cam_.bars.r), byte(cam_.bars.g), byte(cam_.bars.b), 255);
         SDL_RenderClear(r_);
     }
-    if (bars) {
-        SDL_Rect view{int(std::lround(cam_.viewLeft())), 0, int(std::lround(cam_.viewWidth())), cam_.height};
-        SDL_RenderSetClipRect(r_, &view);
-    }
     calls_ = 0;
     issueAll(cmds_.data() + first_, cmds_.size() - first_, record_);
-    if (bars) SDL_RenderSetClipRect(r_, nullptr);
+    setClip({});
 }
 
 void Renderer::Draw(Scene& scene, bool draw) {
@@ -1381,6 +1623,7 @@ void Renderer::Prepare(Scene& scene) {
     cache_.BeginFrame();
     cmds_.clear();
     missingNames_.clear();
+    names_.clear();
     std::vector<Item> items;
     items.reserve(1024);
     collect(scene, items);

@@ -32,6 +32,26 @@ struct Trimmed {
     // the picture's height they show (from the top).
     int srcY = 0, srcH = 0;
     float top = 0, bottom = 1;
+    // The largest rectangle of `surf` whose pixels are all fully opaque (w 0: none): drawn
+    // untinted, the picture hides whatever lies beneath that part of it.
+    SDL_Rect solid{0, 0, 0, 0};
+};
+// The largest rectangle of fully opaque pixels in an image, found a row at a time from the top:
+// the run of opaque pixels ending at each column, and the largest rectangle standing on the row
+// (the runs as bars of a histogram, with a stack of rising bars).
+class OpaqueRects {
+public:
+    // Row `y` of an RGBA32 image `w` pixels wide; rows must come in turn (0, 1, 2, ...), else
+    // nothing is found.
+    void Row(const unsigned char* row, int w, int y);
+    SDL_Rect best() const { return broken_ ? SDL_Rect{0, 0, 0, 0} : best_; }
+
+private:
+    std::vector<int> run_, stack_;
+    SDL_Rect best_{0, 0, 0, 0};
+    long area_ = 0;
+    int next_ = 0;
+    bool broken_ = false;
 };
 // What trimming a picture needs to know of its pixels, gathered a band of rows at a time (so a
 // picture rasterised in bands is looked over as each band comes, not all at once at the end).
@@ -48,7 +68,11 @@ struct TrimScan {
     void Rows(const SDL_Surface* s, int from, int to);
     // The pixels a trimmed copy of `s` would hold (0: the picture is kept as it is).
     long KeptPixels(const SDL_Surface* s) const;
+    // The largest rectangle of fully opaque pixels so far (rows looked over in turn from the top).
+    OpaqueRects solid;
 };
+// The largest rectangle of fully opaque pixels in an RGBA32 image (w 0: there is none).
+SDL_Rect LargestOpaqueRect(const unsigned char* px, int pitch, int w, int h);
 // Trims an RGBA32 surface to the bounds of its pixels that are not fully transparent, keeping one
 // transparent pixel around them so that filtering at the edges samples what it sampled before.
 // Takes ownership of `s` (it is freed when a smaller copy replaces it). With trim false it only
@@ -67,11 +91,12 @@ struct Pic {
     SDL_Texture* tex = nullptr;  // null: not ready yet (or it cannot be drawn)
     SDL_FRect crop{0, 0, 1, 1};
     bool opaque = false;
-    bool missing = false;       // not ready yet: being rasterised, nothing stands in for it
-    bool empty = false;         // nothing of it is visible: nothing is drawn
-    int srcY = 0, srcH = 0;     // the rows of the texture to draw (srcH 0: all of them)
-    float top = 0, bottom = 1;  // a tile: the part of the picture's height it shows (from the top)
-    int srcX = 0, srcW = 0;     // the columns of the texture to draw (srcW 0: all of them)
+    bool missing = false;        // not ready yet: being rasterised, nothing stands in for it
+    bool empty = false;          // nothing of it is visible: nothing is drawn
+    int srcY = 0, srcH = 0;      // the rows of the texture to draw (srcH 0: all of them)
+    float top = 0, bottom = 1;   // a tile: the part of the picture's height it shows (from the top)
+    int srcX = 0, srcW = 0;      // the columns of the texture to draw (srcW 0: all of them)
+    SDL_Rect solid{0, 0, 0, 0};  // the texture's fully opaque rectangle (w 0: none)
 };
 
 class TextureCache {
@@ -110,6 +135,9 @@ public:
     // one call. Pictures already made keep their textures until they are dropped.
     void SetAtlas(bool on);
     const Atlas* atlas() const { return atlas_.get(); }
+    // Keep dynamic pictures (a painting canvas) as their visible part only, as trimmed pictures
+    // are; a canvas with nothing on it yet draws nothing.
+    void SetCropDynamic(bool on) { cropDynamic_ = on; }
     // A new frame is being prepared: a fresh upload budget; finished pictures nobody asked for
     // in the last 120 frames are dropped.
     void BeginFrame();
@@ -144,10 +172,14 @@ private:
     std::map<std::string, Upload> uploading_;
     struct DynTex {
         SDL_Texture* tex = nullptr;
-        int w = 0, h = 0;
+        int w = 0, h = 0;  // of the texture
         unsigned version = 0;
+        bool cropped = false;  // made with cropDynamic_ on
+        SDL_FRect crop{0, 0, 1, 1};
+        bool empty = false;  // nothing of it is visible
     };
-    SDL_Texture* getDynamic(const std::string& name);
+    Pic getDynamic(const std::string& name);
+    bool cropDynamic_ = false;
     void evict(long long frame);
     SDL_Renderer* r_;
     std::map<std::string, std::vector<Entry>> entries_;
@@ -231,6 +263,10 @@ struct DrawCmd {
     Vec2 whole[4];
     bool opaque = false;   // the texture is fully opaque (drawn without blending when untinted)
     bool missing = false;  // a picture that is not ready yet: nothing is drawn for it
+    // The part of the screen this command paints fully opaque (w 0: none), and the pixels it is
+    // kept to (w 0: the whole target): the parts that later opaque pictures paint over are cut.
+    SDL_FRect cover{0, 0, 0, 0};
+    SDL_Rect clip{0, 0, 0, 0};
 };
 
 // What the prepared frame will draw.
@@ -239,10 +275,14 @@ struct FrameDraw {
     int calls = 0;         // draw calls they take (runs of commands on one texture go as one)
     double screens = 0;    // pixels the issued quads cover, in screens
     int hidden = 0;        // commands dropped because a full-screen opaque picture covers them
+    int occluded = 0;      // further commands dropped because opaque parts of later ones cover them
+    int clipped = 0;       // commands cut to the part that later opaque pictures leave showing
     int missing = 0;       // pictures asked for that are not ready (anywhere, hidden or not)
     int missingShown = 0;  // of those, the ones that would show (not under a cover)
     std::vector<std::string> missingNames;  // the pictures that would show missing
     unsigned long long signature = 0;       // equal signatures: an equal picture on screen
+    // With SetBreakdown: the screens each picture drew, the most first.
+    std::vector<std::pair<std::string, double>> byPicture;
 };
 
 class Renderer {
@@ -267,6 +307,21 @@ public:
     // default). The software renderer keeps its rectangle copies as they are: only its triangle
     // pictures join runs.
     void SetBatching(bool on) { batching_ = on; }
+    // Drop pictures that the opaque parts of later ones paint over, and cut the rest to the part
+    // left showing (a clip rectangle, so what shows is drawn exactly as before). On in a window;
+    // off for the software renderer, whose scaled copies round their placement to whole pixels
+    // (there only a full-screen opaque picture hides what is beneath, and screenshots stay as
+    // they were).
+    void SetPixelSavings(bool on) {
+        occlusion_ = on;
+        cache_.SetCropDynamic(on);
+    }
+    bool pixelSavings() const { return occlusion_; }
+    // Counts the screens of pixels each picture draws (FrameDraw::byPicture).
+    void SetBreakdown(bool on) { breakdown_ = on; }
+    // The prepared frame's commands (those before `firstShown` are hidden under a cover).
+    const std::vector<DrawCmd>& commands() const { return cmds_; }
+    size_t firstShown() const { return first_; }
 
 private:
     void collect(Scene& scene, std::vector<Item>& items);
@@ -285,10 +340,14 @@ private:
     std::vector<int> indices_;
     bool batching_ = true;
     int calls_ = 0;  // draw calls of the last Issue
+    void setClip(const SDL_Rect& clip);
+    // Drops or cuts what the opaque parts of later commands paint over.
+    void occlude();
     void finishFrame();
     std::vector<DrawCmd>* record_ = nullptr;
     std::vector<DrawCmd> cmds_;
     std::vector<std::pair<size_t, Picture>> missingNames_;  // command index, picture
+    std::vector<std::string> names_;                        // with the breakdown: each command's picture
     size_t first_ = 0;                                      // the first command not hidden by a cover
     FrameDraw frame_;
     SDL_Renderer* r_;
@@ -296,6 +355,9 @@ private:
     Camera cam_;
     int drawn_ = 0;
     bool software_ = false;
+    bool occlusion_ = true;
+    bool breakdown_ = false;
+    SDL_Rect clipNow_{0, 0, 0, 0};  // the clip rectangle set on the renderer (w 0: none)
 };
 
 }  // namespace eng::sdl
