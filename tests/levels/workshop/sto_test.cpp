@@ -2,8 +2,14 @@
 // shows, finished groups and the win.
 #include "levels/workshop/sto/sto.h"
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
+#include "car/car.h"
+#include "car/car_controller.h"
 #include "levels/shared/sto_problems.h"
 #include "levels/workshop/sto/crane.h"
 #include "levels/workshop/sto/sto_tools.h"
@@ -245,6 +251,113 @@ TEST(StoCrane, LegsMoveOneAxisAtATimeInsideTheHooksBox) {
     }
     EXPECT_GE(legs, 12);  // each leg lasts 2 to 10 s
     EXPECT_LE(legs, 61);
+}
+
+// Pictures read back as pixels, 200 to the unit.
+namespace paint {
+
+using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+constexpr float kPx = 200;  // pixels to the unit
+
+Surface Raster(const eng::Picture& pic, eng::Vec2 size) {
+    SDL_RWops* rw = SDL_RWFromFile(eng::AssetPath("art/" + pic).c_str(), "rb");
+    SDL_Surface* raw =
+        rw ? IMG_LoadSizedSVG_RW(rw, int(size.x * kPx + 0.5f), int(size.y * kPx + 0.5f)) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    SDL_Surface* px = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (raw) SDL_FreeSurface(raw);
+    return Surface(px, SDL_FreeSurface);
+}
+bool Opaque(const SDL_Surface* s, int x, int y) {
+    if (x < 0 || y < 0 || x >= s->w || y >= s->h) return false;
+    return static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] >= 128;
+}
+// A sprite's top left corner in its parent's units.
+eng::Vec2 TopLeft(const eng::SceneObject* o, const eng::SpriteRenderer* s) {
+    return {o->localPosition.x - s->pivot.x * s->size.x, o->localPosition.y + (1 - s->pivot.y) * s->size.y};
+}
+
+// A car's paint in its body's units: the painted picture less the wheels drawn over it.
+struct Paint {
+    Surface mask{nullptr, SDL_FreeSurface};
+    eng::Vec2 at;  // the picture's top left corner
+    struct Wheel {
+        eng::Vec2 centre;
+        float radius;
+    };
+    std::vector<Wheel> wheels;
+
+    bool Painted(eng::Vec2 p) const {
+        for (const Wheel& w : wheels)
+            if (std::hypot(p.x - w.centre.x, p.y - w.centre.y) < w.radius) return false;
+        return Opaque(mask.get(), int((p.x - at.x) * kPx), int((at.y - p.y) * kPx));
+    }
+    // The share of the picture's visible pixels, its top left corner at `corner`, off the paint.
+    float Off(const SDL_Surface* pic, eng::Vec2 corner) const {
+        int shown = 0, off = 0;
+        for (int y = 0; y < pic->h; ++y)
+            for (int x = 0; x < pic->w; ++x) {
+                if (!Opaque(pic, x, y)) continue;
+                ++shown;
+                off += !Painted({corner.x + (x + 0.5f) / kPx, corner.y - (y + 0.5f) / kPx});
+            }
+        return shown ? float(off) / float(shown) : 1.0f;
+    }
+};
+
+}  // namespace paint
+
+// Every car's dents, cracks and dirt (each of the dirt's pictures) lie on its paint: read from
+// the pictures themselves, drawn where the body shop puts them, nearly every visible pixel of a
+// fault is over a painted pixel of the car, not over a window, a wheel or the air beyond the
+// body's ends.
+TEST(StoFaultSpots, EveryCarsFaultsLieOnItsPaint) {
+    test::Game g;
+    ASSERT_TRUE(g.ok());
+    ASSERT_NE(C_CarController::mc_this, nullptr);
+    for (C_Car* car : C_CarController::mc_this->c_car) {
+        SCOPED_TRACE(car->object()->name);
+        eng::SceneObject* body = car->c_bodyWork->mt_trans;
+        eng::SceneObject* colour = body->Find("ColorBody");
+        ASSERT_NE(colour, nullptr);
+        const auto* paintSprite = colour->Get<eng::SpriteRenderer>();
+        paint::Paint paint;
+        paint.mask = paint::Raster(paintSprite->picture, paintSprite->size);
+        ASSERT_TRUE(paint.mask) << paintSprite->picture;
+        paint.at = paint::TopLeft(colour, paintSprite);
+        const float bodyScale = body->lossyScale().x;
+        for (C_Wheel* w : car->c_wheel) {
+            eng::SceneObject* o = w->mt_trans ? w->mt_trans : w->object();
+            const auto* sprite = o->Get<eng::SpriteRenderer>();
+            if (!sprite) continue;
+            paint.wheels.push_back({body->InverseTransformPoint(o->position().xy()),
+                                    sprite->size.x / 2 * o->lossyScale().x / bodyScale});
+        }
+        std::vector<eng::SceneObject*> faults;
+        std::vector<eng::SceneObject*> open = body->children();
+        while (!open.empty()) {
+            eng::SceneObject* o = open.back();
+            open.pop_back();
+            if (o->Get<C_Dent>() || o->Get<C_Crack>() || o->Get<C_Mud>()) faults.push_back(o);
+            open.insert(open.end(), o->children().begin(), o->children().end());
+        }
+        EXPECT_GE(faults.size(), 6u) << "two dents, two cracks and the dirt";
+        for (eng::SceneObject* o : faults) {
+            const auto* sprite = o->Get<eng::SpriteRenderer>();
+            std::vector<eng::Picture> looks = {sprite->picture};
+            if (auto* mud = o->Get<C_Mud>()) looks = mud->ms_sprite;
+            // Drawn on the body at its size there, its top left corner in the body's units.
+            const eng::Vec2 size = sprite->size * (o->lossyScale().x / bodyScale);
+            const eng::Vec2 corner = body->InverseTransformPoint(o->TransformPoint(
+                {-sprite->pivot.x * sprite->size.x, (1 - sprite->pivot.y) * sprite->size.y}));
+            for (const eng::Picture& look : looks) {
+                SCOPED_TRACE(o->name + " " + look);
+                paint::Surface pic = paint::Raster(look, size);
+                ASSERT_TRUE(pic) << look;
+                EXPECT_LE(paint.Off(pic.get(), corner), 0.02f) << "of the fault's pixels off the paint";
+            }
+        }
+    }
 }
 
 }  // namespace

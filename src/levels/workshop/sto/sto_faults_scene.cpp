@@ -21,20 +21,22 @@ struct Px {
 struct Spots {
     float width;  // picture width in px
     std::vector<Px> dents, cracks, mud;
+    float scale = 1;  // of every fault, on a body too short for six at their full size
 };
 
-// Per model, chosen on the painted panels clear of the windows and the wheels, and far enough
-// apart that no two touch boxes (a dirt patch's box is either of its two sizes) come within 0.05
-// of each other or of the mechanic standing below the car's rear on any screen shape.
+// Per model, chosen so that every fault's picture (each of the dirt's pictures) lies on the
+// painted panels, clear of the windows and in front of no wheel, and far enough apart that no
+// two touch boxes (a dirt patch's box is either of its two sizes) come within 0.05 of each other
+// or of the mechanic standing below the car's rear on any screen shape.
 const std::map<std::string, Spots>& SpotsByModel() {
     static const std::map<std::string, Spots> spots = {
-        {"bubble", {360, {{115, 120}, {255, 122}}, {{178, 125}, {182, 165}}, {{54, 152}, {302, 171}}}},
-        {"van", {380, {{195, 125}, {315, 125}}, {{100, 122}, {195, 170}}, {{75, 165}, {340, 173}}}},
-        {"jeep", {380, {{116, 112}, {265, 112}}, {{190, 120}, {193, 168}}, {{60, 150}, {340, 155}}}},
+        {"bubble", {360, {{112, 126}, {224, 118}}, {{168, 126}, {188, 166}}, {{60, 142}, {292, 134}}, 0.85f}},
+        {"van", {380, {{190, 122}, {330, 134}}, {{126, 118}, {198, 170}}, {{58, 130}, {270, 126}}}},
+        {"jeep", {380, {{126, 118}, {254, 114}}, {{190, 118}, {318, 122}}, {{70, 122}, {210, 166}}}},
         {"bus",
-         {440, {{115, 122}, {330, 125}}, {{220, 125}, {255, 170}}, {{45, 136}, {405, 175}, {185, 168}}}},
-        {"hover", {380, {{108, 108}, {280, 110}}, {{190, 108}, {190, 148}}, {{72, 156}, {324, 158}}}},
-        {"plane", {400, {{62, 100}, {300, 120}}, {{210, 108}, {205, 165}}, {{72, 150}, {360, 168}}}},
+         {440, {{120, 122}, {304, 130}}, {{220, 122}, {256, 170}}, {{60, 142}, {384, 138}, {184, 170}}}},
+        {"hover", {380, {{126, 110}, {234, 143}}, {{190, 106}, {154, 150}}, {{70, 142}, {314, 138}}}},
+        {"plane", {400, {{64, 94}, {252, 118}}, {{188, 114}, {204, 166}}, {{68, 142}, {332, 134}}}},
     };
     return spots;
 }
@@ -59,8 +61,11 @@ std::string ModelOf(const eng::SceneObject* carRoot) {
     return cut == std::string::npos ? n : n.substr(cut + 1);
 }
 
-eng::SceneObject* FaultObject(eng::SceneObject* body, const std::string& name, eng::Vec3 pos) {
-    return eng::object(body, {.name = name, .pos = pos, .active = false, .tag = "Problem"});
+// A fault's own object, in a holder at its spot that draws it at the model's scale (a crack's
+// welding shrinks its own object sideways, so the scale stays on the holder).
+eng::SceneObject* FaultObject(eng::SceneObject* body, const std::string& name, eng::Vec3 pos, float scale) {
+    auto* spot = eng::object(body, {.name = name + "Spot", .pos = pos, .scale = {scale, scale}});
+    return eng::object(spot, {.name = name, .active = false, .tag = "Problem"});
 }
 
 void AddFaults(C_Car* car) {
@@ -74,7 +79,7 @@ void AddFaults(C_Car* car) {
 
     int n = 0;
     for (Px p : s.dents) {
-        auto* o = FaultObject(body, "Dent_" + std::to_string(n++), Place(s, p));
+        auto* o = FaultObject(body, "Dent_" + std::to_string(n++), Place(s, p), s.scale);
         auto* dent = o->Add<C_Dent>();
         dent->ms_spriteRenderer = eng::sprite(o, {.picture = "sto/dent.svg", .size = kDentSize});
         eng::box(o, {.size = kDentSize, .tag = "Problem"})->owner = dent;
@@ -82,7 +87,7 @@ void AddFaults(C_Car* car) {
     }
     n = 0;
     for (Px p : s.cracks) {
-        auto* o = FaultObject(body, "Crack_" + std::to_string(n++), Place(s, p));
+        auto* o = FaultObject(body, "Crack_" + std::to_string(n++), Place(s, p), s.scale);
         auto* crack = o->Add<C_Crack>();
         crack->mt_trans = o;
         eng::sprite(o, {.picture = "sto/crack.svg", .size = kCrackSize});
@@ -91,7 +96,7 @@ void AddFaults(C_Car* car) {
     }
     n = 0;
     for (Px p : s.mud) {
-        auto* o = FaultObject(body, "Mud_" + std::to_string(n++), Place(s, p));
+        auto* o = FaultObject(body, "Mud_" + std::to_string(n++), Place(s, p), s.scale);
         auto* mud = o->Add<C_Mud>();
         mud->ms_spriteRenderer = eng::sprite(o, {.picture = kMudPictures[0], .size = kMudSize});
         mud->ms_sprite = kMudPictures;
