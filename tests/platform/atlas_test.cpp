@@ -270,6 +270,26 @@ TEST(Batching, TwoPicturesOfOnePageAtOnePlaceAreTwoDifferentFrames) {
     EXPECT_EQ(signature("frame/btn_next.svg"), nextSig);
 }
 
+TEST(Atlas, APictureFromTheWorkersGoesIntoAPageInTheFrameItIsTaken) {
+    test::UseSourceAssets();
+    ASSERT_TRUE(eng::sdl::InitImageOnly());
+    SoftTarget t(64, 64);
+    eng::sdl::TextureCache cache(t.r);
+    cache.SetAtlas(true);
+    cache.SetAsync(true);
+    cache.BeginFrame();
+    EXPECT_EQ(cache.GetPic("frame/coin.svg", 100, 1).tex, nullptr);
+    for (int i = 0; i < 500 && cache.jobsInFlight() > 0; ++i) SDL_Delay(10);
+    ASSERT_EQ(cache.jobsInFlight(), 0u);
+    cache.BeginFrame();
+    eng::sdl::Pic p = cache.GetPic("frame/coin.svg", 100, 2);
+    ASSERT_NE(p.tex, nullptr);
+    EXPECT_GT(p.srcW, 0);
+    EXPECT_EQ(cache.atlas()->pages(), 1);
+    EXPECT_EQ(cache.uploads(), 1);
+    EXPECT_EQ(cache.waitingBytes(), 0u);
+}
+
 TEST(Atlas, PicturesDroppedForRoomGiveTheirPageBackAndComeBackWhenAskedFor) {
     test::UseSourceAssets();
     ASSERT_TRUE(eng::sdl::InitImageOnly());

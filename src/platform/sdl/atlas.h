@@ -48,7 +48,7 @@ class Atlas {
 public:
     static constexpr int kPageSize = 1024;  // pixels a side
     static constexpr int kPad = 2;          // border of edge pixels around each picture
-    static constexpr int kLargest = 256;    // larger pictures keep a texture of their own
+    static constexpr int kLargest = 384;    // larger pictures keep a texture of their own
 
     explicit Atlas(SDL_Renderer* r, int pageSize = kPageSize) : r_(r), size_(pageSize) {}
     ~Atlas() { Clear(); }
