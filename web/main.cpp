@@ -138,7 +138,8 @@ EMSCRIPTEN_KEEPALIVE const char* cct_drive(const char* line) {
 
 // While the game plays normally (not driven), the driver commands that run no frames: "state"
 // (tests read where the buttons are, then tap them with the browser's own touch events) and
-// "goto LEVEL" (the figures switch levels while the page keeps its own frame clock).
+// "goto LEVEL" (the figures switch levels while the page keeps its own frame clock; a level that
+// only play reaches is played up to its switch, which the page's frames then play).
 EMSCRIPTEN_KEEPALIVE const char* cct_command(const char* line) {
     static std::string answer;
     static std::unique_ptr<DriveSession> reader;
@@ -149,7 +150,10 @@ EMSCRIPTEN_KEEPALIVE const char* cct_command(const char* line) {
         answer = R"x({"ok":false,"error":"only state and goto run beside the page's own frames"})x";
         return answer.c_str();
     }
-    if (!reader) reader = std::make_unique<DriveSession>(*g_rt);
+    if (!reader) {
+        reader = std::make_unique<DriveSession>(*g_rt);
+        reader->SetBesideHostFrames(true);  // a switch asked for plays in the page's own frames
+    }
     answer = reader->Line(l);
     return answer.c_str();
 }

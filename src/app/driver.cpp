@@ -90,6 +90,9 @@ public:
 
     Result Run(const std::vector<std::string>& w);
     json State();
+    // Beside frames the host runs itself (the page's frame clock): `goto` of a level reached by
+    // play only plays up to the switch into it, and the host's own frames play the switch.
+    bool besideHostFrames = false;
 
 private:
     C_GameMananger* gm() { return rt_.game(); }
@@ -410,6 +413,7 @@ Result Driver::gotoBreakdown(E_Level detour) {
     // The breakdown, as an obstacle hit makes it, into the repair level asked for.
     road->m_nextDetour = int(detour);
     road->f_ReactToClik();
+    if (besideHostFrames) return ok();
     // The level comes in under the fader's full cover, a second and a bit after the breakdown. In
     // a window the cover then stays on while the level's pictures are rasterised, for as long as
     // the fader's hold allows, before it lifts.
@@ -421,12 +425,19 @@ Result Driver::gotoBreakdown(E_Level detour) {
 }
 
 Result Driver::gotoTyreBench() {
+    // The wheel change is played here whoever runs the frames; only the switch to the bench may
+    // be left to the host.
+    bool beside = besideHostFrames;
+    besideHostFrames = false;
     Result r = gotoBreakdown(E_Level::WheelChange);
+    besideHostFrames = beside;
     if (r.outcome != Outcome::Ok) return r;
     A_Level* bench = gm()->a_level[size_t(E_Level::WheelLatka)];
     auto shown = [&] { return bench && bench->object()->activeInHierarchy(); };
-    monkey::Result m = monkey::PlayUntil(
-        *this, 400, 1, [&] { return shown() && !(C_Fader::mc_this && C_Fader::mc_this->fading()); });
+    auto fading = [] { return C_Fader::mc_this && C_Fader::mc_this->fading(); };
+    monkey::Result m =
+        monkey::PlayUntil(*this, 400, 1, [&] { return beside ? fading() : shown() && !fading(); });
+    if (beside && fading() && m.violations.empty()) return ok();
     if (!shown())
         return fail("goto WheelLatka: the wheel change was not played to the tyre bench (level " +
                     levelName() + ")");
@@ -922,6 +933,8 @@ struct DriveSession::Impl {
 
 DriveSession::DriveSession(Runtime& rt) : p_(new Impl(rt)) {}
 DriveSession::~DriveSession() { delete p_; }
+
+void DriveSession::SetBesideHostFrames(bool on) { p_->d.besideHostFrames = on; }
 
 std::string DriveSession::Line(const std::string& line) {
     auto w = words(line);

@@ -20,6 +20,10 @@ public:
     ~DriveSession();
     std::string Line(const std::string& line);
     bool ended() const { return ended_; }
+    // The host runs frames of its own beside this session (a page's frame clock): `goto` of a
+    // level that only play reaches (a breakdown's repair, the tyre bench) plays up to the switch
+    // into it and answers, and the host's frames play the switch, as they would for a child.
+    void SetBesideHostFrames(bool on);
 
 private:
     struct Impl;
