@@ -47,6 +47,9 @@ struct Sample {
     double uploadMs = 0;
     double sinceLast = 0;  // since the last presented frame (ms)
     double stepMs = 0;     // of `ms`: the game's step (a level switch builds the new level here)
+    double prepareMs = 0;  // of `ms`: working out the draw list, with the uploads
+    double presentMs = 0;  // of `ms`: issuing the draw list and presenting it
+    int waiting = 0;       // pictures being rasterised or waiting for their upload after it
 };
 
 struct LevelFigures {
@@ -118,6 +121,9 @@ public:
         s.held = st.held;
         s.uploads = st.uploads;
         s.uploadMs = st.uploadMs;
+        s.prepareMs = st.prepareMs;
+        s.presentMs = st.presentMs;
+        s.waiting = rt_.backend.picturesWaiting();
         auto now = Clock::now();
         s.sinceLast = std::chrono::duration<double, std::milli>(now - lastPresent_).count();
         if (s.presented) lastPresent_ = now;
@@ -125,12 +131,24 @@ public:
         return s;
     }
     // Runs frames for `seconds` of wall time, keeping the presented ones in `out`.
-    void run(double seconds, std::vector<Sample>* out) {
+    void run(double seconds, std::vector<Sample>* out, const char* label = nullptr) {
         auto end = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < end && !eng::App().quitRequested) {
             Sample s = frame();
+            if (label && verbose) print(label, s);
             if (out && s.presented) out->push_back(s);
         }
+    }
+    void print(const char* label, const Sample& s) {
+        std::printf(
+            "  %s frame %.1f ms (game step %.1f ms, preparing %.1f ms, presenting %.1f ms), %.2f "
+            "screens, %d calls, %s, %d uploads (%.1f ms), %d pictures on their way, %.1f ms since the last "
+            "shown\n",
+            label, s.ms, s.stepMs, s.prepareMs, s.presentMs, s.screens, s.calls,
+            s.presented ? "shown"
+            : s.held    ? "held"
+                        : "same",
+            s.uploads, s.uploadMs, s.waiting, s.sinceLast);
     }
     bool fading() { return C_Fader::mc_this && C_Fader::mc_this->fading(); }
     int level() { return rt_.game() ? rt_.game()->usedLevelIndex() : -1; }
@@ -155,16 +173,7 @@ public:
         // The old level's leaving, the fader, the new level's first frames behind the cover.
         while ((level() != lvl || fading()) && Clock::now() - t0 < std::chrono::seconds(10)) {
             Sample s = frame();
-            if (verbose)
-                std::printf(
-                    "  switch frame %.1f ms (game step %.1f ms), %.2f screens, %d calls, %s, %d uploads "
-                    "(%.1f ms), "
-                    "%.1f ms since the last shown\n",
-                    s.ms, s.stepMs, s.screens, s.calls,
-                    s.presented ? "shown"
-                    : s.held    ? "held"
-                                : "same",
-                    s.uploads, s.uploadMs, s.sinceLast);
+            if (verbose) print(level() == lvl ? "switch (entering)" : "switch (leaving)", s);
             if (s.presented) {
                 f.change.push_back(s);
                 double& worst = level() == lvl ? f.worstEntering : f.worstLeaving;
@@ -172,7 +181,7 @@ public:
             }
         }
         size_t entered = f.change.size();
-        run(settle, &f.change);
+        run(settle, &f.change, "opening");
         for (size_t i = entered; i < f.change.size(); ++i)
             f.worstEntering = std::max(f.worstEntering, f.change[i].ms);
         run(seconds, &f.steady);
