@@ -435,9 +435,11 @@ Result Driver::gotoTyreBench() {
     A_Level* bench = gm()->a_level[size_t(E_Level::WheelLatka)];
     auto shown = [&] { return bench && bench->object()->activeInHierarchy(); };
     auto fading = [] { return C_Fader::mc_this && C_Fader::mc_this->fading(); };
+    // Beside the host's frames: until the fade to the bench has begun (or the bench is there, when
+    // one long gesture held the whole fade).
     monkey::Result m =
-        monkey::PlayUntil(*this, 400, 1, [&] { return beside ? fading() : shown() && !fading(); });
-    if (beside && fading() && m.violations.empty()) return ok();
+        monkey::PlayUntil(*this, 400, 1, [&] { return beside ? fading() || shown() : shown() && !fading(); });
+    if (beside && (fading() || shown()) && m.violations.empty()) return ok();
     if (!shown())
         return fail("goto WheelLatka: the wheel change was not played to the tyre bench (level " +
                     levelName() + ")");
