@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -232,7 +233,8 @@ private:
     std::string& used_ = cov_.used;
     long long& salutes_ = cov_.salutes;
     long long frames_ = 0;
-    std::vector<std::string> errors_;
+    std::vector<std::string> errors_;  // lines logged since the last check (from any thread)
+    std::mutex errorsMu_;
     C_Touch* lastHeld_ = nullptr;
     long long touchesTaken_ = 0;
     // Purpose: the current road trip hits its first obstacle (a breakdown) or steers clear.
@@ -257,8 +259,11 @@ void Run_::after() {
     std::string lvl = host_.levelName();
     if (!lvl.empty()) visited_.insert(lvl);
     std::vector<std::string> v;
-    for (auto& e : errors_) v.push_back("error logged: " + e);
-    errors_.clear();
+    {
+        std::lock_guard lock(errorsMu_);
+        for (auto& e : errors_) v.push_back("error logged: " + e);
+        errors_.clear();
+    }
 
     if (gm()) {
         if (gm()->usedLevelIndex() < 0) v.push_back("no level in use");
@@ -790,7 +795,9 @@ void Run_::tryEverything() {
 
 Result Run_::run(long long n, const std::function<bool()>& reached) {
     eng::SetLogHook([this](const char* level, const std::string& line) {
-        if (std::string(level) == "error" && !ErrorOnPurpose(line)) errors_.push_back(line);
+        if (std::string(level) != "error" || ErrorOnPurpose(line)) return;
+        std::lock_guard lock(errorsMu_);
+        errors_.push_back(line);
     });
     for (; gestures_ < n && !stop(); ++gestures_) {
         if (reached && reached()) break;

@@ -19,11 +19,19 @@ static std::function<void(const char*, const std::string&)>& logHook() {
     static std::function<void(const char*, const std::string&)> h;
     return h;
 }
+// Worker threads log too: lines go out one at a time, each to the hook of the moment. (Recursive:
+// a hook may log.)
+static std::recursive_mutex& logMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
 void SetLogHook(std::function<void(const char* level, const std::string& msg)> hook) {
+    std::lock_guard lock(logMutex());
     logHook() = std::move(hook);
 }
 
 static void logLine(const char* level, const std::string& msg) {
+    std::lock_guard lock(logMutex());
     std::fprintf(stderr, "[%s] %s\n", level, msg.c_str());
     std::fflush(stderr);
     if (logHook()) logHook()(level, msg);

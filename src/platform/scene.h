@@ -272,7 +272,8 @@ void LogInfo(const std::string& msg);
 void LogWarning(const std::string& msg);
 void LogError(const std::string& msg);
 // Sees every log line (level "info", "warning" or "error") after it is written; empty: none.
-// The driver's monkey counts the error lines with it.
+// It is called on the thread that logs (worker threads log too), one line at a time. The
+// driver's monkey counts the error lines with it.
 void SetLogHook(std::function<void(const char* level, const std::string& msg)> hook);
 
 }  // namespace eng

@@ -1,7 +1,10 @@
-// The scene model's ray test and touch boxes (what a tap can and cannot hit), and the seeded draws.
+// The scene model's ray test and touch boxes (what a tap can and cannot hit), the seeded draws,
+// and the log's hook.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/builder.h"
@@ -184,6 +187,31 @@ TEST(BuilderTest, AnEmitterTakesTheSettingsGivenAndKeepsTheDefaultsOfTheRest) {
     // A picture that is not there is reported, naming the object.
     eng::emitter(eng::object(nullptr, {.name = "Lost"}), {.picture = "frame/no_such_picture.svg"});
     EXPECT_EQ(eng::PictureErrors(), errors + 1);
+}
+
+// Worker threads log as well as the frame loop: the hook gets every line whole, one at a time,
+// so a hook that only keeps the lines needs no lock of its own (the thread-sanitizer build sees
+// two lines handed to it at once).
+TEST(LogHook, LinesFromSeveralThreadsReachItOneAtATime) {
+    std::vector<std::string> lines;
+    eng::SetLogHook([&lines](const char*, const std::string& msg) { lines.push_back(msg); });
+    constexpr int kThreads = 3, kLines = 40;
+    {
+        std::vector<std::jthread> loggers;
+        for (int t = 0; t < kThreads; ++t)
+            loggers.emplace_back([t] {
+                for (int i = 0; i < kLines; ++i)
+                    eng::LogInfo("logger " + std::to_string(t) + " line " + std::to_string(i));
+            });
+    }
+    eng::SetLogHook(nullptr);
+    ASSERT_EQ(lines.size(), size_t(kThreads * kLines));
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& l : lines) {
+        int t = l[7] - '0';
+        ASSERT_TRUE(t >= 0 && t < kThreads) << l;
+        EXPECT_EQ(l, "logger " + std::to_string(t) + " line " + std::to_string(next[size_t(t)]++));
+    }
 }
 
 }  // namespace
