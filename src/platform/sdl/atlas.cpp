@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/sdl/raster_bands.h"
+
 namespace eng::sdl {
 
 // ---------------------------------------------------------------- shelves
@@ -73,7 +75,7 @@ bool Atlas::Takes(int w, int h) const {
 }
 
 bool Atlas::Add(SDL_Surface* s, AtlasSlot& out) {
-    if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32 || !Takes(s->w, s->h)) return false;
+    if (!s || !IsRgba32(s) || !Takes(s->w, s->h)) return false;
     const int pw = s->w + 2 * kPad, ph = s->h + 2 * kPad;
     // The picture with a border of its own edge pixels (each edge pixel repeated outwards).
     staging_.resize(size_t(pw) * size_t(ph) * 4);
