@@ -180,6 +180,34 @@ TEST_F(OcclusionTest, WhatTheSolidInsideHidesIsCutAwayAndTheFrameLooksTheSame) {
     EXPECT_GT(ring[0], 0x60);
 }
 
+TEST_F(OcclusionTest, APictureWithAnOpaqueOneOverItsMiddleIsDrawnAroundIt) {
+    eng::Scene scene;
+    scene.camera.width = 50;
+    scene.camera.height = 20;
+    // The background beneath, the opaque square over its middle (pixels 15..35 across, 0..20 down).
+    eng::sprite(eng::object(scene.root(), {.name = "bg", .pos = {1.0f, 0, 5}}),
+                {.picture = "test/ring.svg", .size = {7.5f, 2.5f}});
+    eng::sprite(eng::object(scene.root(), {.name = "square", .pos = {0, 0, 1}}),
+                {.picture = "test/square.svg", .size = {2, 2}});
+    eng::sdl::Renderer ren(renderer);
+    ren.cache().SetTrim(true);
+    ren.SetPixelSavings(false);
+    std::vector<unsigned char> all = Draw(ren, scene);
+    ren.SetPixelSavings(true);
+    std::vector<unsigned char> saved = Draw(ren, scene);
+    const eng::sdl::DrawCmd& bg = ren.commands()[0];
+    ASSERT_NE(bg.tex, nullptr);
+    // The square reaches from top to bottom: the background is drawn left and right of it.
+    ASSERT_EQ(bg.moreClipCount, 1);
+    EXPECT_EQ(bg.clip.x, 0);
+    EXPECT_EQ(bg.clip.x + bg.clip.w, 15);
+    EXPECT_EQ(bg.moreClips[0].x, 35);
+    EXPECT_EQ(bg.moreClips[0].x + bg.moreClips[0].w, 50);
+    EXPECT_NEAR(ren.prepared().screens, 1.0, 0.01);  // the screen's pixels, each drawn once
+    EXPECT_EQ(ren.prepared().calls, 3);
+    EXPECT_EQ(saved, all);
+}
+
 TEST_F(OcclusionTest, AnOpaqueInsideOverTheWholeScreenHidesEverythingBeneath) {
     eng::Scene scene;
     Scene(scene);

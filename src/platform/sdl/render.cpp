@@ -1074,7 +1074,7 @@ Renderer::Renderer(SDL_Renderer* r) : r_(r), cache_(r) {
     cache_.SetTrim(!software_);
     // The software renderer keeps pictures of their own: screenshots stay exactly as they were.
     cache_.SetAtlas(!software_);
-    occlusion_ = !software_;
+    SetPixelSavings(!software_);
 }
 
 void Renderer::collect(Scene& scene, std::vector<Item>& items) {
@@ -1304,7 +1304,13 @@ void Renderer::setClip(const SDL_Rect& clip) {
 
 void Renderer::issue(const DrawCmd& c) {
     if (!c.tex) return;
-    setClip(c.clip);
+    for (int k = 0; k <= c.moreClipCount; ++k) {
+        setClip(k == 0 ? c.clip : c.moreClips[k - 1]);
+        issueIn(c);
+    }
+}
+
+void Renderer::issueIn(const DrawCmd& c) {
     SDL_SetTextureBlendMode(c.tex, blendOf(c));
     // A tile draws only its own rows of its texture, a picture in an atlas its own rectangle.
     int tw = 0, th = 0;
@@ -1334,7 +1340,8 @@ bool Renderer::joins(const DrawCmd& a, const DrawCmd& b) const {
     // Only neighbours join, so the drawing order stays as it is. The software renderer's copies
     // of rectangles (its exact and fast path) stay single.
     return batching_ && a.tex && a.tex == b.tex && blendOf(a) == blendOf(b) &&
-           std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0 && !(software_ && (a.rect || b.rect));
+           std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0 && a.moreClipCount == 0 &&
+           b.moreClipCount == 0 && !(software_ && (a.rect || b.rect));
 }
 
 void Renderer::issueRun(const DrawCmd* cmds, size_t n) {
@@ -1369,7 +1376,7 @@ void Renderer::issueAll(const DrawCmd* cmds, size_t n, std::vector<DrawCmd>* rec
         size_t j = i + 1;
         while (j < n && cmds[j].tex && joins(cmds[j - 1], cmds[j])) ++j;
         issueRun(cmds + i, j - i);
-        ++calls_;
+        calls_ += 1 + cmds[i].moreClipCount;
         for (size_t k = i; k < j; ++k) {
             if (record) record->push_back(cmds[k]);
             ++drawn_;
@@ -1434,6 +1441,37 @@ PixelBox uncovered(PixelBox b, const std::vector<PixelBox>& covers) {
     }
     return b;
 }
+
+// The parts of `b` left when the largest cover over its middle (at least `least` pixels of it) is
+// taken out, each cut down further by the covers reaching across it, and so again within each
+// part, `depth` times in all; `b` itself when no cover is that large.
+constexpr int kParts = 8;  // a command is drawn in at most this many parts
+void around(const PixelBox& b, const std::vector<PixelBox>& covers, long least, int depth,
+            std::vector<PixelBox>& out) {
+    const PixelBox* best = nullptr;
+    long bestArea = 0;
+    for (const PixelBox& k : covers) {
+        long a = k.meet(b).area();
+        if (a >= least && a > bestArea) {
+            best = &k;
+            bestArea = a;
+        }
+    }
+    if (!best || depth <= 0) {
+        out.push_back(b);
+        return;
+    }
+    PixelBox h = best->meet(b);
+    const PixelBox parts[4] = {{b.x0, b.y0, b.x1, h.y0},
+                               {b.x0, h.y1, b.x1, b.y1},
+                               {b.x0, h.y0, h.x0, h.y1},
+                               {h.x1, h.y0, b.x1, h.y1}};
+    for (const PixelBox& p : parts) {
+        if (p.empty()) continue;
+        PixelBox q = uncovered(p, covers);
+        if (!q.empty()) around(q, covers, least, depth - 1, out);
+    }
+}
 }  // namespace
 
 void Renderer::occlude() {
@@ -1444,6 +1482,9 @@ void Renderer::occlude() {
         view.x1 = view.x0 + int(std::lround(cam_.viewWidth()));
     }
     std::vector<PixelBox> covers;
+    // Holes smaller than this are not worth the extra draw calls.
+    const long holeArea = view.area() / 50;
+    std::vector<PixelBox> parts;
     for (size_t i = cmds_.size(); i-- > first_;) {
         DrawCmd& c = cmds_[i];
         if (!c.tex) continue;
@@ -1465,11 +1506,28 @@ void Renderer::occlude() {
             ++frame_.occluded;
             continue;
         }
-        bool cut = left.x0 != box.x0 || left.y0 != box.y0 || left.x1 != box.x1 || left.y1 != box.y1;
+        // A later opaque picture over its middle: drawn around it, in up to four parts.
+        parts.clear();
+        around(left, covers, holeArea, 2, parts);
+        if (parts.size() > size_t(kParts)) {  // the parts split again too many times: once only
+            parts.clear();
+            around(left, covers, holeArea, 1, parts);
+        }
+        int n = int(parts.size());
+        if (n == 0) {
+            c.tex = nullptr;
+            ++frame_.occluded;
+            continue;
+        }
+        bool cut = n > 1 || left.x0 != box.x0 || left.y0 != box.y0 || left.x1 != box.x1 || left.y1 != box.y1;
         if (cut) {
             ++frame_.clipped;
-            c.clip = {left.x0, left.y0, left.x1 - left.x0, left.y1 - left.y0};
+            auto rect = [](const PixelBox& b) { return SDL_Rect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}; };
+            c.clip = rect(parts[0]);
+            c.moreClipCount = n - 1;
+            for (int k = 1; k < n; ++k) c.moreClips[k - 1] = rect(parts[k]);
         }
+        // Its own cover holds wherever it is not drawn too: a later picture paints that opaque.
         PixelBox kept = left;
         if (c.cover.w <= 0) continue;
         PixelBox k;
@@ -1562,11 +1620,13 @@ void Renderer::finishFrame() {
         if (i >= first_ && !c.tex) last = nullptr;  // a gap: the commands either side are not one run
         if (i < first_ || !c.tex) continue;
         ++frame_.commands;
-        if (!last || !joins(*last, c)) ++frame_.calls;
+        if (!last || !joins(*last, c)) frame_.calls += 1 + c.moreClipCount;
         last = &c;
-        double area = c.clip.w > 0 ? clippedArea(c.sp, float(c.clip.x), float(c.clip.y),
-                                                 float(c.clip.x + c.clip.w), float(c.clip.y + c.clip.h))
-                                   : clippedArea(c.sp, 0, 0, w, h);
+        auto within = [&c](const SDL_Rect& k) {
+            return clippedArea(c.sp, float(k.x), float(k.y), float(k.x + k.w), float(k.y + k.h));
+        };
+        double area = c.clip.w > 0 ? within(c.clip) : clippedArea(c.sp, 0, 0, w, h);
+        for (int k = 0; k < c.moreClipCount; ++k) area += within(c.moreClips[k]);
         px += area;
         if (breakdown_ && i < names_.size()) byPicture[names_[i]] += area;
         mix(sig, &c.tex, sizeof c.tex);  // NOLINT(bugprone-sizeof-expression): hashes the address
@@ -1578,6 +1638,7 @@ void Renderer::finishFrame() {
         const int src[4] = {c.srcX, c.srcY, c.srcW, c.srcH};
         mix(sig, src, sizeof src);
         mix(sig, &c.clip, sizeof c.clip);
+        mix(sig, c.moreClips, sizeof(SDL_Rect) * size_t(c.moreClipCount));
     }
     if (breakdown_ && w > 0 && h > 0) {
         for (auto& [name, area] : byPicture)

@@ -267,6 +267,10 @@ struct DrawCmd {
     // kept to (w 0: the whole target): the parts that later opaque pictures paint over are cut.
     SDL_FRect cover{0, 0, 0, 0};
     SDL_Rect clip{0, 0, 0, 0};
+    // Drawn again kept to each of these too: the parts around an opaque picture over its middle
+    // (`clip` then holds the first part).
+    SDL_Rect moreClips[7]{};
+    int moreClipCount = 0;
 };
 
 // What the prepared frame will draw.
@@ -331,6 +335,7 @@ private:
     // spans several), when all of it is fully opaque and covers the whole screen; else -1.
     long coverFrom(size_t last, bool untinted) const;
     void issue(const DrawCmd& c);
+    void issueIn(const DrawCmd& c);  // one draw of the command, in the clip rectangle set now
     // Whether `b` can be drawn in the same call as `a`, just before it.
     bool joins(const DrawCmd& a, const DrawCmd& b) const;
     // Issues n commands that join one another: one call.
