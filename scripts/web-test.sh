@@ -15,4 +15,4 @@ if [ "${1:-}" = --threads ]; then
   shift
 fi
 cct_web_prepare "${threads[@]}"
-exec node tests/web/run.js "$out" "$@"
+exec node tests/web/run.js "${threads[@]}" "$out" "$@"

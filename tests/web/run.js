@@ -1,14 +1,18 @@
 #!/usr/bin/env node
 // The browser tests: the browser build in headless Chromium.
 //
-//   node tests/web/run.js BUILD_WEB_DIR [SCRIPT.txt ...]
+//   node tests/web/run.js [--threads] BUILD_WEB_DIR [SCRIPT.txt ...]
 //
+// --threads says the build is the threaded one: the threads check runs as well (the page is
+// cross-origin isolated and its worker threads run), and the build must have been configured
+// with threads. Without it the build must be the one without threads.
 // Every end-to-end driver script of tests/e2e (or the ones named) runs in the page through the
 // page's window.cct_drive(line), each in a fresh browser profile, a "# --- restart ---" line being a
 // reload of the page on the same saves. Then the page as a child meets it: a real touch tap (the
 // browser's touch events, not the driver) on the first screen and on the Play button reaches the
 // garage; sound reaches Web Audio; the save survives a reload; a second load works with the
-// server gone (the service worker's copy). Ends with the line "N passed, N failed".
+// server gone (the service worker's copy); the service worker's list names every file of the page.
+// Ends with the line "N passed, N failed".
 "use strict";
 const { serve: serveFolder } = require("./serve");
 const fs = require("fs");
@@ -17,8 +21,11 @@ const path = require("path");
 const puppeteer = require("puppeteer-core");
 
 const root = path.resolve(__dirname, "..", "..");
-const webDir = path.resolve(process.argv[2] || path.join(root, "build-web"));
-const only = process.argv.slice(3);
+const argv = process.argv.slice(2);
+const threaded = argv[0] === "--threads";
+if (threaded) argv.shift();
+const webDir = path.resolve(argv[0] || path.join(root, threaded ? "build-web-threads" : "build-web"));
+const only = argv.slice(1);
 const chromium = process.env.CCT_CHROMIUM || "/usr/bin/chromium";
 const parallel = Math.max(1, Math.min(4, Number(process.env.CCT_WEB_JOBS) || os.cpus().length));
 
@@ -245,6 +252,42 @@ async function childPlays(browser, base) {
   }
 }
 
+// In a page with "slowsave" in its address, the making of the save's database (a first visit) never
+// ends, as on a very slow disk: its transaction is kept busy.
+function slowFirstSave() {
+  if (!location.search.includes("slowsave")) return;
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function (...a) {
+    const req = open.apply(this, a);
+    // After the game's own handler, which makes the store.
+    Promise.resolve().then(() => req.addEventListener("upgradeneeded", () => {
+      const t = req.transaction;
+      const store = t.objectStore(t.objectStoreNames[0]);
+      window.cct_making_save = true;
+      (function busy() { store.count().onsuccess = busy; })();
+    }));
+    return req;
+  };
+}
+
+// A first visit left while its save is still being made (a child taps away at once) does not keep
+// the next page of the game from starting: the left page is not kept frozen holding the database.
+async function leftEarly(browser, base) {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.evaluateOnNewDocument(slowFirstSave);
+    await page.goto(base + "index.html?nosw&slowsave");
+    await waitFor(page, "window.cct_making_save", 30000, "the making of the save");
+    await page.goto(base + "index.html?nosw&autostart");
+    await waitFor(page, "window.cct_times && window.cct_times.booted", 30000, "the next page's start");
+    await waitFor(page, "window.cct_times.frame", 30000, "the next page's first frame");
+    report("left early: a first visit left while its save is made does not stop the next one");
+  } finally {
+    await ctx.close();
+  }
+}
+
 async function offline(browser) {
   const srv = await serve();
   const ctx = await browser.createBrowserContext();
@@ -266,7 +309,7 @@ async function offline(browser) {
   }
 }
 
-// The threaded build (it has a worker script): the page is cross-origin isolated, the game's worker
+// The threaded build (--threads): the page is cross-origin isolated, the game's worker
 // threads run, and it plays from the logo to the start screen with its pictures drawn.
 async function threads(browser, base) {
   const ctx = await browser.createBrowserContext();
@@ -289,9 +332,35 @@ async function threads(browser, base) {
   }
 }
 
+// What the build folder must be before its page is tried: the build asked for (with or without
+// threads, as its CMake cache says), and a service worker that keeps every file of the page.
+// Answers the reason it is not, or null.
+function wrongBuild() {
+  if (!fs.existsSync(path.join(webDir, "car-care-town.wasm"))) return `no browser build in ${webDir} (scripts/web.sh --build-only${threaded ? " --threads" : ""})`;
+  const cache = path.join(webDir, "CMakeCache.txt");
+  const m = fs.existsSync(cache) && fs.readFileSync(cache, "utf8").match(/^CCT_WEB_THREADS:BOOL=(\w+)$/m);
+  const built = m ? ["ON", "1", "TRUE", "YES"].includes(m[1].toUpperCase()) : null;
+  if (built === null) return `${cache} does not say whether ${webDir} was built with threads`;
+  if (built !== threaded)
+    return threaded ? `${webDir} was built without threads, and --threads asks for the threaded build (scripts/web.sh --build-only --threads)`
+                    : `${webDir} is the threaded build: run it with --threads`;
+  const listed = fs.readFileSync(path.join(webDir, "sw.js"), "utf8").match(/const FILES = \[([^\]]*)\]/);
+  if (!listed) return "sw.js has no list of the page's files";
+  const kept = new Set(JSON.parse("[" + listed[1] + "]"));
+  // The page's files: everything the build writes beside the page, but the service worker itself
+  // and the build's icon tool (web-icon.js, and its worker script in the threaded build).
+  const page = fs.readdirSync(webDir).filter((f) => /\.(html|js|mjs|wasm|data|webmanifest|svg|png)$/.test(f) && f !== "sw.js" && !f.startsWith("web-icon"));
+  const missing = page.filter((f) => !kept.has(f));
+  if (missing.length) return `the service worker does not keep ${missing.join(", ")}, so the page would not play offline`;
+  if (threaded && !page.some((f) => /worker/.test(f)) && !fs.readFileSync(path.join(webDir, "car-care-town.js"), "utf8").includes("new Worker"))
+    return "the threaded build starts no worker threads (no worker script, and its script makes no Worker)";
+  return null;
+}
+
 (async () => {
-  if (!fs.existsSync(path.join(webDir, "car-care-town.wasm"))) {
-    console.log(`no browser build in ${webDir} (scripts/web.sh --build-only)`);
+  const wrong = wrongBuild();
+  if (wrong) {
+    console.log(`FAIL build: ${wrong}`);
     console.log("0 passed, 1 failed");
     process.exit(1);
   }
@@ -317,8 +386,9 @@ async function threads(browser, base) {
       }
     }));
     if (!only.length) {
-      const checks = [["touch", () => childPlays(browser, srv.url)], ["offline", () => offline(browser)]];
-      if (fs.existsSync(path.join(webDir, "car-care-town.worker.js"))) checks.push(["threads", () => threads(browser, srv.url)]);
+      const checks = [["touch", () => childPlays(browser, srv.url)], ["left early", () => leftEarly(browser, srv.url)],
+                      ["offline", () => offline(browser)]];
+      if (threaded) checks.push(["threads", () => threads(browser, srv.url)]);
       for (const [name, t] of checks) {
         try {
           await t();
