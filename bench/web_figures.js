@@ -1,10 +1,12 @@
 #!/usr/bin/env node
 // The browser build's figures, measured in headless Chromium (software WebGL):
 //
-//   NODE_PATH=... node bench/web_figures.js BUILD_WEB_DIR [WxH ...]
+//   NODE_PATH=... node bench/web_figures.js [--first-frame] BUILD_WEB_DIR [WxH ...]
 //
 // - the download, gzipped (wasm, script, data and the page's own files);
-// - the first drawn frame after the page starts (three loads, no service worker);
+// - the first drawn frame after the page starts (five loads, no service worker), each with the
+//   machine's load average then and the times the page's code was ready (downloaded, compiled,
+//   the save read) and the game had booted; --first-frame stops after these;
 // - per level and page size: the longest frame of work in the four seconds after asking for the
 //   level (the fade, the opening, its pictures being rasterised), and the mean frame work of the
 //   two seconds after that. Frame work is the game's step and drawing on the main thread as the
@@ -18,8 +20,11 @@ const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
 
 const root = path.resolve(__dirname, "..");
-const webDir = path.resolve(process.argv[2] || path.join(root, "build-web"));
-const sizes = process.argv.slice(3).length ? process.argv.slice(3) : ["1280x800", "2360x1640"];
+const args = process.argv.slice(2);
+const firstOnly = args[0] === "--first-frame";
+if (firstOnly) args.shift();
+const webDir = path.resolve(args[0] || path.join(root, "build-web"));
+const sizes = args.slice(1).length ? args.slice(1) : ["1280x800", "2360x1640"];
 const levels = ["ChoiseCar", "Tuning", "Map", "Road", "Petrol", "Kassa", "STO", "STODno", "STOKapot", "Wash", "Clean",
                 "Snack", "WheelChange", "WheelLatka", "Start"];
 
@@ -53,16 +58,22 @@ async function main() {
   });
   try {
     const firsts = [];
-    for (let i = 0; i < 3; i++) {
+    const s2 = (ms) => (ms / 1000).toFixed(2);
+    for (let i = 0; i < 5; i++) {
       const ctx = await browser.createBrowserContext();
       const page = await ctx.newPage();
       await page.setViewport({ width: 1280, height: 800 });
+      const load = fs.readFileSync("/proc/loadavg", "utf8").split(" ")[0];
       await page.goto(srv.url + "index.html?autostart&nosw");
       await page.waitForFunction("window.cct_times && window.cct_times.frame", { timeout: 60000, polling: 20 });
-      firsts.push(await page.evaluate(() => window.cct_times.frame));
+      const t = await page.evaluate(() => window.cct_times);
+      firsts.push(t.frame);
+      console.log(`  load ${load}: code ready ${s2(t.ready)} s, booted ${s2(t.booted)} s, first frame ${s2(t.frame)} s`);
       await ctx.close();
     }
-    console.log(`first drawn frame after the page starts: ${firsts.map((t) => (t / 1000).toFixed(2)).join(", ")} s`);
+    const sorted = [...firsts].sort((a, b) => a - b);
+    console.log(`first drawn frame after the page starts: ${firsts.map(s2).join(", ")} s (median ${s2(sorted[2])} s)`);
+    if (firstOnly) return;
 
     for (const size of sizes) {
       const [w, h] = size.split("x").map(Number);

@@ -3,7 +3,9 @@
 # Chromium (bench/web_figures.js): the download, the first drawn frame, and per level and page size
 # the longest frame of a level switch and the mean frame work.
 #
-#   scripts/web-figures.sh [--threads] [WxH ...]      (default sizes 1280x800 and 2360x1640)
+#   scripts/web-figures.sh [--threads] [--first-frame] [WxH ...]   (default sizes 1280x800 and 2360x1640)
+#
+# --first-frame measures the download and the first drawn frame only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/web-driver.sh
@@ -12,6 +14,11 @@ if [ "${1:-}" = --threads ]; then
   threads=(--threads)
   shift
 fi
+first=()
+if [ "${1:-}" = --first-frame ]; then
+  first=(--first-frame)
+  shift
+fi
 cct_web_prepare "${threads[@]}"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc --all) cores ($(nproc) for this run)"
-exec node bench/web_figures.js "$out" "$@"
+exec node bench/web_figures.js "${first[@]}" "$out" "$@"

@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
     // A driven page runs like the desktop's headless runs: fixed frame time, pictures at once.
     o.headless = drive;
     o.saveDir = "/save";
+    o.shortSoundsLater = true;  // the first frame first
     eng::App().platform = eng::PlatformKind::Browser;
     if (!drive) eng::App().openHandler = openInBrowser;
     o.saveFiles = [](const std::string& dir) { return std::make_unique<PageSettingsFiles>(dir); };

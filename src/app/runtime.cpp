@@ -45,7 +45,8 @@ bool Runtime::Boot(const RunOptions& o) {
     eng::SetAssetRoot(assets);
     if (o.seeded) eng::Random::Seed(o.seed);
     std::string soundErr;
-    if (!synth::LoadRecipes(eng::AssetPath("sound"), soundErr)) {
+    if (!synth::LoadRecipes(eng::AssetPath("sound"), soundErr, synth::TuneRendering::Background,
+                            o.shortSoundsLater ? synth::ShortClips::Later : synth::ShortClips::AtLoad)) {
         eng::LogError(soundErr);
         return false;
     }

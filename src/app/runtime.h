@@ -20,6 +20,9 @@ struct RunOptions {
     unsigned long long seed = 0;
     bool seeded = false;
     bool resetProgress = false;
+    // The clicks, effects and voices are rendered after the boot, while the logo shows (before any
+    // tune; the game scene waits for any left), so that the first frame comes sooner.
+    bool shortSoundsLater = false;
     // Where the save folder's files are kept (default: the folder on disk). The browser build
     // copies each write into the page's lasting storage through this.
     std::function<std::unique_ptr<eng::SettingsFiles>(const std::string& dir)> saveFiles;

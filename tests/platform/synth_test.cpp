@@ -567,6 +567,39 @@ TEST_F(RenderFailure, AShortClipThatFailsToRenderFailsTheLoadAndKeepsTheClipsTha
     EXPECT_EQ(before->samples, samples);
 }
 
+// Left for later at the load, the short clips render before the start screen's tune when pumped,
+// and one asked for before its turn renders at once into the samples it has at load.
+TEST(SynthTunes, ShortClipsLeftForLaterRenderFirstOrWhenAskedFor) {
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(SoundDir(), error, synth::TuneRendering::Sliced, synth::ShortClips::Later))
+        << error;
+    std::vector<const eng::AudioClip*> shortOnes;
+    for (const std::string& n : synth::Names())
+        if (n.rfind("music_", 0) != 0) shortOnes.push_back(synth::Find(n));
+    ASSERT_EQ(shortOnes.size(), 56u);
+    EXPECT_FALSE(synth::IsReady(shortOnes.front()));
+
+    const eng::AudioClip* asked = synth::Clip("voice_4");
+    EXPECT_TRUE(synth::IsReady(asked));
+    std::ifstream f(SoundDir() + "/voice_4.snd");
+    std::string text((std::istreambuf_iterator<char>(f)), {});
+    eng::AudioClip whole;
+    ASSERT_TRUE(synth::RenderText(text, "voice_4.snd", whole, error)) << error;
+    EXPECT_EQ(asked->samples, whole.samples);
+
+    const eng::AudioClip* start = synth::Find("music_00");
+    int slices = 0;
+    while (!synth::IsReady(start) && slices < 100000) {
+        synth::Pump(0.002);
+        ++slices;
+        if (synth::IsReady(start)) {
+            for (const eng::AudioClip* c : shortOnes)
+                EXPECT_TRUE(synth::IsReady(c)) << "a tune before a click";
+        }
+    }
+    EXPECT_TRUE(synth::IsReady(start));
+}
+
 // A tune that a channel of the sound device still reads (playing, or fading out after a stop)
 // is not freed under it; it goes at the next ask once it is silent.
 TEST(SynthTunes, ATuneStillSoundingIsNotFreed) {

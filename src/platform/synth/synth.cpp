@@ -314,12 +314,17 @@ bool noteFreq(const std::string& s, float& hz) {
 
 Recipe parseRecipe(const std::string& text, const std::string& file) {
     Recipe R;
-    std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     bool any = false;
     try {
-        while (std::getline(in, line)) {
+        // Lines and words are split by hand: a string stream per line costs more than the rest
+        // of the parse (it shows at start-up in the browser build).
+        for (size_t at = 0; at < text.size();) {
+            size_t eol = text.find('\n', at);
+            if (eol == std::string::npos) eol = text.size();
+            line.assign(text, at, eol - at);
+            at = eol + 1;
             ++lineNo;
             // A comment starts with a '#' at the start of a word (F#5 is a note).
             for (size_t h = 0; h < line.size(); ++h)
@@ -327,9 +332,14 @@ Recipe parseRecipe(const std::string& text, const std::string& file) {
                     line.erase(h);
                     break;
                 }
-            std::istringstream ls(line);
             std::vector<std::string> words;
-            for (std::string w; ls >> w;) words.push_back(w);
+            for (size_t i = 0; i < line.size();) {
+                auto space = [&](size_t k) { return std::isspace(static_cast<unsigned char>(line[k])) != 0; };
+                while (i < line.size() && space(i)) ++i;
+                size_t w = i;
+                while (i < line.size() && !space(i)) ++i;
+                if (i > w) words.emplace_back(line, w, i - w);
+            }
             if (words.empty()) continue;
             any = true;
             const std::string& cmd = words[0];
@@ -1220,7 +1230,7 @@ void ensure(Entry* e, bool wait, bool worker = false) {
         // Only the workers give up when the registry stops; a caller waiting for its clip does not.
         render(e->recipe, e->file, samples, worker ? &r.stop : nullptr);
     } catch (const ParseError& err) {
-        // Only a tune can get here (short clips are rendered at load): it renders silence.
+        // A tune, or a short clip left for after the load: it renders silence.
         eng::LogError(err.msg);
         samples.assign(1, 0.0f);
     } catch (const std::exception& err) {
@@ -1251,6 +1261,9 @@ bool runJob(Renderer::Clock::time_point until, bool more) {
             std::lock_guard lock(r.mu);
             if (!r.job) {
                 Entry* next = nullptr;
+                // Short clips left for after the load come first: any tap may play one.
+                for (auto& e : r.entries)
+                    if (!next && !e->recipe.music && e->state == Pending && e->wanted) next = e.get();
                 for (auto it = r.recent.rbegin(); it != r.recent.rend() && !next; ++it)
                     if ((*it)->state == Pending && (*it)->wanted) next = *it;
                 if (!next) return true;
@@ -1379,7 +1392,7 @@ std::vector<std::string> RequiredNames() {
     return n;
 }
 
-bool LoadRecipes(const std::string& dir, std::string& error, TuneRendering tunes) {
+bool LoadRecipes(const std::string& dir, std::string& error, TuneRendering tunes, ShortClips shortClips) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -1417,6 +1430,12 @@ bool LoadRecipes(const std::string& dir, std::string& error, TuneRendering tunes
     std::vector<Entry*> shortOnes;
     for (auto& e : fresh)
         if (!e->recipe.music) shortOnes.push_back(e.get());
+    // Left for later, a clip that fails to render is only logged: the set loaded before (if any)
+    // is replaced at once.
+    if (shortClips == ShortClips::Later && tunes != TuneRendering::Now) {
+        for (Entry* e : shortOnes) e->wanted = true;
+        shortOnes.clear();
+    }
     std::vector<std::string> errors(shortOnes.size());
     std::atomic<size_t> next{0};
     auto renderShort = [&] {
@@ -1443,7 +1462,7 @@ bool LoadRecipes(const std::string& dir, std::string& error, TuneRendering tunes
     unsigned helpers = std::min(4u, hw - 1);
 #endif
     std::vector<std::thread> pool;
-    for (unsigned i = 0; i < helpers; ++i) pool.emplace_back(renderShort);
+    for (unsigned i = 0; i < helpers && i < shortOnes.size(); ++i) pool.emplace_back(renderShort);
     renderShort();
     for (auto& t : pool) t.join();
     for (const std::string& msg : errors)

@@ -1,8 +1,8 @@
 // The game's own synthesiser: reads the text recipes in assets/sound/ and renders every clip
 // (music, clicks, effects, voice) as mono 16-bit samples at 44100 Hz (rendered in floats).
 //
-// Clicks, effects and voices are rendered while LoadRecipes runs. A tune is rendered only when
-// it is needed: Prefetch asks a worker thread to render it in the background (or, without
+// Clicks, effects and voices are rendered while LoadRecipes runs (or just after, see ShortClips). A tune is
+// rendered only when it is needed: Prefetch asks a worker thread to render it in the background (or, without
 // threads, Pump renders it in slices a frame), and Clip() or WaitReady() render it on the
 // calling thread when nobody has started it yet; only the newest tunes asked for stay in memory
 // (kKeptTunes). Every clip is
@@ -29,10 +29,20 @@ inline constexpr int kSampleRate = 44100;
 // Sliced).
 enum class TuneRendering { Now, Background, Sliced };
 
-// Reads and checks every recipe in `dir`, renders the short clips and, unless tunes render Now,
-// asks for the start screen's tune. On a missing or malformed recipe answers false with `error`
-// naming the file (and the line); the clips already loaded (if any) stay as they were.
-bool LoadRecipes(const std::string& dir, std::string& error, TuneRendering tunes = TuneRendering::Background);
+// When the short clips (clicks, effects, voices) are rendered: while LoadRecipes runs, or
+// afterwards as tunes asked for ahead of use are (before any tune: by a worker, or by Pump in
+// slices), so that a program can draw its first frame sooner. A clip asked for by Clip() or
+// WaitReady() before its turn is rendered at once. Later, a clip that fails to render logs the
+// error instead of failing the load, and the set loaded before is replaced at once. Tunes that
+// render Now render the short clips at load.
+enum class ShortClips { AtLoad, Later };
+
+// Reads and checks every recipe in `dir`, renders the short clips (or leaves them for later) and,
+// unless tunes render Now, asks for the start screen's tune. On a missing or malformed recipe
+// answers false with `error` naming the file (and the line); the clips already loaded (if any)
+// stay as they were.
+bool LoadRecipes(const std::string& dir, std::string& error, TuneRendering tunes = TuneRendering::Background,
+                 ShortClips shortClips = ShortClips::AtLoad);
 
 // The clip of that name, rendered; null when no recipe of that name was loaded.
 const eng::AudioClip* Clip(const std::string& name);
