@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -349,21 +350,39 @@ void WriteEveryCarBought(const test::TempDir& d) {
                       "Car_4": 1, "Car_5": 1}, "floats": {"repair": 1.0, "wash": 1.0}})";
 }
 
-class StoCarShapes : public ::testing::TestWithParam<CarOnShape> {};
+// A level opened at the parameter's shape, with every car bought and the parameter's car chosen.
+class CarOnShapeTest : public ::testing::TestWithParam<CarOnShape> {
+protected:
+    // Opens `level` and gives its state `settle` seconds after it came in (fails the test when the
+    // car is not chosen or the level does not open).
+    void Open(const std::string& level, int settle, json& st) {
+        const CarOnShape& c = GetParam();
+        WriteEveryCarBought(d_);
+        s_ = std::make_unique<Session>(c.shape, d_.str());
+        ASSERT_TRUE(s_->ok);
+        WithCar(*s_, c.car);
+        ASSERT_EQ(s_->Do("state")["chosen_car"], c.car);
+        s_->Do("goto " + level);
+        s_->Do("until level " + level + " 10");
+        s_->Do("wait " + std::to_string(settle));
+        st = s_->Do("state");
+        ASSERT_EQ(st["level"], level);
+    }
+    Session& session() { return *s_; }
+
+private:
+    test::TempDir d_;
+    std::unique_ptr<Session> s_;
+};
+std::string CarOnShapeName(const ::testing::TestParamInfo<CarOnShape>& i) {
+    return "car" + std::to_string(i.param.car) + "_" + i.param.shape.name;
+}
+
+class StoCarShapes : public CarOnShapeTest {};
 
 TEST_P(StoCarShapes, EveryCarsFaultsAreOnScreenAndApart) {
-    const CarOnShape& c = GetParam();
-    test::TempDir d;
-    WriteEveryCarBought(d);
-    Session s(c.shape, d.str());
-    ASSERT_TRUE(s.ok);
-    WithCar(s, c.car);
-    ASSERT_EQ(s.Do("state")["chosen_car"], c.car);
-    s.Do("goto STO");
-    s.Do("until level STO 10");
-    s.Do("wait 4");
-    json st = s.Do("state");
-    ASSERT_EQ(st["level"], "STO");
+    json st;
+    ASSERT_NO_FATAL_FAILURE(Open("STO", 4, st));
     int faults = 0;
     for (auto& t : st["targets"])
         if (t["component"] == "C_Dent" || t["component"] == "C_Crack" || t["component"] == "C_Mud") ++faults;
@@ -375,21 +394,12 @@ TEST_P(StoCarShapes, EveryCarsFaultsAreOnScreenAndApart) {
 // after its opening and with each tool out (the sponge, the hose over the foam, the dryer over
 // the drops, the wheel brush), every touch target, the body and wheel mud, the foam and the
 // drops among them, is on screen and apart.
-class WashCarShapes : public ::testing::TestWithParam<CarOnShape> {};
+class WashCarShapes : public CarOnShapeTest {};
 
 TEST_P(WashCarShapes, EveryCarsMudFoamAndToolsAreOnScreenAndApart) {
-    const CarOnShape& c = GetParam();
-    test::TempDir d;
-    WriteEveryCarBought(d);
-    Session s(c.shape, d.str());
-    ASSERT_TRUE(s.ok);
-    WithCar(s, c.car);
-    ASSERT_EQ(s.Do("state")["chosen_car"], c.car);
-    s.Do("goto Wash");
-    s.Do("until level Wash 10");
-    s.Do("wait 5");
-    json st = s.Do("state");
-    ASSERT_EQ(st["level"], "Wash");
+    json st;
+    ASSERT_NO_FATAL_FAILURE(Open("Wash", 5, st));
+    Session& s = session();
     for (const std::string& b : Check(st)) ADD_FAILURE() << "after its opening: " << b;
     std::vector<std::string> overBody;  // the dryer dries the whole body where the mud was
     for (auto& t : st["targets"])
@@ -436,14 +446,10 @@ TEST_P(WashCarShapes, EveryCarsMudFoamAndToolsAreOnScreenAndApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCar, WashCarShapes, ::testing::ValuesIn(EveryCarOnTheEndShapes()),
-                         [](const ::testing::TestParamInfo<CarOnShape>& i) {
-                             return "car" + std::to_string(i.param.car) + "_" + i.param.shape.name;
-                         });
+                         CarOnShapeName);
 
 INSTANTIATE_TEST_SUITE_P(EveryCar, StoCarShapes, ::testing::ValuesIn(EveryCarOnTheEndShapes()),
-                         [](const ::testing::TestParamInfo<CarOnShape>& i) {
-                             return "car" + std::to_string(i.param.car) + "_" + i.param.shape.name;
-                         });
+                         CarOnShapeName);
 
 INSTANTIATE_TEST_SUITE_P(EveryShape, ScreenShapes, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& i) { return std::string(i.param.name); });
