@@ -147,6 +147,16 @@ struct OcclusionTest : ::testing::Test {
         const auto* px = static_cast<const unsigned char*>(target->pixels);
         return {px, px + size_t(target->pitch) * size_t(target->h)};
     }
+    // The scene drawn by a trimming renderer without the pixel savings, then with them: both
+    // frames' pixels (the second frame stays prepared).
+    void DrawBothWays(eng::sdl::Renderer& ren, eng::Scene& scene, std::vector<unsigned char>& all,
+                      std::vector<unsigned char>& saved) {
+        ren.cache().SetTrim(true);
+        ren.SetPixelSavings(false);
+        all = Draw(ren, scene);
+        ren.SetPixelSavings(true);
+        saved = Draw(ren, scene);
+    }
 };
 
 TEST_F(OcclusionTest, WhatTheSolidInsideHidesIsCutAwayAndTheFrameLooksTheSame) {
@@ -190,11 +200,8 @@ TEST_F(OcclusionTest, APictureWithAnOpaqueOneOverItsMiddleIsDrawnAroundIt) {
     eng::sprite(eng::object(scene.root(), {.name = "square", .pos = {0, 0, 1}}),
                 {.picture = "test/square.svg", .size = {2, 2}});
     eng::sdl::Renderer ren(renderer);
-    ren.cache().SetTrim(true);
-    ren.SetPixelSavings(false);
-    std::vector<unsigned char> all = Draw(ren, scene);
-    ren.SetPixelSavings(true);
-    std::vector<unsigned char> saved = Draw(ren, scene);
+    std::vector<unsigned char> all, saved;
+    DrawBothWays(ren, scene, all, saved);
     const eng::sdl::DrawCmd& bg = ren.commands()[0];
     ASSERT_NE(bg.tex, nullptr);
     // The square reaches from top to bottom: the background is drawn left and right of it.
@@ -214,11 +221,8 @@ TEST_F(OcclusionTest, AnOpaqueInsideOverTheWholeScreenHidesEverythingBeneath) {
     // Moved so that the ring lies off screen all round.
     scene.root()->Find("bg")->localPosition = {1.0f, 0, 1};
     eng::sdl::Renderer ren(renderer);
-    ren.cache().SetTrim(true);
-    ren.SetPixelSavings(false);
-    std::vector<unsigned char> all = Draw(ren, scene);
-    ren.SetPixelSavings(true);
-    std::vector<unsigned char> saved = Draw(ren, scene);
+    std::vector<unsigned char> all, saved;
+    DrawBothWays(ren, scene, all, saved);
     EXPECT_EQ(ren.firstShown(), 2u);  // nor is the screen cleared
     EXPECT_EQ(ren.prepared().commands, 1);
     EXPECT_EQ(saved, all);
