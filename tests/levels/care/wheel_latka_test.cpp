@@ -250,9 +250,9 @@ TEST_F(WheelLatkaTest, TheFurnitureStaysWholeAndBesideTheBenchAtEveryShape) {
     };
     auto boxOf = [&](const char* path) {
         eng::SceneObject* o = bench->object()->Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        if (!o) return Box{};
-        const auto* s = o->Get<eng::SpriteRenderer>();
+        const auto* s = o ? o->Get<eng::SpriteRenderer>() : nullptr;
+        EXPECT_NE(s, nullptr) << path << " has no picture";
+        if (!s) return Box{};
         eng::Vec3 p = o->position(), k = o->lossyScale();
         float w = s->size.x * k.x, h = s->size.y * k.y;
         return Box{p.x - s->pivot.x * w, p.x + (1 - s->pivot.x) * w, p.y - s->pivot.y * h,
