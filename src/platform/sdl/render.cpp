@@ -329,6 +329,11 @@ struct TextureCache::Entry {
     int srcX = 0, srcW = 0;
     AtlasSlot slot;  // page -1: a texture of its own
     SDL_Rect solid{0, 0, 0, 0};
+
+    // What the renderer draws it with.
+    Pic pic() const {
+        return Pic{tex, crop, opaque, false, empty, srcY, srcH, top, bottom, srcX, srcW, solid};
+    }
 };
 
 namespace {
@@ -698,10 +703,6 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
     const float top = float(r0) / float(want), bottom = float(r1) / float(want);
     const std::string name = tiles > 1 ? p + "#" + std::to_string(tile) + "/" + std::to_string(tiles) : p;
     auto& list = entries_[name];
-    auto pic = [](const Entry& e) {
-        return Pic{e.tex,  e.crop, e.opaque, false,  e.empty, e.srcY,
-                   e.srcH, e.top,  e.bottom, e.srcX, e.srcW,  e.solid};
-    };
     // The smallest cached size at least as large as wanted serves (larger ones draw smaller well);
     // a picture is only rasterised again when it is wanted larger than ever before.
     Entry* best = nullptr;
@@ -709,7 +710,7 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
         if (e.h >= want && (!best || e.h < best->h)) best = &e;
     if (best) {
         best->lastUse = frame;
-        return pic(*best);
+        return best->pic();
     }
     if (failed_.count(p)) return {};
     if (async_) {
@@ -808,7 +809,7 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
             if (!stand || e.h > stand->h) stand = &e;
         if (!stand) return Pic{nullptr, {0, 0, 1, 1}, false, true, false, 0, 0, top, bottom};
         stand->lastUse = frame;
-        return pic(*stand);
+        return stand->pic();
     }
     auto t0 = std::chrono::steady_clock::now();
     Trimmed s = rasteriseTrimmed(AssetPath("art/" + p), want, tile, tiles, trim_);
@@ -893,7 +894,7 @@ Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, cons
     ++generation_;
     count_ = 0;
     for (auto& [k, v] : entries_) count_ += int(v.size());
-    Pic out{t, e.crop, e.opaque, false, e.empty, e.srcY, e.srcH, e.top, e.bottom, e.srcX, e.srcW, e.solid};
+    Pic out = e.pic();
     evict(frame);
     return out;
 }
