@@ -4,41 +4,73 @@ steering of a road trip around (or into) its obstacles, for the tools that play 
     with Game("build/car-care-town", "seed 7") as g:
         g.cmd("until level Start 10")
 
-A command that fails, or a game that ends, stops the tool with a message (SystemExit) that names
-the command; the game and its save folder never outlive the `with`.
+A command that fails, a game that ends, and a game that gives no reply within its time (it is
+stopped) each stop the tool with a message (SystemExit) that names the command; the game and its
+save folder never outlive the `with`.
 """
 import json
+import queue
 import shutil
 import subprocess
 import tempfile
+import threading
 
 LOOKAHEAD = 1.6  # world units ahead of the car's detector at which a lane change is made
 # Where a tap steers into the upper (0) and the lower (1) lane.
 LANE_TAP = {0: "tap 0 0.6", 1: "tap 0 -0.85"}
+# Seconds of real time a reply may take. The longest commands the tools send run a minute of game
+# time ("until level Map 60"), which a headless game plays faster than real time, even a sanitizer
+# build; a game that takes longer than this has stopped answering.
+REPLY_TIMEOUT = 180
 
 
 class Game:
-    """One run of the game on a fresh save folder; `what` names it in messages."""
+    """One run of the game on a fresh save folder; `what` names it in messages, and `timeout` is
+    the seconds each reply may take (REPLY_TIMEOUT unless given)."""
 
-    def __init__(self, binary, what, size="960x540"):
+    def __init__(self, binary, what, size="960x540", timeout=REPLY_TIMEOUT):
         self.what = what
+        self.timeout = timeout
         self.save = tempfile.mkdtemp(prefix="cct_drive_")
-        self.proc = subprocess.Popen([binary, "--headless", "--drive", "--size", size, "--save-dir", self.save],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     text=True)
+        try:
+            self.proc = subprocess.Popen([binary, "--headless", "--drive", "--size", size, "--save-dir", self.save],
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                         text=True)
+        except OSError as e:
+            shutil.rmtree(self.save, ignore_errors=True)
+            raise SystemExit(f"{what}: the game {binary} did not start: {e}") from None
+        # The replies are read on a thread of their own, so that waiting for one can end.
+        self.replies = queue.Queue()
+        threading.Thread(target=self._read_replies, daemon=True).start()
 
-    def cmd(self, c):
-        """Sends one command and answers its JSON reply; a failure stops the tool."""
+    def _read_replies(self):
+        for line in self.proc.stdout:
+            self.replies.put(line)
+        self.replies.put("")  # the game's output ended
+
+    def cmd(self, c, timeout=None):
+        """Sends one command and answers its JSON reply; a failure stops the tool. `timeout`, when
+        given, replaces the game's for this reply."""
+        limit = self.timeout if timeout is None else timeout
         try:
             self.proc.stdin.write(c + "\n")
             self.proc.stdin.flush()
-            line = self.proc.stdout.readline()
         except BrokenPipeError:
             line = ""
+        else:
+            try:
+                line = self.replies.get(timeout=limit)
+            except queue.Empty:
+                self.proc.kill()
+                self.proc.wait()
+                raise SystemExit(f"{self.what}: no reply to '{c}' within {limit:g} s; the game was stopped") from None
         if not line:
             raise SystemExit(f"{self.what}: the game ended at '{c}' (exit code {self.proc.wait()})")
-        r = json.loads(line)
-        if not r.get("ok"):
+        try:
+            r = json.loads(line)
+        except ValueError:
+            raise SystemExit(f"{self.what}: the reply to '{c}' is not JSON: {line.strip()!r}") from None
+        if not isinstance(r, dict) or not r.get("ok"):
             raise SystemExit(f"{self.what}: '{c}' failed: {r}")
         return r
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The Python side of the driver that the trip tools share (scripts/game_driver.py): steering
-around the road's obstacles, and a failed command that stops the tool without leaving the game or
-its save folder behind.
+around the road's obstacles, and a failed command or a game that stops answering, which stop the
+tool without leaving the game or its save folder behind.
 
     tests/driver/game_driver_test.py BUILD/car-care-town
 """
 import os
+import signal
 import sys
 import unittest
 
@@ -58,6 +59,23 @@ class FailedCommand(unittest.TestCase):
             with self.assertRaises(SystemExit) as stop:
                 g.cmd("frames 1")
             self.assertIn("the game ended at 'frames 1' (exit code 0)", str(stop.exception.code))
+
+    def test_a_game_that_stops_answering_is_stopped(self):
+        with Game(GAME, "trial", timeout=0.5) as g:
+            self.assertEqual(g.cmd("frames 1")["ok"], True)
+            # Frozen, the game reads no command and writes no reply: the wait ends and names it.
+            os.kill(g.proc.pid, signal.SIGSTOP)
+            with self.assertRaises(SystemExit) as stop:
+                g.cmd("state")
+            self.assertIn("trial: no reply to 'state' within 0.5 s; the game was stopped", str(stop.exception.code))
+            self.assertEqual(g.proc.poll(), -signal.SIGKILL)
+        self.assertFalse(os.path.exists(g.save))
+
+    def test_a_game_that_does_not_start_is_named(self):
+        with self.assertRaises(SystemExit) as stop:
+            Game(os.path.join(os.path.dirname(GAME), "no-such-game"), "trial")
+        self.assertIn("trial: the game", str(stop.exception.code))
+        self.assertIn("did not start", str(stop.exception.code))
 
 
 if __name__ == "__main__":
