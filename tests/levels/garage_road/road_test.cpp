@@ -214,20 +214,38 @@ TEST_F(RoadTest, ACarInOneLaneReachesEveryObstacleAndCoinOfItsLaneAndNothingOfTh
     }
 }
 
-TEST_F(RoadTest, TheFinishStartsOnTheFirstFrameTheMarkerIsAtXOneOrLess) {
-    Drive();
-    // Bring the marker close to the trigger; it then arrives under the normal scroll.
-    eng::Vec3 w = road->mt_road->position();
-    road->mt_road->setPosition({w.x - (road->mt_finish->position().x - 1.06f), w.y, w.z});
-    bool started = false;
-    for (int f = 0; f < 120 && !started; ++f) {
-        float before = road->mt_finish->position().x;
-        game.Step();
-        started = road->IsRunning("IEFinish");
-        EXPECT_EQ(started, before <= 1) << "marker at " << before;
-        EXPECT_EQ(road->m_muve, before > 1);
+// The finish starts on the first frame its marker is kFinishStop from the screen's left edge,
+// which puts it the same way ahead of the car at 4:3, 16:9 and 21:9 (the same stretch of road
+// and coins): a stop measured from the screen's middle ended a 21:9 trip half a second early,
+// with the car still among the last coins.
+TEST_F(RoadTest, TheFinishStartsWithItsMarkerTheSameWayAheadOfTheCarAtEveryShape) {
+    std::vector<float> ahead;
+    for (int width : {1440, 1920, 2520}) {
+        SCOPED_TRACE(width);
+        game.scene->camera.width = width;
+        game.scene->camera.height = 1080;
+        Drive();
+        const float stop = C_MG_Road::ScreenLeft() + C_MG_Road::kFinishStop;
+        // Bring the marker close to the trigger; it then arrives under the normal scroll.
+        eng::Vec3 w = road->mt_road->position();
+        road->mt_road->setPosition({w.x - (road->mt_finish->position().x - stop - 0.06f), w.y, w.z});
+        bool started = false;
+        for (int f = 0; f < 120 && !started; ++f) {
+            float before = road->mt_finish->position().x;
+            float car = Car()->object()->position().x;
+            game.Step();
+            started = road->IsRunning("IEFinish");
+            EXPECT_EQ(started, before <= stop) << "marker at " << before;
+            EXPECT_EQ(road->m_muve, before > stop);
+            if (started) ahead.push_back(before - car);
+        }
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(game.Goto(E_Level::Map));
     }
-    EXPECT_TRUE(started);
+    ASSERT_EQ(ahead.size(), 3u);
+    // Within a frame's scroll of each other.
+    EXPECT_NEAR(ahead[0], ahead[1], 0.025f);
+    EXPECT_NEAR(ahead[2], ahead[1], 0.025f);
 }
 
 // ---- road pieces on a bare scene ----
@@ -299,7 +317,8 @@ TEST_P(RoadScenery, TallSceneryStaysWholeUnderTheTopEdgeZoomedInAndStandsAtItsHe
         EXPECT_LT(TopOf(d), 1 - C_SceneryDrop::kMargin);
     }
     // On to the finish marker, every layer as far as its share of the way.
-    const float way = road->mt_finish->position().x - 1.06f;
+    const float way =
+        road->mt_finish->position().x - (C_MG_Road::ScreenLeft() + C_MG_Road::kFinishStop + 0.06f);
     auto back = [](eng::SceneObject* o, float by) {
         eng::Vec3 w = o->position();
         o->setPosition({w.x - by, w.y, w.z});

@@ -269,7 +269,7 @@ void C_MG_Road::f_MuveRoad() {
 
 void C_MG_Road::Update(float dt) {
     if (m_muve) {
-        if (mt_finish->position().x > 1) {
+        if (mt_finish->position().x > ScreenLeft() + kFinishStop) {
             if (m_speed < m_speedMax) m_speed += 0.4f * dt;
         } else {
             m_muve = false;

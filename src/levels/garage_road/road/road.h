@@ -136,4 +136,9 @@ public:
 
     // The world x of the screen's left edge through the main camera.
     static float ScreenLeft();
+    // The drive ends once the finish marker is this far (world units) right of the screen's left
+    // edge, near which the car rides: the same way ahead of the car on every screen shape, so a
+    // trip covers the same stretch of road and coins at 4:3 and at 21:9 (at 16:9 the marker is
+    // then at x 1).
+    static constexpr float kFinishStop = 1 + 16.0f / 9;
 };
