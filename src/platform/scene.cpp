@@ -15,15 +15,17 @@ namespace eng {
 
 // ---------------------------------------------------------------- logging
 
+// The hook and the lock are never destroyed: a worker thread still running while the program's
+// statics are destroyed (the tune worker, until the sound registry stops it) may still log.
 static std::function<void(const char*, const std::string&)>& logHook() {
-    static std::function<void(const char*, const std::string&)> h;
-    return h;
+    static auto* h = new std::function<void(const char*, const std::string&)>;
+    return *h;
 }
 // Worker threads log too: lines go out one at a time, each to the hook of the moment. (Recursive:
 // a hook may log.)
 static std::recursive_mutex& logMutex() {
-    static std::recursive_mutex m;
-    return m;
+    static auto* m = new std::recursive_mutex;
+    return *m;
 }
 void SetLogHook(std::function<void(const char* level, const std::string& msg)> hook) {
     std::lock_guard lock(logMutex());

@@ -8,8 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -659,6 +663,61 @@ TEST(SynthTunes, TunesComeAndGoWhileTheDeviceMixesOnItsOwnThread) {
         }
     EXPECT_TRUE(device.Uses(*music));
     EXPECT_FALSE(music->samples.empty());
+}
+
+// At the program's end the tune worker may still be rendering while the statics are destroyed.
+// The log's are made at the first line logged, after the sound registry in the game, and so go
+// first; a worker whose rendering fails then must still find a log to write to. Here the worker
+// holds the start screen's tune until the log is gone, then fails it; the test's log hook
+// captures its lines by a shared pointer that a destroyed hook would free under the worker.
+std::mutex g_exitMu;
+std::condition_variable g_exitCv;
+int g_exitStage = 0;  // 0 the worker holds its tune, 1 let go, 2 its failure was logged
+
+void HoldThenFail(const std::string& file) {
+    if (!file.ends_with("music_00.snd")) return;
+    std::unique_lock lock(g_exitMu);
+    g_exitCv.wait(lock, [] { return g_exitStage >= 1; });
+    throw std::bad_alloc();
+}
+
+// Made after the registry and before the log's statics, it is destroyed after those and before
+// the registry (which stops and joins the worker): there it lets the worker fail and waits for
+// the line to reach the hook.
+struct WorkerLogsAtExit {
+    ~WorkerLogsAtExit() {
+        std::unique_lock lock(g_exitMu);
+        g_exitStage = 1;
+        g_exitCv.notify_all();
+        // A bound for a worker that never gets there, not a timing: it takes milliseconds.
+        if (!g_exitCv.wait_for(lock, std::chrono::minutes(1), [] { return g_exitStage == 2; })) {
+            std::fprintf(stderr, "the worker's line never reached the log hook\n");
+            std::_Exit(3);
+        }
+    }
+};
+
+void QuitWhileATuneRendersAndFails() {
+    synth::SetRenderFault(HoldThenFail);
+    std::string error;
+    if (!synth::LoadRecipes(SoundDir(), error)) std::_Exit(2);  // the worker takes the start screen's tune
+    static WorkerLogsAtExit probe;
+    auto lines = std::make_shared<std::vector<std::string>>();
+    eng::SetLogHook([lines](const char*, const std::string& msg) {
+        lines->push_back(msg);
+        if (msg.find("music_00.snd: could not render") == std::string::npos) return;
+        std::lock_guard lock(g_exitMu);
+        g_exitStage = 2;
+        g_exitCv.notify_all();
+    });
+    std::exit(0);
+}
+
+TEST(SynthExitDeathTest, AWorkerThatLogsWhileTheProgramEndsFindsTheLogStillThere) {
+    // A fresh process, so that the registry and the log are made in the order the game makes them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(QuitWhileATuneRendersAndFails(), ::testing::ExitedWithCode(0),
+                "music_00.snd: could not render");
 }
 
 std::vector<unsigned char> ReadFile(const fs::path& p) {
