@@ -136,6 +136,11 @@ public:
         while (Clock::now() < end && !eng::App().quitRequested) {
             Sample s = frame();
             if (label && verbose) print(label, s);
+            if (!label && verbose && s.waiting > 0 && ++waitingTold_ % 60 == 1) {
+                std::printf("  on their way:");
+                for (const std::string& n : rt_.backend.picturesWaitingNames()) std::printf(" %s", n.c_str());
+                std::printf("\n");
+            }
             if (out && s.presented) out->push_back(s);
         }
     }
@@ -213,6 +218,7 @@ public:
 private:
     Runtime& rt_;
     Clock::time_point lastPresent_ = Clock::now();
+    int waitingTold_ = 0;
 };
 
 int usage() {

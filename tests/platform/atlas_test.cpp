@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -270,6 +272,37 @@ TEST(Batching, TwoPicturesOfOnePageAtOnePlaceAreTwoDifferentFrames) {
     EXPECT_EQ(signature("frame/btn_next.svg"), nextSig);
 }
 
+TEST(Batching, PicturesMadeOrDroppedOutOfSightLeaveACoveredFrameAsItWas) {
+    // While the fader covers the screen the next level's pictures go up, some into the page the
+    // fader's own picture is in: what is shown cannot change, so neither may the frame's
+    // signature (an unchanged frame is not presented again). When the cover goes, it changes.
+    test::UseSourceAssets();
+    ASSERT_TRUE(eng::sdl::InitImageOnly());
+    SoftTarget t(128, 96);
+    eng::Scene scene;
+    scene.camera.width = 128;
+    scene.camera.height = 96;
+    auto* button = eng::object(nullptr, {.name = "button", .pos = {0, 0, 1}});
+    eng::sprite(button, {.picture = "frame/btn_close.svg", .size = {0.5f, 0.5f}});
+    auto* cover = eng::object(nullptr, {.name = "cover", .pos = {0, 0, -1}});
+    auto* fader = eng::sprite(cover, {.picture = "frame/fader.svg", .size = {50, 50}});
+    eng::sdl::Renderer ren(t.r);
+    ren.cache().SetAtlas(true);
+    ren.cache().SetTrim(true);  // as in a window: the fader is a few pixels of one colour, in a page
+    ren.Prepare(scene);
+    ASSERT_GT(ren.prepared().hidden, 0) << "the cover hides the button";
+    const unsigned long long covered = ren.prepared().signature;
+    long long frame = 100;
+    for (const char* pic : {"frame/coin.svg", "frame/arrow_icon.svg", "start/bg.svg", "font/7.svg"}) {
+        ASSERT_NE(ren.cache().Get(pic, 120, frame++), nullptr) << pic;
+        ren.Prepare(scene);
+        EXPECT_EQ(ren.prepared().signature, covered) << "after " << pic << " was made";
+    }
+    fader->enabled = false;
+    ren.Prepare(scene);
+    EXPECT_NE(ren.prepared().signature, covered);
+}
+
 TEST(Atlas, APictureFromTheWorkersGoesIntoAPageInTheFrameItIsTaken) {
     test::UseSourceAssets();
     ASSERT_TRUE(eng::sdl::InitImageOnly());
@@ -317,6 +350,45 @@ TEST(Atlas, PicturesDroppedForRoomGiveTheirPageBackAndComeBackWhenAskedFor) {
     pa = cache.GetPic(a, 100, frame);
     EXPECT_NE(pa.tex, nullptr);
     EXPECT_EQ(cache.atlas()->pages(), 1);
+}
+
+TEST(Atlas, OverManyLevelsThePagesOfPicturesOutOfViewAreGivenBack) {
+    // Each "level" shows small pictures of its own, a few of them tiny (a few kilobytes, as glyphs
+    // and icons are): first levels of low pictures, then levels of tall ones, which cannot use the
+    // low shelves the first levels leave in their pages. A page counts whole while any picture
+    // keeps it, so pictures out of view are dropped, however small, until the pages fit the
+    // allowance: the pages of levels gone are given back instead of piling up.
+    test::UseSourceAssets();
+    ASSERT_TRUE(eng::sdl::InitImageOnly());
+    std::vector<std::string> pics;
+    const std::filesystem::path art = std::filesystem::path(CCT_SOURCE_ASSETS) / "art";
+    for (const auto& f : std::filesystem::recursive_directory_iterator(art))
+        if (f.path().extension() == ".svg") pics.push_back(f.path().lexically_relative(art).generic_string());
+    std::sort(pics.begin(), pics.end());
+    const int levels = 24, big = 12, tiny = 6;
+    ASSERT_GE(pics.size(), size_t(levels * (big + tiny)));
+    SoftTarget t(64, 64);
+    eng::sdl::TextureCache cache(t.r);
+    cache.SetAtlas(true);
+    long long frame = 0;
+    std::vector<int> pages;
+    for (int level = 0; level < levels; ++level) {
+        const std::string* mine = &pics[size_t(level * (big + tiny))];
+        const float height =
+            level < levels / 2 ? 70.0f + float(level % 3) * 15 : 300.0f + float(level % 2) * 30;
+        for (int f = 0; f < 4; ++f) {
+            cache.BeginFrame();
+            ++frame;
+            for (int i = 0; i < big + tiny; ++i) cache.GetPic(mine[i], i < big ? height : 20.0f, frame);
+        }
+        pages.push_back(cache.atlas()->pages());
+        EXPECT_GE(cache.bytes(), cache.atlas()->bytes()) << "level " << level;
+    }
+    // 24 MB is six pages; one level's pictures take two or three more.
+    std::string seen;
+    for (int n : pages) seen += std::to_string(n) + " ";
+    EXPECT_LE(*std::max_element(pages.begin(), pages.end()), 9) << "pages after each level: " << seen;
+    EXPECT_LE(cache.bytes(), size_t(40) << 20);
 }
 
 }  // namespace

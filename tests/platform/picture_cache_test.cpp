@@ -76,6 +76,45 @@ TEST_F(PictureCacheTest, APictureThatWaitsForItsUploadIsNotRasterisedAgain) {
     }
 }
 
+TEST_F(PictureCacheTest, APictureThatGrowsOnScreenLeavesNothingWaitingAtTheSizesItGrewThrough) {
+    // A panel scaling in asks for its pictures a size larger each frame. Once the largest is in,
+    // nothing of the smaller sizes waits any more: they are neither on their way nor holding room
+    // ahead of the uploads.
+    eng::sdl::TextureCache cache(renderer);
+    cache.SetAsync(true);
+    const eng::Picture pic = "frame/needs/bar_back.svg";
+    long long frame = 1;
+    for (float h : {40.0f, 62.0f, 77.0f, 96.0f, 120.0f}) {
+        cache.BeginFrame();
+        cache.Get(pic, h, frame++);
+        // Some of the smaller sizes are finished before the next is asked for, some not.
+        if (h == 62.0f) Settle(cache);
+    }
+    Settle(cache);
+    SDL_Texture* got = nullptr;
+    for (int i = 0; i < 8 && !got; ++i) {
+        cache.BeginFrame();
+        got = cache.Get(pic, 120, frame++);
+    }
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(cache.waitingBytes(), 0u);
+    EXPECT_TRUE(cache.waitingNames().empty());
+    EXPECT_EQ(cache.count(), 1);
+}
+
+TEST_F(PictureCacheTest, AFinishedPictureNobodyAsksForAgainIsDroppedSoon) {
+    // A digit of a counter that changed before its picture was ready: asked for once.
+    eng::sdl::TextureCache cache(renderer);
+    cache.SetAsync(true);
+    cache.BeginFrame();
+    cache.Get("font/9.svg", 77, 1);
+    Settle(cache);
+    ASSERT_GT(cache.waitingBytes(), 0u);
+    for (long long frame = 2; frame < 40; ++frame) cache.BeginFrame();
+    EXPECT_EQ(cache.waitingBytes(), 0u);
+    EXPECT_TRUE(cache.waitingNames().empty());
+}
+
 // A surface w x h of one colour (RGBA bytes), with a w2 x h2 block of another at (x, y).
 SDL_Surface* Painted(int w, int h, Uint32 fill, int x, int y, int w2, int h2, Uint32 block) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

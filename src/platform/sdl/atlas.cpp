@@ -120,17 +120,20 @@ bool Atlas::Add(SDL_Surface* s, AtlasSlot& out) {
     return true;
 }
 
-void Atlas::Remove(AtlasSlot& slot) {
-    if (slot.page < 0 || size_t(slot.page) >= pages_.size()) return;
+bool Atlas::Remove(AtlasSlot& slot) {
+    if (slot.page < 0 || size_t(slot.page) >= pages_.size()) return false;
     Page& p = pages_[size_t(slot.page)];
+    bool freed = false;
     if (p.tex) {
         p.pack.Free({slot.rect.x - kPad, slot.rect.y - kPad, slot.rect.w + 2 * kPad, slot.rect.h + 2 * kPad});
         if (p.pack.empty()) {
             SDL_DestroyTexture(p.tex);
             p.tex = nullptr;
+            freed = true;
         }
     }
     slot = {};
+    return freed;
 }
 
 void Atlas::Clear() {

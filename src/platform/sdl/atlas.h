@@ -60,8 +60,8 @@ public:
     // Copies an RGBA32 surface into a page (a new page when none has room). False when it cannot
     // be kept here (too big, the wrong format, or no texture could be made).
     bool Add(SDL_Surface* s, AtlasSlot& out);
-    // Gives a picture's place back; a page that holds nothing more is freed.
-    void Remove(AtlasSlot& slot);
+    // Gives a picture's place back; a page that holds nothing more is freed (true: this one's was).
+    bool Remove(AtlasSlot& slot);
     void Clear();
     int pages() const;
     size_t bytes() const { return size_t(pages()) * size_t(size_) * size_t(size_) * 4; }

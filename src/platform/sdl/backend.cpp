@@ -550,4 +550,9 @@ int Backend::picturesWaiting() const {
     return int(c.jobsInFlight()) + (c.waitingBytes() > 0 ? 1 : 0);
 }
 
+std::vector<std::string> Backend::picturesWaitingNames() const {
+    if (!p_->scene) return {};
+    return p_->scene->cache().waitingNames();
+}
+
 }  // namespace eng::sdl

@@ -84,6 +84,8 @@ public:
     const FrameStats& stats() const;
     // Pictures still being rasterised or waiting for their upload (0 once all on screen are there).
     int picturesWaiting() const;
+    // Which pictures those are (for the window benchmark's report).
+    std::vector<std::string> picturesWaitingNames() const;
     int width() const;
     int height() const;
     // Draws the scene n times into the off-screen target and answers the mean ms (benchmarks).

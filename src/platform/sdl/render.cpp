@@ -329,6 +329,7 @@ struct TextureCache::Entry {
     int srcX = 0, srcW = 0;
     AtlasSlot slot;  // page -1: a texture of its own
     SDL_Rect solid{0, 0, 0, 0};
+    bool gone = false;  // dropped for room (evict), about to leave its list
 
     // What the renderer draws it with.
     Pic pic() const {
@@ -418,7 +419,6 @@ void TextureCache::BeginFrame() {
             uploadingBytes_ -= surfaceBytes(u->second.pic.surf);
             SDL_DestroyTexture(u->second.tex);
             SDL_FreeSurface(u->second.pic.surf);
-            ++generation_;
             u = uploading_.erase(u);
         } else {
             ++u;
@@ -426,9 +426,11 @@ void TextureCache::BeginFrame() {
     }
     std::lock_guard<std::mutex> lock(jobs_->mu);
     jobs_->frameNow = renders_;
-    // Finished pictures nobody came back for (their level has gone) are dropped.
+    // Finished pictures nobody came back for (their level has gone, or a number on a counter
+    // changed before its digit was ready) are dropped. A picture in view is asked for every
+    // frame, even while it waits for room in the upload budget.
     for (auto d = jobs_->done.begin(); d != jobs_->done.end();) {
-        if (d->second.frame < renders_ - 120) {
+        if (d->second.frame < renders_ - 30) {
             jobs_->take(d->second.pic.surf, true);
             d = jobs_->done.erase(d);
         } else {
@@ -458,10 +460,58 @@ void TextureCache::Jobs::runOne(std::unique_lock<std::mutex>& lock) {
     file(job, pic);
 }
 
+namespace {
+// A job's key is the picture's name (with its tile) and the height it is rasterised at.
+bool splitKey(const std::string& key, std::string& name, int& want) {
+    size_t at = key.rfind('@');
+    if (at == std::string::npos) return false;
+    name.assign(key, 0, at);
+    want = std::atoi(key.c_str() + at + 1);
+    return true;
+}
+}  // namespace
+
+void TextureCache::Jobs::dropSmaller(const std::string& name, int want) {
+    std::string n;
+    int w = 0;
+    auto smaller = [&](const std::string& key) { return splitKey(key, n, w) && w < want && n == name; };
+    for (auto q = queue.begin(); q != queue.end();) {
+        if (smaller(q->key)) {
+            pending.erase(q->key);
+            q = queue.erase(q);
+        } else {
+            ++q;
+        }
+    }
+    for (auto d = done.lower_bound(name + "@");
+         d != done.end() && d->first.compare(0, name.size() + 1, name + "@") == 0;) {
+        if (smaller(d->first)) {
+            take(d->second.pic.surf, true);
+            d = done.erase(d);
+        } else {
+            ++d;
+        }
+    }
+}
+
 void TextureCache::Jobs::file(const Job& job, Trimmed pic) {
     busyBytes -= job.bytes;
     cv.notify_all();
     pending.erase(job.key);
+    std::string name, other;
+    int want = 0, w = 0;
+    if (splitKey(job.key, name, want)) {
+        bool larger = false;
+        for (const std::string& k : pending)
+            larger = larger || (splitKey(k, other, w) && w > want && other == name);
+        for (auto d = done.lower_bound(name + "@");
+             !larger && d != done.end() && d->first.compare(0, name.size() + 1, name + "@") == 0; ++d)
+            larger = splitKey(d->first, other, w) && w > want && other == name;
+        if (larger) {
+            if (pic.surf) SDL_FreeSurface(pic.surf);
+            return;
+        }
+    }
     if (pic.surf) doneBytes += surfaceBytes(pic.surf);
     Done& slot = done[job.key];
     take(slot.pic.surf, true);
@@ -567,6 +617,11 @@ double TextureCache::RunJobs(double budgetMs) {
     return spent();
 }
 
+unsigned long long TextureCache::version(SDL_Texture* t) const {
+    auto v = versions_.find(t);
+    return v == versions_.end() ? 0 : v->second;
+}
+
 size_t TextureCache::waitingBytes() const {
     std::lock_guard<std::mutex> lock(jobs_->mu);
     return jobs_->doneBytes;
@@ -575,6 +630,13 @@ size_t TextureCache::waitingBytes() const {
 size_t TextureCache::jobsInFlight() const {
     std::lock_guard<std::mutex> lock(jobs_->mu);
     return jobs_->pending.size();
+}
+
+std::vector<std::string> TextureCache::waitingNames() const {
+    std::lock_guard<std::mutex> lock(jobs_->mu);
+    std::vector<std::string> out(jobs_->pending.begin(), jobs_->pending.end());
+    for (const auto& [key, d] : jobs_->done) out.push_back(key + " (done)");
+    return out;
 }
 
 void TextureCache::Clear() {
@@ -595,7 +657,7 @@ void TextureCache::Clear() {
     if (dot_) SDL_DestroyTexture(dot_);
     white_ = dot_ = nullptr;
     bytes_ = 0;
-    ++generation_;
+    versions_.clear();
 }
 
 float TextureCache::Aspect(const Picture& p) {
@@ -637,6 +699,7 @@ SDL_Texture* TextureCache::White() {
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
         white_ = SDL_CreateTextureFromSurface(r_, s);
         SDL_FreeSurface(s);
+        if (white_) changed(white_);
         SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
     }
     return white_;
@@ -659,6 +722,7 @@ SDL_Texture* TextureCache::Dot() {
         SDL_UnlockSurface(s);
         dot_ = SDL_CreateTextureFromSurface(r_, s);
         SDL_FreeSurface(s);
+        if (dot_) changed(dot_);
         SDL_SetTextureBlendMode(dot_, SDL_BLENDMODE_BLEND);
     }
     return dot_;
@@ -725,6 +789,7 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                 std::lock_guard<std::mutex> lock(jobs_->mu);
                 auto r = jobs_->done.find(key);
                 if (r != jobs_->done.end()) {
+                    r->second.frame = renders_;
                     if (uploadMs_ < uploadBudgetMs_ || uploadMs_ == 0) {
                         got = r->second.pic;
                         jobs_->take(got.surf, false);
@@ -735,6 +800,7 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                 } else if (!jobs_->pending.count(key)) {
                     // NOTE: a finished picture that waits for room is not asked for again: a second
                     // copy would be rasterised for nothing and overwrite (and leak) the first.
+                    jobs_->dropSmaller(name, want);
                     jobs_->pending.insert(key);
                     size_t w = size_t(float(want) * aspect + 1);
                     Job job{key,   AssetPath("art/" + p),      want, tile, tiles,
@@ -787,7 +853,6 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                     SDL_FreeSurface(got.surf);
                     return {};
                 }
-                ++generation_;
                 SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
                 SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
                 up = uploading_.emplace(key, Upload{got, t, 0, renders_}).first;
@@ -861,7 +926,6 @@ bool TextureCache::advance(Upload& u) {
         uploadTimed_ = true;
     }
     u.rows += n;
-    ++generation_;
     return u.rows >= surf->h;
 }
 
@@ -871,7 +935,6 @@ Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, cons
     for (auto it = list.begin(); it != list.end();) {
         if (it->h < want) {
             release(*it);
-            bytes_ -= it->bytes;
             it = list.erase(it);
         } else {
             ++it;
@@ -890,8 +953,10 @@ Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, cons
         e.solid.y += slot.rect.y;
     }
     list.push_back(e);
-    bytes_ += bytes;
-    ++generation_;
+    if (slot.page < 0) {
+        bytes_ += bytes;  // a page's bytes count with the page (Atlas::bytes)
+        changed(t);
+    }
     count_ = 0;
     for (auto& [k, v] : entries_) count_ += int(v.size());
     Pic out = e.pic();
@@ -914,22 +979,28 @@ void TextureCache::SetAtlas(bool on) {
 bool TextureCache::toAtlas(const Trimmed& t, AtlasSlot& slot) {
     if (!atlasOn_ || !atlas_ || !t.surf || t.srcH > 0) return false;
     if (!atlas_->Add(t.surf, slot)) return false;
-    ++generation_;
+    if (!versions_.count(slot.tex)) changed(slot.tex);  // a new page
     return true;
 }
 
 void TextureCache::release(Entry& e) {
-    if (e.slot.page >= 0)
-        atlas_->Remove(e.slot);
-    else if (e.tex)
-        SDL_DestroyTexture(e.tex);
+    if (e.slot.page >= 0) {
+        SDL_Texture* page = e.slot.tex;
+        if (atlas_->Remove(e.slot)) gone(page);
+    } else {
+        if (e.tex) {
+            gone(e.tex);
+            SDL_DestroyTexture(e.tex);
+        }
+        bytes_ -= e.bytes;
+    }
     e.tex = nullptr;
+    e.bytes = 0;
 }
 
 SDL_Texture* TextureCache::upload(const Trimmed& s) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s.surf);
     if (!t) return nullptr;
-    ++generation_;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return t;
@@ -937,29 +1008,32 @@ SDL_Texture* TextureCache::upload(const Trimmed& s) {
 
 void TextureCache::evict(long long frame) {
     // Pictures of levels no longer on screen go first; one level's pictures fit well within this.
-    // Pictures on their way up count too: they are in view soon.
+    // Pictures on their way up count too: they are in view soon. An atlas page counts whole for as
+    // long as any picture keeps it, so the pictures in it that are out of view may go however
+    // small they are: the last of them gives the page back, and the room the others leave takes
+    // the next level's pictures instead of a new page.
     const size_t budget = size_t(24) << 20;
-    while (bytes_ + uploadingBytes_ > budget) {
-        Entry* oldest = nullptr;
-        std::string key;
-        for (auto& [k, v] : entries_)
-            for (auto& e : v)
-                // Tiny pictures (plain covers) stay: dropping them frees nothing worth having.
-                if (e.lastUse < frame - 2 && e.bytes > 4096 && (!oldest || e.lastUse < oldest->lastUse)) {
-                    oldest = &e;
-                    key = k;
-                }
-        if (!oldest) return;
-        auto& v = entries_[key];
-        for (auto it = v.begin(); it != v.end(); ++it)
-            if (&*it == oldest) {
-                release(*it);
-                bytes_ -= it->bytes;
-                v.erase(it);
-                ++generation_;
-                break;
-            }
+    if (bytes() + uploadingBytes_ <= budget) return;
+    std::vector<Entry*> old;
+    for (auto& [k, v] : entries_)
+        for (auto& e : v)
+            // Tiny pictures of their own (plain covers) stay: dropping them frees nothing worth having.
+            if (e.lastUse < frame - 2 && (e.slot.page >= 0 || e.bytes > 4096)) old.push_back(&e);
+    std::stable_sort(old.begin(), old.end(),
+                     [](const Entry* a, const Entry* b) { return a->lastUse < b->lastUse; });
+    size_t dropped = 0;
+    for (Entry* e : old) {
+        if (bytes() + uploadingBytes_ <= budget) break;
+        release(*e);
+        e->gone = true;
+        ++dropped;
     }
+    if (dropped == 0) return;
+    // NOTE: the lists stay, empty or not: GetTile holds its picture's list while it makes room.
+    for (auto& [k, v] : entries_)
+        v.erase(std::remove_if(v.begin(), v.end(), [](const Entry& e) { return e.gone; }), v.end());
+    count_ = 0;
+    for (auto& [k, v] : entries_) count_ += int(v.size());
 }
 
 Pic TextureCache::getDynamic(const std::string& name) {
@@ -998,6 +1072,7 @@ Pic TextureCache::getDynamic(const std::string& name) {
             }
             int w = empty ? 0 : x1 - x0 + 1, h = empty ? 0 : y1 - y0 + 1;
             if (d.tex && (empty || d.w != w || d.h != h)) {
+                gone(d.tex);
                 SDL_DestroyTexture(d.tex);
                 d.tex = nullptr;
             }
@@ -1015,7 +1090,7 @@ Pic TextureCache::getDynamic(const std::string& name) {
             d.empty = empty;
             d.version = pic.version;
             d.cropped = cropDynamic_;
-            ++generation_;
+            if (d.tex) changed(d.tex);
         }
         out.tex = d.tex;
         out.crop = d.crop;
@@ -1631,6 +1706,8 @@ void Renderer::finishFrame() {
         px += area;
         if (breakdown_ && i < names_.size()) byPicture[names_[i]] += area;
         mix(sig, &c.tex, sizeof c.tex);  // NOLINT(bugprone-sizeof-expression): hashes the address
+        const unsigned long long version = cache_.version(c.tex);
+        mix(sig, &version, sizeof version);
         mix(sig, c.sp, sizeof c.sp);
         mix(sig, &c.color, sizeof c.color);
         mix(sig, &c.u0, sizeof c.u0);
@@ -1649,8 +1726,6 @@ void Renderer::finishFrame() {
     }
     for (auto& [i, name] : missingNames_)
         if (i >= first_) frame_.missingNames.push_back(name);
-    unsigned long long gen = cache_.generation();
-    mix(sig, &gen, sizeof gen);
     mix(sig, &w, sizeof w);
     mix(sig, &h, sizeof h);
     frame_.signature = sig;

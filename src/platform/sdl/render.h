@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/components.h"
@@ -115,7 +116,9 @@ public:
     SDL_Texture* Dot();  // a soft round dot (particles without a picture)
     void Clear();
     int count() const { return count_; }
-    size_t bytes() const { return bytes_; }
+    // The bytes the cache's textures hold: pictures of their own and every atlas page whole (a
+    // page counts in full while any picture keeps it).
+    size_t bytes() const { return bytes_ + (atlas_ ? atlas_->bytes() : 0); }
     double rasterMs() const { return rasterMs_; }
     // Rasterise new pictures on worker threads (a window: no long frame when a level comes in);
     // off, every picture is rasterised when first drawn (headless runs, screenshots).
@@ -124,9 +127,14 @@ public:
     // Pictures finished by the workers and not uploaded yet (bytes), and pictures still on their way.
     size_t waitingBytes() const;
     size_t jobsInFlight() const;
-    // Counts every change to what a texture shows (made, dropped, updated): equal counts and equal
-    // draw commands mean an equal picture on screen.
-    unsigned long long generation() const { return generation_; }
+    // The pictures (with their size and tile) being rasterised or waiting for their upload.
+    std::vector<std::string> waitingNames() const;
+    // What a texture of the cache shows, as a number that changes whenever that may have changed
+    // (the texture made, made again at the same address, or its pixels replaced). Equal draw
+    // commands over textures of equal versions show an equal picture, whatever else the cache
+    // did meanwhile: a picture uploaded or dropped out of view changes nothing on screen.
+    // Pictures going into an atlas page do not change it: they land where nothing is drawn.
+    unsigned long long version(SDL_Texture* t) const;
     // Trim pictures to their visible part (on by default). The software renderer rounds every
     // destination rectangle to whole pixels, so a trimmed picture could land a pixel away from
     // where the whole one did: off there, screenshots stay exactly as they were.
@@ -139,7 +147,7 @@ public:
     // are; a canvas with nothing on it yet draws nothing.
     void SetCropDynamic(bool on) { cropDynamic_ = on; }
     // A new frame is being prepared: a fresh upload budget; finished pictures nobody asked for
-    // in the last 120 frames are dropped.
+    // in the last 30 frames are dropped.
     void BeginFrame();
     // This frame's uploads so far: how many, and the milliseconds they took.
     int uploads() const { return uploads_; }
@@ -190,7 +198,7 @@ private:
     bool atlasOn_ = false;
     SDL_Texture* white_ = nullptr;
     SDL_Texture* dot_ = nullptr;
-    size_t bytes_ = 0;
+    size_t bytes_ = 0;  // of the pictures with textures of their own (atlas pages: atlas_->bytes())
     int count_ = 0;
     double rasterMs_ = 0;
     bool async_ = false;
@@ -201,7 +209,10 @@ private:
     double uploadBudgetMs_ = 4;
     double uploadMsPerMB_ = 1;  // measured cost of uploads, to tell whether the next one fits
     bool uploadTimed_ = false;  // an upload has been timed (until then the cost above is a guess)
-    unsigned long long generation_ = 0;
+    std::unordered_map<SDL_Texture*, unsigned long long> versions_;
+    unsigned long long lastVersion_ = 0;
+    void changed(SDL_Texture* t) { versions_[t] = ++lastVersion_; }
+    void gone(SDL_Texture* t) { versions_.erase(t); }
     struct Job {
         std::string key, file;
         int want = 0;
@@ -216,7 +227,7 @@ private:
         std::set<std::string> pending;
         struct Done {
             Trimmed pic;          // surf null: the picture could not be read
-            long long frame = 0;  // the frame (BeginFrame count) it was finished in
+            long long frame = 0;  // the frame (BeginFrame count) it was finished or last asked for in
         };
         std::map<std::string, Done> done;
         size_t doneBytes = 0;  // pixels waiting in `done`; workers pause while it is high
@@ -227,8 +238,14 @@ private:
         void take(SDL_Surface* s, bool free);
         bool mayStart() const;
         void runOne(std::unique_lock<std::mutex>& lock);
-        // Files a finished picture (lock held): it leaves the queue's books and waits in `done`.
+        // Files a finished picture (lock held): it leaves the queue's books and waits in `done`,
+        // unless a larger size of it is on its way already (that one serves it).
         void file(const Job& job, Trimmed pic);
+        // A picture is wanted larger than before (it grows on screen, as a panel scaling in
+        // does): its smaller sizes still queued or finished and waiting are dropped (lock held),
+        // since the larger one serves them. Otherwise workers would rasterise sizes nobody draws,
+        // and finished ones would hold room ahead of the uploads until they expired.
+        void dropSmaller(const std::string& name, int want);
         // The build without threads: the big picture being rasterised a band at a time, and the
         // measured cost of rasterising (milliseconds per pixel) that decides what fits a frame.
         BandedPicture band;
