@@ -32,6 +32,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+case "$repeat" in
+  '' | *[!0-9]* | 0) echo "$0: --repeat takes a number of runs (1 or more), not '$repeat'" >&2; exit 2 ;;
+esac
+
 need=()
 command -v xvfb-run > /dev/null || need+=(xvfb xauth)
 dpkg-query -W -f='${Status}' libgl1-mesa-dri 2>/dev/null | grep -q "install ok installed" || need+=(libgl1-mesa-dri)
@@ -50,9 +54,20 @@ if [ ! -x "$bench" ]; then
   exit 1
 fi
 w="${size%x*}"; h="${size#*x}"
+# Every run is made even when one before it failed (a run under heavy load may show a picture that
+# was not ready and exit 3); each run's exit code is reported, and the script exits with the first
+# non-zero one.
+codes=()
+status=0
 for i in $(seq 1 "$repeat"); do
   echo "## run $i of $repeat: cores $cores, $(nproc --all) on the machine, load average $(cut -d' ' -f1-3 /proc/loadavg)"
   # Software GL (llvmpipe) on the pinned cores; no sound device is needed.
+  code=0
   SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
-    xvfb-run -a -s "-screen 0 ${w}x${h}x24" taskset -c "$cores" "$bench" --size "$size" "${extra[@]}"
+    xvfb-run -a -s "-screen 0 ${w}x${h}x24" taskset -c "$cores" "$bench" --size "$size" "${extra[@]}" || code=$?
+  echo "## run $i of $repeat exited $code, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  codes+=("$code")
+  if [ "$status" -eq 0 ]; then status=$code; fi
 done
+if [ "$repeat" -gt 1 ]; then echo "## exit codes of the $repeat runs: ${codes[*]}"; fi
+exit "$status"
