@@ -720,6 +720,112 @@ TEST(SynthExitDeathTest, AWorkerThatLogsWhileTheProgramEndsFindsTheLogStillThere
                 "music_00.snd: could not render");
 }
 
+// The tune worker's two hand-overs with the other threads, each held open by the worker probe at
+// the moment it can go wrong.
+std::mutex g_probeMu;
+std::condition_variable g_probeCv;
+bool g_stopping = false;                  // Stopping was reached
+std::atomic<bool> g_tookWatched{false};   // the worker took music_05: its next Sleeping is watched
+std::atomic<bool> g_sleepWatched{false};  // that Sleeping came
+std::string g_holdTune;                   // Picked holds this tune ...
+bool g_held = false, g_letGo = false;     // ... until let go
+
+// Holding the lock just before its wait, the worker waits for someone to start stopping it, then
+// looks whether the stop flag changes while it still holds the lock: it must not, or the wake-up
+// comes before the wait and the worker sleeps for good (with the join after it).
+void WatchStopWhileAboutToSleep(synth::WorkerPoint where, const std::string& tune,
+                                const std::atomic<bool>& stop) {
+    std::unique_lock lock(g_probeMu);
+    if (where == synth::WorkerPoint::Picked && tune == "music_05") g_tookWatched = true;
+    if (where == synth::WorkerPoint::Stopping) {
+        g_stopping = true;
+        g_probeCv.notify_all();
+    }
+    if (where != synth::WorkerPoint::Sleeping || !g_tookWatched || g_sleepWatched.exchange(true)) return;
+    g_probeCv.wait(lock, [] { return g_stopping; });
+    // A second is far longer than setting a flag takes; a stop held back by the lock never shows.
+    if (g_probeCv.wait_for(lock, std::chrono::seconds(1), [&] { return stop.load(); })) {
+        std::fprintf(stderr, "the stop flag was set while the worker held the lock before its wait\n");
+        std::_Exit(1);
+    }
+}
+
+void StopAWorkerThatIsAboutToSleep() {
+    synth::SetWorkerProbe(WatchStopWhileAboutToSleep);
+    std::string error;
+    if (!synth::LoadRecipes(SoundDir(), error)) std::_Exit(2);
+    // The worker renders this tune and then goes to sleep, where the probe holds it; from here on
+    // this thread takes the registry's lock only in the reload's stop.
+    synth::Prefetch(synth::Find("music_05"));
+    while (!g_sleepWatched) std::this_thread::yield();
+    if (!synth::LoadRecipes(SoundDir(), error, synth::TuneRendering::Background, synth::ShortClips::Later))
+        std::_Exit(2);
+    synth::SetWorkerProbe(nullptr);
+    std::exit(0);
+}
+
+TEST(SynthWorkerDeathTest, TheStopReachesAWorkerThatIsAboutToSleep) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StopAWorkerThatIsAboutToSleep(), ::testing::ExitedWithCode(0), "");
+}
+
+void HoldPickedTune(synth::WorkerPoint where, const std::string& tune, const std::atomic<bool>&) {
+    if (where != synth::WorkerPoint::Picked) return;
+    std::unique_lock lock(g_probeMu);
+    if (tune != g_holdTune) return;
+    g_held = true;
+    g_probeCv.notify_all();
+    g_probeCv.wait(lock, [] { return g_letGo; });
+}
+
+struct SynthWorker : ::testing::Test {
+    void TearDown() override {
+        {
+            std::lock_guard lock(g_probeMu);
+            g_letGo = true;
+        }
+        g_probeCv.notify_all();
+        synth::SetWorkerProbe(nullptr);
+    }
+};
+
+// The worker takes a tune and, before it starts, newer tunes push it out of the kept set: it is
+// left unrendered (rendered, its samples would stay with nothing left to free them).
+TEST_F(SynthWorker, ATunePushedOutAfterTheWorkerTookItIsNotRendered) {
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(SoundDir(), error)) << error;
+    synth::WaitReady(synth::Find("music_00"));
+    {
+        std::lock_guard lock(g_probeMu);
+        g_holdTune = "music_01";
+        g_held = g_letGo = false;
+    }
+    synth::SetWorkerProbe(HoldPickedTune);
+    const eng::AudioClip* taken = synth::Find("music_01");
+    synth::Prefetch(taken);
+    {
+        std::unique_lock lock(g_probeMu);
+        g_probeCv.wait(lock, [] { return g_held; });
+    }
+    const eng::AudioClip* next = synth::Find("music_02");
+    const eng::AudioClip* last = synth::Find("music_03");
+    synth::Prefetch(next);
+    synth::Prefetch(last);  // the kept set is now music_02 and music_03
+    {
+        std::lock_guard lock(g_probeMu);
+        g_letGo = true;
+    }
+    g_probeCv.notify_all();
+    // The worker takes the tunes in name order: once the last one is ready it is past the first.
+    auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!synth::IsReady(last) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(synth::IsReady(last));
+    EXPECT_TRUE(synth::IsReady(next));
+    EXPECT_FALSE(synth::IsReady(taken));
+    EXPECT_TRUE(taken->samples.empty());
+}
+
 std::vector<unsigned char> ReadFile(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};

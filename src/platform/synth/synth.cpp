@@ -844,6 +844,11 @@ struct Room {
 // which never exceeds what a sample needs. A loop is treated as a circle, so the seam stays
 // smooth.
 std::atomic<RenderFault> g_fault{nullptr};
+std::atomic<WorkerProbe> g_probe{nullptr};
+
+void probe(WorkerPoint where, const std::string& tune, const std::atomic<bool>& stop) {
+    if (WorkerProbe p = g_probe.load()) p(where, tune, stop);
+}
 
 class Renderer {
 public:
@@ -1182,6 +1187,7 @@ struct Registry {
 
     ~Registry() { stopWorkers(); }
     void stopWorkers() {
+        probe(WorkerPoint::Stopping, "", stop);
         {
             // Set under the lock: a worker between its look at `stop` and its wait would
             // otherwise miss the wake-up and sleep for good, and the join below with it.
@@ -1314,9 +1320,11 @@ void workerLoop() {
                         break;
                     }
                 if (next) break;
+                probe(WorkerPoint::Sleeping, "", r.stop);
                 r.cv.wait(lock);
             }
         }
+        probe(WorkerPoint::Picked, next->name, r.stop);
         ensure(next, false, true);
     }
 }
@@ -1549,6 +1557,7 @@ void WaitReady(const eng::AudioClip* clip) {
 }
 
 void SetRenderFault(RenderFault fault) { g_fault = fault; }
+void SetWorkerProbe(WorkerProbe p) { g_probe = p; }
 
 void KeepTunes(size_t n) {
     Registry& r = reg();

@@ -13,6 +13,7 @@
 // described in assets/sound/README.md.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -95,6 +96,15 @@ int ExportAll(const std::string& outDir);
 // clip that fails so fails LoadRecipes. Null: none.
 using RenderFault = void (*)(const std::string& file);
 void SetRenderFault(RenderFault fault);
+
+// For tests: called at three points of the tune worker's life, with the flag that tells the
+// workers to end. Sleeping: on the worker, holding the registry's lock, after its last look at
+// the flag and before it waits for work. Stopping: on the thread that stops the workers (a reload,
+// the program's end), before it takes the lock. Picked: on the worker, not holding the lock, with
+// the name of the tune it took and before it renders it. Null: none.
+enum class WorkerPoint { Sleeping, Stopping, Picked };
+using WorkerProbe = void (*)(WorkerPoint where, const std::string& tune, const std::atomic<bool>& stop);
+void SetWorkerProbe(WorkerProbe probe);
 
 // Renders one recipe text on the calling thread (for tools and tests); `file` names it in
 // errors. Answers false with `error` set when the text is malformed.
