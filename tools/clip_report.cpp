@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         const double lo[] = {62.5, 125, 250, 500, 1000, 2000, 4000, 8000};
         std::vector<std::vector<double>> spec;
         for (int t = 0; t < 12; ++t) {
-            char name[16];
+            char name[24];  // room for any int, which the compiler checks
             std::snprintf(name, sizeof name, "music_%02d", t);
             const auto& s = synth::Clip(name)->samples;
             std::vector<double> b;

@@ -420,7 +420,7 @@ TEST(SynthTunes, OnlyTheNewestTunesStayInMemoryAndAFreedOneRendersTheSameAgain) 
     const std::vector<std::int16_t> before = first->samples;
     size_t largest = 0;
     for (int t = 0; t <= 11; ++t) {
-        char name[16];
+        char name[24];  // room for any int, which the compiler checks
         std::snprintf(name, sizeof name, "music_%02d", t);
         largest = std::max(largest, synth::Clip(name)->samples.size());
     }
