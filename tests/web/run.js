@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // The browser tests: the browser build in headless Chromium.
 //
-//   node tests/web/run.js [--threads] BUILD_WEB_DIR [SCRIPT.txt ...]
+//   node tests/web/run.js [--threads] [--checks NAME,...] BUILD_WEB_DIR [SCRIPT.txt ...]
 //
 // --threads says the build is the threaded one: the threads check runs as well (the page is
 // cross-origin isolated and its worker threads run), and the build must have been configured
@@ -24,6 +24,12 @@ const root = path.resolve(__dirname, "..", "..");
 const argv = process.argv.slice(2);
 const threaded = argv[0] === "--threads";
 if (threaded) argv.shift();
+// --checks NAME,NAME: only those checks of the page (by their names below), no e2e scripts.
+let checksOnly = null;
+if (argv[0] === "--checks") {
+  checksOnly = (argv[1] || "").split(",").filter(Boolean);
+  argv.splice(0, 2);
+}
 const webDir = path.resolve(argv[0] || path.join(root, threaded ? "build-web-threads" : "build-web"));
 const only = argv.slice(1);
 const chromium = process.env.CCT_CHROMIUM || "/usr/bin/chromium";
@@ -288,6 +294,70 @@ async function leftEarly(browser, base) {
   }
 }
 
+// In a page with "holdwrite" in its address, once the page sets window.cct_hold_writes every later
+// write of the save to IndexedDB never ends, as on a very slow disk: its transaction has stored the
+// files but is kept busy, so it has not committed.
+function slowSaveWrites() {
+  if (!location.search.includes("holdwrite")) return;
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
+    const t = transaction.call(this, stores, mode, ...rest);
+    if (mode === "readwrite" && window.cct_hold_writes) {
+      const store = t.objectStore(t.objectStoreNames[0]);
+      // After the caller's own requests, made in this same task.
+      Promise.resolve().then(() => {
+        window.cct_writing_save = true;
+        (function busy() { store.count().onsuccess = busy; })();
+      });
+    }
+    return t;
+  };
+}
+
+// A page left in the middle of writing the save (the child switched the sound off and at once
+// went away) does not keep the next page of the game from starting, and the next page reads a
+// whole save: the one from before that write or the one it wrote, never a mix.
+async function leftMidSave(browser, base) {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.evaluateOnNewDocument(slowSaveWrites);
+    const save = JSON.stringify({ ints: { Coin: 77, Sound: 1, Car_0: 1 }, floats: { fuel: 0.5 } });
+    await page.goto(base + "index.html?drive&nosw&fresh&holdwrite&size=960x540&save=" + encodeURIComponent(save));
+    await waitFor(page, "window.cct_times && window.cct_times.booted", 60000, "the game's start");
+    const drive = async (lines) => {
+      for (const l of lines) {
+        const a = JSON.parse(await page.evaluate((x) => window.cct_drive(x), l));
+        if (!a.ok) throw new Error(`${l}: ${a.error}`);
+      }
+    };
+    const files = (p) => p.evaluate(() => {
+      const read = (f) => { try { return window.Module.FS.readFile("/save/" + f, { encoding: "utf8" }); } catch (e) { return null; } };
+      return { main: read("settings.json"), backup: read("settings.json.bak") };
+    });
+    await drive(["until level Start 10", "goto Snack", "until level Snack 5", "wait 5", "expect touch on"]);
+    await page.evaluate(() => window.cct_synced());
+    const before = await files(page);
+    await page.evaluate(() => { window.cct_hold_writes = true; });
+    await drive(["tap @C_Button:sound", "wait 0.5", "expect sound off"]);
+    await waitFor(page, "window.cct_writing_save", 10000, "the write of the save");
+    const written = await files(page);
+    if (written.main === before.main) throw new Error("the sound switch wrote no new save");
+    await page.goto(base + "index.html?drive&nosw&size=960x540");
+    await waitFor(page, "window.cct_times && window.cct_times.booted", 30000, "the next page's start");
+    const after = await files(page);
+    const st = JSON.parse(await page.evaluate(() => window.cct_drive("state")));
+    const old = after.main === before.main, fresh = after.main === written.main;
+    let why = null;
+    if (!old && !fresh) why = `its settings.json is neither the old nor the new one: ${after.main}`;
+    else if (after.backup !== (old ? before.backup : written.backup)) why = `its settings.json is the ${old ? "old" : "new"} one, but its backup is not: ${after.backup}`;
+    else if (st.coins !== 77 || st.sound !== old) why = `the game plays ${st.coins} coins, sound ${st.sound ? "on" : "off"}, from the ${old ? "old" : "new"} save`;
+    report(`left mid-save: the next page starts, on a whole save (the ${old ? "old" : "new"} one)`, why);
+  } finally {
+    await ctx.close();
+  }
+}
+
 async function offline(browser) {
   const srv = await serve();
   const ctx = await browser.createBrowserContext();
@@ -372,7 +442,7 @@ function wrongBuild() {
   });
   try {
     const e2e = path.join(root, "tests", "e2e");
-    const scripts = (only.length ? only : fs.readdirSync(e2e).filter((f) => f.endsWith(".txt")).sort().map((f) => path.join(e2e, f)));
+    const scripts = checksOnly ? [] : (only.length ? only : fs.readdirSync(e2e).filter((f) => f.endsWith(".txt")).sort().map((f) => path.join(e2e, f)));
     let next = 0;
     await Promise.all(Array.from({ length: parallel }, async () => {
       while (next < scripts.length) {
@@ -385,10 +455,16 @@ function wrongBuild() {
         }
       }
     }));
-    if (!only.length) {
-      const checks = [["touch", () => childPlays(browser, srv.url)], ["left early", () => leftEarly(browser, srv.url)],
+    if (!only.length || checksOnly) {
+      let checks = [["touch", () => childPlays(browser, srv.url)], ["left early", () => leftEarly(browser, srv.url)],
+                      ["left mid-save", () => leftMidSave(browser, srv.url)],
                       ["offline", () => offline(browser)]];
       if (threaded) checks.push(["threads", () => threads(browser, srv.url)]);
+      if (checksOnly) {
+        const unknown = checksOnly.filter((c) => !checks.some(([n]) => n === c));
+        if (unknown.length) throw new Error(`no check named ${unknown.join(", ")} (the checks: ${checks.map(([n]) => n).join(", ")})`);
+        checks = checks.filter(([n]) => checksOnly.includes(n));
+      }
       for (const [name, t] of checks) {
         try {
           await t();
