@@ -3,9 +3,11 @@
 # Chromium (bench/web_figures.js): the download, the first drawn frame, and per level and page size
 # the longest frame of a level switch and the mean frame work.
 #
-#   scripts/web-figures.sh [--threads] [--first-frame] [WxH ...]   (default sizes 1280x800 and 2360x1640)
+#   scripts/web-figures.sh [--threads] [--first-frame] [--runs N] [--long MS] [--levels A,B] [WxH ...]
+#   (default sizes 1280x800 and 2360x1640)
 #
-# --first-frame measures the download and the first drawn frame only.
+# --first-frame measures the download and the first drawn frame only; --runs N plays every
+# switch N times at each size; --long MS logs the parts of every frame over MS (default 40).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/web-driver.sh
@@ -14,11 +16,15 @@ if [ "${1:-}" = --threads ]; then
   threads=(--threads)
   shift
 fi
-first=()
-if [ "${1:-}" = --first-frame ]; then
-  first=(--first-frame)
+opts=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --first-frame) opts+=("$1") ;;
+    --runs|--long|--levels) opts+=("$1" "$2"); shift ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 cct_web_prepare "${threads[@]}"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc --all) cores ($(nproc) for this run)"
-exec node bench/web_figures.js "${first[@]}" "$out" "$@"
+exec node bench/web_figures.js "${opts[@]}" "$out" "$@"

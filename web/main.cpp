@@ -28,11 +28,28 @@ namespace {
 std::unique_ptr<Runtime> g_rt;
 std::unique_ptr<DriveSession> g_drive;  // set when the page drives the game (tests)
 bool g_paused = false;
+bool g_held = false;           // the figures hold the game's frames (cct_hold)
 bool g_left = false;           // the game asked to quit: the page went back to its first screen
 bool g_backAsked = false;      // the page's back button since the last frame
 bool g_drawn = false;          // the first frame was drawn
 std::vector<double> g_frames;  // each frame's work since the page last asked (figures)
 double g_workMs = 0;           // the last frame's work (game step and drawing), for the page's figures
+
+// What a long frame did, for the figures: the parts of its work in milliseconds.
+struct FrameParts {
+    long long frame = 0;  // the page's frame count
+    double at = 0;        // when it began (ms since the page started)
+    double since = 0;     // since the frame before began (the page's frame clock)
+    double work = 0, events = 0, step = 0, drawList = 0, uploads = 0, present = 0, raster = 0, tunes = 0;
+    int uploaded = 0;       // pictures (or strips of big ones) uploaded
+    int missing = 0;        // pictures in the draw list not ready yet
+    bool newScene = false;  // the game step switched scenes (the logo's to the game's)
+    bool presented = false;
+};
+std::vector<FrameParts> g_long;  // the frames over g_longMs since the page last asked
+double g_longMs = 40;
+long long g_frameCount = 0;
+double g_lastFrameAt = 0;
 
 // The save folder's files as on the desktop (atomic writes, backup), each write followed at once by
 // the page's copy of the folder into its lasting storage (IndexedDB), read back before the start.
@@ -92,24 +109,50 @@ void renderTunes(double frameStartMs) {
 void frame() {
     if (!g_rt || g_left) return;
     double t0 = emscripten_get_now();
-    if (g_drive) return;                        // the driver steps the frames itself, a line at a time
+    if (g_drive) return;  // the driver steps the frames itself, a line at a time
+    FrameParts fp;
+    fp.frame = ++g_frameCount;
+    fp.at = t0;
+    fp.since = g_lastFrameAt > 0 ? t0 - g_lastFrameAt : 0;
+    g_lastFrameAt = t0;
     g_rt->backend.PumpEvents(g_rt->current());  // a page is never closed from inside
     bool back = g_rt->backend.backPressed() || g_backAsked;
     g_backAsked = false;
-    if (g_paused) {
+    if (g_paused || g_held) {
         g_rt->backend.FrameTime();  // the pause is not frame time
         return;
     }
+    double t1 = emscripten_get_now();
+    fp.events = t1 - t0;
     if (back) OnBackKey();
+    long long scenes = g_rt->sceneChanges;
     g_rt->Frame(g_rt->backend.FrameTime());
+    fp.newScene = g_rt->sceneChanges != scenes;
     if (g_rt->failed()) {
         leave();
         return;
     }
+    double t2 = emscripten_get_now();
+    fp.step = t2 - t1;
     g_rt->Render();
+    double t3 = emscripten_get_now();
     renderTunes(t0);  // counted in the frame's work
-    g_workMs = emscripten_get_now() - t0;
+    double t4 = emscripten_get_now();
+    fp.tunes = t4 - t3;
+    g_workMs = t4 - t0;
     if (g_frames.size() < 100000) g_frames.push_back(g_workMs);
+    if (g_workMs > g_longMs && g_long.size() < 10000) {
+        const eng::sdl::FrameStats& st = g_rt->backend.stats();
+        fp.work = g_workMs;
+        fp.uploads = st.uploadMs;
+        fp.drawList = st.prepareMs - st.uploadMs;
+        fp.present = st.presentMs;
+        fp.raster = st.jobsMs;
+        fp.uploaded = st.uploads;
+        fp.missing = st.missing;
+        fp.presented = st.presented;
+        g_long.push_back(fp);
+    }
     if (!g_drawn) {
         g_drawn = true;
         EM_ASM({
@@ -171,6 +214,33 @@ EMSCRIPTEN_KEEPALIVE const char* cct_take_frames() {
     return out.c_str();
 }
 
+// The frames since the last call whose work was over the given milliseconds (the first call sets
+// the bound and answers nothing), as a JSON array of what each did: the game step (the scene
+// switch when newScene), the draw list, uploads, issuing and presenting, rasterising pictures,
+// rendering tunes, and the page's time from the frame before.
+EMSCRIPTEN_KEEPALIVE const char* cct_take_long_frames(double overMs) {
+    static std::string out;
+    if (overMs != g_longMs) {
+        g_longMs = overMs;
+        g_long.clear();
+    }
+    out = "[";
+    for (const FrameParts& f : g_long) {
+        char b[512];
+        std::snprintf(b, sizeof b,
+                      "%s{\"frame\":%lld,\"at\":%.1f,\"since\":%.1f,\"work\":%.2f,\"events\":%.2f,"
+                      "\"step\":%.2f,\"drawList\":%.2f,\"uploads\":%.2f,\"uploaded\":%d,\"present\":%.2f,"
+                      "\"raster\":%.2f,\"tunes\":%.2f,\"missing\":%d,\"newScene\":%s,\"presented\":%s}",
+                      out.size() > 1 ? "," : "", f.frame, f.at, f.since, f.work, f.events, f.step, f.drawList,
+                      f.uploads, f.uploaded, f.present, f.raster, f.tunes, f.missing,
+                      f.newScene ? "true" : "false", f.presented ? "true" : "false");
+        out += b;
+    }
+    out += "]";
+    g_long.clear();
+    return out.c_str();
+}
+
 // The page was hidden (1) or shown again (0).
 EMSCRIPTEN_KEEPALIVE void cct_visible(int visible) {
     if (!g_rt || g_left) return;
@@ -180,6 +250,11 @@ EMSCRIPTEN_KEEPALIVE void cct_visible(int visible) {
     eng::Audio().PauseAll(pause);
     if (!g_drive) OnApplicationPause(pause);
 }
+
+// Holds the game's frames (1: they neither step nor draw, and the time held is not frame time) or
+// lets them go on (0). The figures hold the game while the browser finishes drawing what the
+// driver's frames drew, so that a level switch is measured from a quiet start.
+EMSCRIPTEN_KEEPALIVE void cct_hold(int on) { g_held = on != 0; }
 
 // The browser's (or the phone's) back button.
 EMSCRIPTEN_KEEPALIVE void cct_back() { g_backAsked = true; }
