@@ -142,6 +142,9 @@ async function switches(browser, srv, size, run) {
   const ctx = await browser.createBrowserContext();
   try {
     const page = await ctx.newPage();
+    // The page's warnings (a picture shown before it was ready, ...) are printed with the notes.
+    const warnings = [];
+    page.on("console", (m) => { if (m.type() === "warn" || m.type() === "error") warnings.push(m.text()); });
     await page.setViewport({ width: w, height: h, deviceScaleFactor: 1 });
     await page.goto(srv.url + "index.html?autostart&nosw");
     await page.waitForFunction("window.cct_times && window.cct_times.booted", { timeout: 60000 });
@@ -167,7 +170,8 @@ async function switches(browser, srv, size, run) {
       if (!r.ok) throw new Error(`goto ${l}: ${r.error}`);
       const d = await drain(page);
       if (!d.steady) notes.push(`${l}: the page's frames were not steady after ${(d.total / 1000).toFixed(1)} s`);
-      if (d.sync > 200) notes.push(`${l}: the browser finished drawing the driver's frames in ${(d.sync / 1000).toFixed(1)} s before the switch`);
+      if (d.total > 500)
+        notes.push(`${l}: held ${(d.total / 1000).toFixed(1)} s before the switch until the page's frames ran steady (the browser's drawing of the driver's frames took ${(d.sync / 1000).toFixed(2)} s of it)`);
       await take(page);
       await takeLong(page);
       await hold(page, false);
@@ -182,6 +186,7 @@ async function switches(browser, srv, size, run) {
       for (const f of long) notes.push(`${l}: ${parts(f)}`);
     }
     for (const n of notes) console.log(`    ${n}`);
+    for (const n of warnings) console.log(`    the page: ${n}`);
   } finally {
     await ctx.close();
   }

@@ -379,6 +379,80 @@ async function offline(browser) {
   }
 }
 
+// What a phone's home screen takes from the page, as Chromium reads it: the manifest (its errors
+// and fields), each icon it names (there, with the size it says), and the maskable icon's art
+// inside the middle circle of 80 % that every mask keeps. Its background changes only from row to
+// row (sky, grass), so a pixel outside that circle that differs from the row's edge is art a mask
+// may cut off.
+async function install(browser, base) {
+  const ctx = await browser.createBrowserContext();
+  try {
+    const page = await ctx.newPage();
+    await page.goto(base + "index.html?nosw");
+    const cdp = await page.createCDPSession();
+    const m = await cdp.send("Page.getAppManifest");
+    const problems = (m.errors || []).map((e) => `manifest: ${e.message}`);
+    const man = JSON.parse(m.data || "{}");
+    const want = { display: "fullscreen", orientation: "landscape" };
+    for (const [k, v] of Object.entries(want)) if (man[k] !== v) problems.push(`manifest ${k} is ${man[k]}, not ${v}`);
+    for (const k of ["name", "short_name", "start_url", "scope", "background_color", "theme_color"])
+      if (!man[k]) problems.push(`manifest has no ${k}`);
+    const icons = man.icons || [];
+    const checked = await page.evaluate(async (list) => {
+      const out = [];
+      for (const ic of list) {
+        const img = new Image();
+        img.src = ic.src;
+        try { await img.decode(); } catch (e) { out.push({ src: ic.src, error: "does not load" }); continue; }
+        const r = { src: ic.src, sizes: ic.sizes, purpose: ic.purpose || "any", w: img.naturalWidth, h: img.naturalHeight };
+        if (/maskable/.test(r.purpose)) {
+          const c = document.createElement("canvas");
+          c.width = r.w; c.height = r.h;
+          const g = c.getContext("2d", { willReadFrequently: true });
+          g.drawImage(img, 0, 0);
+          const px = g.getImageData(0, 0, r.w, r.h).data;
+          const R = 0.4 * r.w, cx = r.w / 2, cy = r.h / 2;
+          let outside = 0, art = 0, edgeArt = 0, far = 0;
+          const box = [r.w, r.h, -1, -1];
+          for (let y = 0; y < r.h; y++) {
+            const e = y * r.w * 4;
+            for (let x = 0; x < r.w; x++) {
+              if (Math.hypot(x + 0.5 - cx, y + 0.5 - cy) <= R) continue;
+              outside++;
+              const i = e + x * 4;
+              const d = Math.max(Math.abs(px[i] - px[e]), Math.abs(px[i + 1] - px[e + 1]), Math.abs(px[i + 2] - px[e + 2]));
+              if (d > 24) {
+                art++;
+                far = Math.max(far, Math.hypot(x + 0.5 - cx, y + 0.5 - cy) / (r.w / 2));
+                box[0] = Math.min(box[0], x); box[1] = Math.min(box[1], y); box[2] = Math.max(box[2], x); box[3] = Math.max(box[3], y);
+              }
+            }
+            // Full bleed: the corners and edges are painted (a mask of any shape finds no hole).
+            if (px[e + 3] < 255 || px[e + (r.w - 1) * 4 + 3] < 255) edgeArt++;
+          }
+          Object.assign(r, { outside, art, far, box, transparentEdgeRows: edgeArt });
+        }
+        out.push(r);
+      }
+      return out;
+    }, icons.map((i) => ({ src: new URL(i.src, m.url).href, sizes: i.sizes, purpose: i.purpose })));
+    const purposes = checked.map((c) => c.purpose);
+    if (!purposes.some((p) => /maskable/.test(p))) problems.push("no maskable icon");
+    for (const size of ["192x192", "512x512"])
+      if (!checked.some((c) => c.sizes === size && /any/.test(c.purpose) && !c.error)) problems.push(`no ${size} icon for any purpose`);
+    for (const c of checked) {
+      if (c.error) { problems.push(`icon ${c.src} ${c.error}`); continue; }
+      if (c.sizes !== "any" && c.sizes !== `${c.w}x${c.h}`) problems.push(`icon ${c.src} says ${c.sizes} but is ${c.w}x${c.h}`);
+      if (c.outside !== undefined && c.art > 0) problems.push(`${c.art} of the ${c.outside} pixels outside the maskable icon's safe circle are art (in x ${c.box[0]}-${c.box[2]}, y ${c.box[1]}-${c.box[3]}, out to ${(100 * c.far).toFixed(1)} % of the half-width)`);
+      if (c.transparentEdgeRows > 0) problems.push(`the maskable icon has ${c.transparentEdgeRows} rows with a see-through edge`);
+    }
+    report("install: Chromium reads the manifest, its icons are there at their sizes, the maskable art is inside its safe circle",
+           problems.length ? problems.join("; ") : null);
+  } finally {
+    await ctx.close();
+  }
+}
+
 // The threaded build (--threads): the page is cross-origin isolated, the game's worker
 // threads run, and it plays from the logo to the start screen with its pictures drawn.
 async function threads(browser, base) {
@@ -458,7 +532,7 @@ function wrongBuild() {
     if (!only.length || checksOnly) {
       let checks = [["touch", () => childPlays(browser, srv.url)], ["left early", () => leftEarly(browser, srv.url)],
                       ["left mid-save", () => leftMidSave(browser, srv.url)],
-                      ["offline", () => offline(browser)]];
+                      ["install", () => install(browser, srv.url)], ["offline", () => offline(browser)]];
       if (threaded) checks.push(["threads", () => threads(browser, srv.url)]);
       if (checksOnly) {
         const unknown = checksOnly.filter((c) => !checks.some(([n]) => n === c));
