@@ -148,7 +148,6 @@ async function switches(browser, srv, size, run) {
     await page.setViewport({ width: w, height: h, deviceScaleFactor: 1 });
     await page.goto(srv.url + "index.html?autostart&nosw");
     await page.waitForFunction("window.cct_times && window.cct_times.booted", { timeout: 60000 });
-    await takeLong(page);
     // The logo and the start screen's opening first.
     for (let t = 0; t < 200; t++) {
       const st = await cmd(page, "state");

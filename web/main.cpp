@@ -46,8 +46,8 @@ struct FrameParts {
     bool newScene = false;  // the game step switched scenes (the logo's to the game's)
     bool presented = false;
 };
-std::vector<FrameParts> g_long;  // the frames over g_longMs since the page last asked
-double g_longMs = 40;
+std::vector<FrameParts> g_long;  // the frames over kLongMs since the page last asked
+constexpr double kLongMs = 20;
 long long g_frameCount = 0;
 double g_lastFrameAt = 0;
 
@@ -141,7 +141,7 @@ void frame() {
     fp.tunes = t4 - t3;
     g_workMs = t4 - t0;
     if (g_frames.size() < 100000) g_frames.push_back(g_workMs);
-    if (g_workMs > g_longMs && g_long.size() < 10000) {
+    if (g_workMs > kLongMs && g_long.size() < 10000) {
         const eng::sdl::FrameStats& st = g_rt->backend.stats();
         fp.work = g_workMs;
         fp.uploads = st.uploadMs;
@@ -214,18 +214,15 @@ EMSCRIPTEN_KEEPALIVE const char* cct_take_frames() {
     return out.c_str();
 }
 
-// The frames since the last call whose work was over the given milliseconds (the first call sets
-// the bound and answers nothing), as a JSON array of what each did: the game step (the scene
-// switch when newScene), the draw list, uploads, issuing and presenting, rasterising pictures,
-// rendering tunes, and the page's time from the frame before.
+// The frames since the last call whose work was over the given milliseconds (at least 20), as a
+// JSON array of what each did: the game step (the scene switch when newScene), the draw list,
+// uploads, issuing and presenting, rasterising pictures, rendering tunes, and the page's time from
+// the frame before.
 EMSCRIPTEN_KEEPALIVE const char* cct_take_long_frames(double overMs) {
     static std::string out;
-    if (overMs != g_longMs) {
-        g_longMs = overMs;
-        g_long.clear();
-    }
     out = "[";
     for (const FrameParts& f : g_long) {
+        if (f.work <= overMs) continue;
         char b[512];
         std::snprintf(b, sizeof b,
                       "%s{\"frame\":%lld,\"at\":%.1f,\"since\":%.1f,\"work\":%.2f,\"events\":%.2f,"
