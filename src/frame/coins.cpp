@@ -10,6 +10,7 @@
 #include "frame/frame_hooks.h"
 #include "frame/prefs.h"
 #include "frame/ui.h"
+#include "platform/builder.h"
 #include "platform/motion.h"
 #include "services_bridge/tarvix.h"
 
@@ -26,6 +27,15 @@ eng::Curve FlightCurve(float from, float to) {
 
 eng::Vec2 TargetPos() { return C_CoinMananger::mc_this ? C_CoinMananger::mc_this->f_GetPos() : eng::Vec2{}; }
 
+// Coins about to fly, put in the balance now; answers how many went in.
+int CreditFlying(int coin) {
+    return C_CoinMananger::mc_this ? C_CoinMananger::mc_this->f_AddCoinFlying(coin) : 0;
+}
+
+void Landed(int coin, bool work) {
+    if (coin > 0 && C_CoinMananger::mc_this) C_CoinMananger::mc_this->f_CoinLanded(coin, work);
+}
+
 }  // namespace
 
 // ---- C_CoinMananger ----
@@ -39,6 +49,7 @@ void C_CoinMananger::f_Init() {
     if (c_shop) c_shop->f_Activ(false);
     object()->SetActive(false);
     m_countCoin = C_Prefs::f_GetCoin();
+    m_countCoinFlying = 0;
 }
 
 void C_CoinMananger::f_Activ(bool _collider) {
@@ -51,9 +62,11 @@ void C_CoinMananger::f_Activ(bool _collider) {
 }
 
 void C_CoinMananger::f_AddCoin(int _coin, bool _work) {
-    m_countCoinAnimation = m_countCoin;
+    m_countCoinAnimation = f_ShownCoin();
     long long sum = (long long)m_countCoin + _coin;
     m_countCoin = int(std::clamp<long long>(sum, 0, kMaxCoin));
+    // Coins spent while others are in the air: the counter never runs below nothing.
+    m_countCoinFlying = std::min(m_countCoinFlying, m_countCoin);
     C_Prefs::f_SetCoin(m_countCoin);
     if (_work) {
         object()->SetActive(true);
@@ -77,6 +90,26 @@ void C_CoinMananger::f_TrayBayCar() {
     touch::Gate(true);
 }
 
+int C_CoinMananger::f_AddCoinFlying(int _coin) {
+    if (_coin <= 0) return 0;
+    const int before = m_countCoin;
+    m_countCoin = int(std::min<long long>((long long)m_countCoin + _coin, kMaxCoin));
+    C_Prefs::f_SetCoin(m_countCoin);
+    const int added = m_countCoin - before;
+    m_countCoinFlying += added;
+    return added;
+}
+
+void C_CoinMananger::f_CoinLanded(int _coin, bool _work) {
+    if (_coin <= 0) return;
+    m_countCoinAnimation = f_ShownCoin();
+    m_countCoinFlying = std::max(0, m_countCoinFlying - _coin);
+    if (_work) object()->SetActive(true);
+    if (!object()->activeInHierarchy()) return;
+    STOP_SEQ(IEAddCoin);
+    START_SEQ(IEAddCoin());
+}
+
 eng::Vec2 C_CoinMananger::f_GetPos() const {
     return mt_transTarget ? mt_transTarget->position().xy() : object()->position().xy();
 }
@@ -86,8 +119,8 @@ void C_CoinMananger::f_SetText(int _coin) {
 }
 
 eng::Seq C_CoinMananger::IEAddCoin() {
-    eng::Curve curve = C_Curve::f_GetCurve(float(m_countCoinAnimation), float(m_countCoin));
-    m_countCoinAnimation = m_countCoin;
+    eng::Curve curve = C_Curve::f_GetCurve(float(m_countCoinAnimation), float(f_ShownCoin()));
+    m_countCoinAnimation = f_ShownCoin();
     co_await eng::Motion(4, [&](float step) { f_SetText(int(curve.Evaluate(step))); });
 }
 
@@ -108,11 +141,26 @@ eng::Seq C_CoinMananger::IENeedCoin() {
 void C_CoinParticleMuve::f_Init() { object()->SetActive(false); }
 
 void C_CoinParticleMuve::f_Activ(eng::Vec2 _pos) {
+    f_Land(true);  // a coin still in the air is not lost by taking off again
     sound::Play(10, false);
     eng::SceneObject* coin = mt_trans ? mt_trans : object();
     coin->setPosition({_pos, coin->position().z});
     object()->SetActive(true);
+    m_coin = CreditFlying(1);
     START_SEQ(IEMuve(_pos));
+}
+
+void C_CoinParticleMuve::f_Land(bool _work) {
+    STOP_SEQ(IEMuve);
+    const int coin = m_coin;
+    m_coin = 0;
+    Landed(coin, _work);
+}
+
+void C_CoinParticleMuve::OnDisable() {
+    f_Land(false);
+    // Hidden with the effect, it is free for the next flight.
+    object()->SetActive(false);
 }
 
 eng::Seq C_CoinParticleMuve::IEMuve(eng::Vec2 _pos) {
@@ -123,15 +171,38 @@ eng::Seq C_CoinParticleMuve::IEMuve(eng::Vec2 _pos) {
     co_await eng::Motion(1, [&](float step) {
         coin->setPosition({x.Evaluate(step), y.Evaluate(step), coin->position().z});
     });
-    coins::Add(1, true);
+    const int landed = m_coin;
+    m_coin = 0;
+    Landed(landed, true);
     co_await eng::Seconds{0.2f};
     object()->SetActive(false);
 }
 
 // ---- C_CoinParticle ----
 
+C_CoinParticleMuve* C_CoinParticle::f_AddCoinObject() {
+    if (int(mg_coin.size()) >= kMaxCoin || mg_coin.size() != c_coinParticleMuves.size()) return nullptr;
+    const int i = int(mg_coin.size());
+    auto* c = eng::object(object(), {.name = "Coin" + std::to_string(i), .active = false});
+    eng::sprite(c, {.picture = "frame/coin.svg", .size = {0.2f, 0.2f}, .order = i});
+    auto* muve = c->Add<C_CoinParticleMuve>();
+    muve->mt_trans = c;
+    mg_coin.push_back(c);
+    c_coinParticleMuves.push_back(muve);
+    return muve;
+}
+
+void C_CoinParticle::landBurst() {
+    const int coin = m_coinBurst;
+    m_coinBurst = 0;
+    Landed(coin, false);
+}
+
+void C_CoinParticle::OnDisable() { landBurst(); }
+
 void C_CoinParticle::f_Init() {
     STOP_SEQ(IEActiv);
+    landBurst();
     object()->SetActive(false);
     for (eng::SceneObject* coin : mg_coin) {
         coin->SetActive(false);
@@ -146,31 +217,41 @@ void C_CoinParticle::f_Activ(eng::Vec2 _pos, bool _allCoin) {
         START_SEQ(IEActiv(_pos));
         return;
     }
-    for (size_t i = 0; i < mg_coin.size() && i < c_coinParticleMuves.size(); ++i) {
-        if (!mg_coin[i]->activeSelf()) {
-            c_coinParticleMuves[i]->f_Activ(_pos);
-            return;
-        }
+    C_CoinParticleMuve* free = nullptr;
+    for (size_t i = 0; i < mg_coin.size() && i < c_coinParticleMuves.size() && !free; ++i)
+        if (!mg_coin[i]->activeSelf()) free = c_coinParticleMuves[i];
+    if (!free) free = f_AddCoinObject();
+    if (free) {
+        free->f_Activ(_pos);
+        return;
     }
-    // Every coin is in flight: this request is dropped.
+    // NOTE: kMaxCoin coins in the air at once: this one skips the flight, not the counter.
+    eng::LogWarning("flying coins: all " + std::to_string(mg_coin.size()) +
+                    " in the air; a coin goes straight onto the counter");
+    sound::Play(10, false);
+    Landed(CreditFlying(1), true);
 }
 
 eng::Seq C_CoinParticle::IEActiv(eng::Vec2 _pos) {
-    const int n = int(mg_coin.size());
+    const int n = std::min(kBurstCoin, int(std::min(mg_coin.size(), c_coinParticleMuves.size())));
     eng::Vec2 target = TargetPos();
     std::vector<eng::Curve> xs, ys;
     for (int i = 0; i < n; ++i) {
+        c_coinParticleMuves[size_t(i)]->f_Land(true);  // a single coin still flying lands first
         sound::Play(10, false);
         xs.push_back(FlightCurve(_pos.x, target.x));
         ys.push_back(FlightCurve(_pos.y, target.y));
         mg_coin[i]->setPosition({_pos, mg_coin[i]->position().z});
         mg_coin[i]->SetActive(true);
     }
+    m_coinBurst += CreditFlying(n);
     co_await eng::Motion(1, [&](float step) {
         for (int i = 0; i < n; ++i)
             mg_coin[i]->setPosition({xs[i].Evaluate(step), ys[i].Evaluate(step), mg_coin[i]->position().z});
     });
-    coins::Add(n, true);
+    const int landed = m_coinBurst;
+    m_coinBurst = 0;
+    Landed(landed, true);
     co_await eng::Seconds{0.2f};
     f_Init();
 }

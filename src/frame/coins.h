@@ -10,6 +10,8 @@ class C_CoinShop;
 
 // Holds the balance (stored at once), runs the counter up or down to it, buys the car on
 // show, and shakes the counter red when the balance is too small. Its object is the counter.
+// A flying coin is in the balance from the moment it is earned; the counter shows the balance
+// without the coins still in the air and runs up as each one lands.
 class C_CoinMananger : public eng::Component {
 public:
     eng::TextLabel* mt_text = nullptr;           // the counter's number
@@ -19,6 +21,7 @@ public:
     C_CoinShop* c_shop = nullptr;                // the coin panel
     int m_countCoin = 0;                         // 0..99999
     int m_countCoinAnimation = 0;                // where the counter's run starts
+    int m_countCoinFlying = 0;                   // coins of the balance still in the air, 0..m_countCoin
     static C_CoinMananger* mc_this;
 
     static constexpr int kMaxCoin = 99999;
@@ -29,6 +32,14 @@ public:
     // Shows the counter running up from 0 (only with a balance above 0).
     void f_Activ(bool _collider);
     void f_AddCoin(int _coin, bool _work);
+    // Puts coins that are about to fly in the balance at once (stored) and keeps them off the
+    // counter until they land; answers how many went in (the balance stops at kMaxCoin).
+    int f_AddCoinFlying(int _coin);
+    // Flying coins reached the counter (or their flight was cut short): a shown counter runs up
+    // to them; _work shows a hidden one first.
+    void f_CoinLanded(int _coin, bool _work);
+    // What the counter comes to rest at: the balance without the coins in the air.
+    int f_ShownCoin() const { return m_countCoin - m_countCoinFlying; }
     // The price button: buys the car on show, or shakes the counter when coins are short.
     void f_TrayBayCar();
     eng::Vec2 f_GetPos() const;
@@ -38,29 +49,46 @@ public:
     CLASS_NAME(C_CoinMananger);
 };
 
-// One flying coin.
+// One flying coin. The coin it carries is in the balance from take-off; landing, or a flight
+// cut short (its object hidden, a level switch), lets the counter show it.
 class C_CoinParticleMuve : public eng::Component {
 public:
     eng::SceneObject* mt_trans = nullptr;  // the coin's placement
+    int m_coin = 0;                        // the coin in the air (already in the balance), 0 or 1
 
     void f_Init();
+    // Takes off from a world point with one coin, put in the balance at once.
     void f_Activ(eng::Vec2 _pos);
+    // Ends the flight where it is: its coin, if any, goes onto the counter.
+    void f_Land(bool _work);
+    void OnDisable() override;
     eng::Seq IEMuve(eng::Vec2 _pos);
     CLASS_NAME(C_CoinParticleMuve);
 };
 
-// The flying-coin effect: one coin per request, or all coins at once; each coin that lands
-// adds one to the balance.
+// The flying-coin effect: one coin per request, or kBurstCoin coins at once. Every coin asked
+// for is in the balance at once, whatever becomes of its flight: when every coin of the pool is
+// in the air the pool grows, up to kMaxCoin, and past that a coin goes straight onto the counter.
 class C_CoinParticle : public eng::Component {
 public:
     std::vector<eng::SceneObject*> mg_coin;
     std::vector<C_CoinParticleMuve*> c_coinParticleMuves;  // element i moves coin i
     bool m_allCoin = false;
+    int m_coinBurst = 0;  // coins of the all-at-once flight in the air (already in the balance)
 
+    static constexpr int kBurstCoin = 8;  // the all-at-once flight, and the pool at start-up
+    static constexpr int kMaxCoin = 16;   // the most coins the pool grows to
+
+    // Adds a flying coin to the pool, hidden; nullptr once the pool holds kMaxCoin.
+    C_CoinParticleMuve* f_AddCoinObject();
     void f_Init();
     void f_Activ(eng::Vec2 _pos, bool _allCoin);
+    void OnDisable() override;
     eng::Seq IEActiv(eng::Vec2 _pos);
     CLASS_NAME(C_CoinParticle);
+
+private:
+    void landBurst();
 };
 
 // The coin panel; its own touch target is the panel's background, which closes it.

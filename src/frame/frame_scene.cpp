@@ -256,14 +256,7 @@ C_Particle* BuildParticles(eng::SceneObject* root) {
 
     auto* fly = eng::object(pObj, {.name = "CoinFly", .pos = {0, 0, layer::kCoins - 0.1f}});
     auto* effect = fly->Add<C_CoinParticle>();
-    for (int i = 0; i < 8; ++i) {
-        auto* c = eng::object(fly, {.name = "Coin" + std::to_string(i)});
-        eng::sprite(c, {.picture = "frame/coin.svg", .size = {0.2f, 0.2f}, .order = i});
-        auto* muve = c->Add<C_CoinParticleMuve>();
-        muve->mt_trans = c;
-        effect->mg_coin.push_back(c);
-        effect->c_coinParticleMuves.push_back(muve);
-    }
+    for (int i = 0; i < C_CoinParticle::kBurstCoin; ++i) effect->f_AddCoinObject();
     particle->c_coinParticle = effect;
     return particle;
 }

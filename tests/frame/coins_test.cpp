@@ -113,49 +113,97 @@ TEST_F(CoinsTest, TooFewCoinsShakesOnlyAShownCounterAndAlwaysSwitchesTouchOn) {
     }
 }
 
-TEST_F(CoinsTest, EachFlyingCoinLandsOnTheCounterAndAddsOne) {
+TEST_F(CoinsTest, AFlyingCoinIsStoredAtOnceAndTheCounterRunsUpAsItLands) {
     setBalance(5);
     f.particle->f_SetCoin({1, -0.5f}, false);
     f.particle->f_SetCoin({-1, -0.5f}, false);
-    Seconds(0.5f);
-    EXPECT_EQ(f.coins->m_countCoin, 5);  // still in the air
-    Seconds(0.6f);
     EXPECT_EQ(f.coins->m_countCoin, 7);
+    EXPECT_EQ(C_Prefs::f_GetCoin(), 7);  // a game closed now keeps them
+    Seconds(0.5f);
+    EXPECT_FALSE(counterShown());  // still in the air
+    Seconds(0.6f);
+    EXPECT_TRUE(counterShown());
     eng::SceneObject* coin0 = f.particle->c_coinParticle->mg_coin[0];
     EXPECT_NEAR(coin0->position().x, f.coins->f_GetPos().x, 1e-3);
     EXPECT_NEAR(coin0->position().y, f.coins->f_GetPos().y, 1e-3);
     Seconds(0.3f);
     EXPECT_FALSE(coin0->activeSelf());
+    EXPECT_EQ(counterText(), "7");
+    EXPECT_EQ(f.coins->m_countCoinFlying, 0);
 }
 
-TEST_F(CoinsTest, FlightsBeyondTheCoinsAreDroppedAndNotCredited) {
+TEST_F(CoinsTest, EveryCoinAskedForIsCountedWhenAllThePoolIsInTheAir) {
     setBalance(0);
-    const int coins = int(f.particle->c_coinParticle->mg_coin.size());
-    for (int i = 0; i < coins + 5; ++i) f.particle->f_SetCoin({0, -0.5f}, false);
+    C_CoinParticle* fly = f.particle->c_coinParticle;
+    const int asked = C_CoinParticle::kMaxCoin + 5;
+    for (int i = 0; i < asked; ++i) f.particle->f_SetCoin({0.1f * float(i % 10), -0.5f}, false);
+    EXPECT_EQ(int(fly->mg_coin.size()), C_CoinParticle::kMaxCoin);  // grown, within its bound
+    for (eng::SceneObject* c : fly->mg_coin) EXPECT_TRUE(c->activeSelf());
+    EXPECT_EQ(f.coins->m_countCoin, asked);
+    EXPECT_EQ(C_Prefs::f_GetCoin(), asked);
+    EXPECT_EQ(f.coins->f_ShownCoin(), 5);  // the five past the bound skipped their flight
     Seconds(1.5f);
-    EXPECT_EQ(f.coins->m_countCoin, coins);
+    EXPECT_EQ(counterText(), std::to_string(asked));
+    // Grown coins fly again like the first ones.
+    f.particle->f_SetCoin({0, 0}, false);
+    Seconds(1.5f);
+    EXPECT_EQ(counterText(), std::to_string(asked + 1));
 }
 
 TEST_F(CoinsTest, AllCoinsAtOnceAddOnePerCoin) {
     setBalance(3);
     f.particle->f_SetCoin({0.5f, -0.5f}, true);
     for (eng::SceneObject* c : f.particle->c_coinParticle->mg_coin) EXPECT_TRUE(c->activeSelf());
+    EXPECT_EQ(C_Prefs::f_GetCoin(), 3 + C_CoinParticle::kBurstCoin);
     Seconds(1.5f);
-    EXPECT_EQ(f.coins->m_countCoin, 3 + int(f.particle->c_coinParticle->mg_coin.size()));
+    EXPECT_EQ(counterText(), std::to_string(3 + C_CoinParticle::kBurstCoin));
     EXPECT_FALSE(f.particle->c_coinParticle->object()->activeSelf());
 }
 
-TEST_F(CoinsTest, ALevelSwitchDropsCoinsInFlight) {
-    setBalance(4);
-    f.particle->f_SetCoin({0, 0}, false);
-    f.particle->f_SetCoin({0, 0}, true);
-    Seconds(0.5f);
-    f.particle->f_InitParticle();
-    Seconds(1.5f);
-    EXPECT_EQ(f.coins->m_countCoin, 4);
-    for (eng::SceneObject* c : f.particle->c_coinParticle->mg_coin) {
-        EXPECT_FALSE(c->activeSelf());
-        EXPECT_EQ(c->localPosition, (eng::Vec3{0, 0, 0}));
+// Flights cut short, overtaken or met by spending: the balance holds every coin asked for and
+// the counter comes to rest at it.
+TEST_F(CoinsTest, FlightsCutShortOrOvertakenKeepEveryCoin) {
+    const int burst = C_CoinParticle::kBurstCoin;
+    struct Case {
+        const char* what;
+        int start;
+        void (*during)(test::FrameFixture&);
+        int end;
+    } cases[] = {
+        {"a level switch", 4, [](test::FrameFixture& t) { t.f.particle->f_InitParticle(); }, 4 + 2 + burst},
+        {"the counter reset", 4, [](test::FrameFixture& t) { t.f.coins->f_Init(); }, 4 + 2 + burst},
+        {"the effect hidden", 4,
+         [](test::FrameFixture& t) { t.f.particle->c_coinParticle->object()->SetActive(false); },
+         4 + 2 + burst},
+        {"more flights", 4,
+         [](test::FrameFixture& t) {
+             t.f.particle->f_SetCoin({0, 0}, true);
+         },
+         4 + 2 + 2 * burst},
+        {"coins spent", 10, [](test::FrameFixture& t) { t.f.coins->f_AddCoin(-17, true); },
+         10 + 2 + burst - 17},
+        {"the top of the balance", 99990, [](test::FrameFixture&) {}, 99999},
+    };
+    for (const Case& c : cases) {
+        setBalance(c.start);
+        f.particle->f_SetCoin({0, 0}, false);
+        Seconds(0.3f);
+        f.particle->f_SetCoin({0, 0}, true);  // takes over the single coin still in the air
+        Seconds(0.3f);
+        f.particle->f_SetCoin({0, 0}, false);  // one more than the pool had
+        Seconds(0.1f);
+        c.during(*this);
+        Seconds(0.1f);
+        EXPECT_GE(f.coins->f_ShownCoin(), 0) << c.what;
+        Seconds(2.5f);
+        EXPECT_EQ(f.coins->m_countCoin, c.end) << c.what;
+        EXPECT_EQ(C_Prefs::f_GetCoin(), c.end) << c.what;
+        EXPECT_EQ(f.coins->m_countCoinFlying, 0) << c.what;
+        if (counterShown()) {
+            EXPECT_EQ(counterText(), std::to_string(c.end)) << c.what;
+        }
+        for (eng::SceneObject* coin : f.particle->c_coinParticle->mg_coin)
+            EXPECT_FALSE(coin->activeSelf()) << c.what;
     }
 }
 
