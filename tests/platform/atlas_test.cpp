@@ -17,6 +17,7 @@
 #include "platform/scene.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/render.h"
+#include "support/gl_target.h"
 #include "support/harness.h"
 
 namespace {
@@ -196,26 +197,7 @@ std::pair<int, int> Compare(const std::vector<unsigned char>& a, const std::vect
     return {n, most};
 }
 
-// A renderer drawing into a texture of a hidden OpenGL window, as the game's window draws.
-struct GlTarget {
-    SDL_Window* win = nullptr;
-    SDL_Renderer* r = nullptr;
-    SDL_Texture* target = nullptr;
-    GlTarget(int w, int h) {
-        const char* disp = std::getenv("DISPLAY");
-        if (!disp || !*disp || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        win = SDL_CreateWindow("atlas", 0, 0, w, h, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-        if (win) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (r) target = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (target) SDL_SetRenderTarget(r, target);
-    }
-    ~GlTarget() {
-        if (target) SDL_DestroyTexture(target);
-        if (r) SDL_DestroyRenderer(r);
-        if (win) SDL_DestroyWindow(win);
-        if (win) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-};
+using test::GlTarget;
 
 TEST(Batching, TheSceneDrawnInRunsFromTheAtlasIsTheSceneDrawnPictureByPicture) {
     test::UseSourceAssets();

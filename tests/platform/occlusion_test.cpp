@@ -215,6 +215,33 @@ TEST_F(OcclusionTest, APictureWithAnOpaqueOneOverItsMiddleIsDrawnAroundIt) {
     EXPECT_EQ(saved, all);
 }
 
+TEST_F(OcclusionTest, APictureLeftShowingInOnePartIsKeptToIt) {
+    // Two opaque squares over the top left and the top right of a third: neither reaches across it,
+    // so only cutting around them finds that its bottom rows alone show, in one part.
+    eng::Scene scene;
+    scene.camera.width = 50;
+    scene.camera.height = 20;
+    eng::sprite(eng::object(scene.root(), {.name = "beneath", .pos = {0, 0, 5}}),
+                {.picture = "test/square.svg", .size = {2, 2}});
+    // 16 pixels across (a size the cache rasterises at), at pixels 10..26 and 24..40, 0..16 down.
+    eng::sprite(eng::object(scene.root(), {.name = "left", .pos = {-0.7f, 0.2f, 2}}),
+                {.picture = "test/square.svg", .size = {1.6f, 1.6f}});
+    eng::sprite(eng::object(scene.root(), {.name = "right", .pos = {0.7f, 0.2f, 1}}),
+                {.picture = "test/square.svg", .size = {1.6f, 1.6f}});
+    eng::sdl::Renderer ren(renderer);
+    std::vector<unsigned char> all, saved;
+    DrawBothWays(ren, scene, all, saved);
+    const eng::sdl::DrawCmd& beneath = ren.commands()[0];
+    ASSERT_NE(beneath.tex, nullptr);
+    EXPECT_EQ(beneath.moreClipCount, 0);
+    EXPECT_EQ(beneath.clip.y, 16);  // the squares above reach down to row 16
+    EXPECT_EQ(beneath.clip.y + beneath.clip.h, 20);
+    // Its rows below the squares look as they did. (Above, the software renderer's copy of the left
+    // square, itself cut around the right one, lands a column otherwise when clipped.)
+    const size_t from = size_t(16) * size_t(target->pitch);
+    EXPECT_TRUE(std::equal(all.begin() + long(from), all.end(), saved.begin() + long(from)));
+}
+
 TEST_F(OcclusionTest, AnOpaqueInsideOverTheWholeScreenHidesEverythingBeneath) {
     eng::Scene scene;
     Scene(scene);

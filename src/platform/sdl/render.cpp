@@ -200,6 +200,135 @@ SDL_Rect LargestOpaqueRect(const unsigned char* px, int pitch, int w, int h) {
     return r.best();
 }
 
+void CellScan::Row(const unsigned char* row, int w, int h, int y) {
+    constexpr int C = Coverage::kCell;
+    if (y == 0 && next_ == 0 && !broken_) {
+        w_ = w;
+        h_ = h;
+        cols_ = (w + C - 1) / C;
+        rows_ = (h + C - 1) / C;
+        seen_.assign(size_t(cols_) * size_t(rows_), 0);
+        solid_.assign(size_t(cols_) * size_t(rows_), 1);
+        rowSeen_.resize(size_t(cols_));
+        rowSolid_.resize(size_t(cols_));
+    }
+    if (broken_ || y != next_ || w != w_ || h != h_ || y >= h_) {
+        broken_ = true;
+        return;
+    }
+    ++next_;
+    // Each cell with the column either side of it: filtering at its edge reads one texel beyond.
+    for (int cx = 0; cx < cols_; ++cx) {
+        int lo = std::max(0, cx * C - 1), hi = std::min(w, cx * C + C + 1);
+        bool seen = false, solid = true;
+        for (int x = lo; x < hi && (solid || !seen); ++x) {
+            unsigned char a = row[x * 4 + 3];
+            seen = seen || a != 0;
+            solid = solid && a == 255;
+        }
+        rowSeen_[size_t(cx)] = seen;
+        rowSolid_[size_t(cx)] = solid;
+    }
+    // The row counts for the cells it lies in or borders.
+    int cy0 = y == 0 ? 0 : (y - 1) / C, cy1 = std::min(rows_ - 1, (y + 1) / C);
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = 0; cx < cols_; ++cx) {
+            size_t i = size_t(cy) * size_t(cols_) + size_t(cx);
+            seen_[i] |= rowSeen_[size_t(cx)];
+            solid_[i] &= rowSolid_[size_t(cx)];
+        }
+}
+
+std::shared_ptr<const Coverage> CellScan::Finish(int x0, int y0, int w, int h) const {
+    constexpr int C = Coverage::kCell;
+    if (broken_ || next_ != h_ || h_ <= 0 || w <= 0 || h <= 0 || long(w) * h < 4L * C * C) return nullptr;
+    // The cells of the kept rectangle: 0 empty, 1 partly covered, 2 solid.
+    const int cx0 = x0 / C, cy0 = y0 / C, cx1 = (x0 + w - 1) / C + 1, cy1 = (y0 + h - 1) / C + 1;
+    const int cols = cx1 - cx0, rows = cy1 - cy0;
+    std::vector<unsigned char> state(size_t(cols) * size_t(rows));
+    for (int cy = 0; cy < rows; ++cy)
+        for (int cx = 0; cx < cols; ++cx) {
+            size_t i = size_t(cy + cy0) * size_t(cols_) + size_t(cx + cx0);
+            state[size_t(cy) * size_t(cols) + size_t(cx)] = !seen_[i] ? 0 : solid_[i] ? 2 : 1;
+        }
+    // Cells (in the kept rectangle's cell grid) to texels of the kept copy.
+    auto texels = [&](int c0, int r0, int c1, int r1) {
+        int tx0 = std::max(x0, (c0 + cx0) * C), ty0 = std::max(y0, (r0 + cy0) * C);
+        int tx1 = std::min(x0 + w, (c1 + cx0) * C), ty1 = std::min(y0 + h, (r1 + cy0) * C);
+        return SDL_Rect{tx0 - x0, ty0 - y0, tx1 - tx0, ty1 - ty0};
+    };
+    auto out = std::make_shared<Coverage>();
+    // Runs of cells of one kind along each row; a run just like one of the row above extends it.
+    struct Open {
+        int c0, c1, r0;
+        unsigned char kind;
+    };
+    std::vector<Open> open, next;
+    auto close = [&](const Open& o, int r1) {
+        SDL_Rect r = texels(o.c0, o.r0, o.c1, r1);
+        out->parts.push_back({r, o.kind == 2});
+        out->area += long(r.w) * r.h;
+    };
+    for (int cy = 0; cy <= rows; ++cy) {
+        next.clear();
+        for (int cx = 0; cy < rows && cx < cols;) {
+            unsigned char k = state[size_t(cy) * size_t(cols) + size_t(cx)];
+            int end = cx + 1;
+            while (end < cols && state[size_t(cy) * size_t(cols) + size_t(end)] == k) ++end;
+            if (k != 0) next.push_back({cx, end, cy, k});
+            cx = end;
+        }
+        for (const Open& o : open) {
+            auto same = std::find_if(next.begin(), next.end(), [&](const Open& n) {
+                return n.c0 == o.c0 && n.c1 == o.c1 && n.kind == o.kind;
+            });
+            if (same != next.end())
+                same->r0 = o.r0;
+            else
+                close(o, cy);
+        }
+        open.swap(next);
+    }
+    bool anySolid =
+        std::any_of(out->parts.begin(), out->parts.end(), [](const Coverage::Part& p) { return p.solid; });
+    // Drawn whole and blended, it would cost the same: no cells.
+    if (!anySolid && out->area >= long(w) * h * 19 / 20) return nullptr;
+    // The largest rectangles of solid cells, one after another (each leaves its cells out of the next).
+    std::vector<int> run(size_t(cols) + 1), stack;
+    for (int n = 0; n < 8; ++n) {
+        std::fill(run.begin(), run.end(), 0);
+        long best = 0;
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        for (int cy = 0; cy < rows; ++cy) {
+            for (int cx = 0; cx < cols; ++cx)
+                run[size_t(cx)] =
+                    state[size_t(cy) * size_t(cols) + size_t(cx)] == 2 ? run[size_t(cx)] + 1 : 0;
+            stack.clear();
+            for (int cx = 0; cx <= cols; ++cx) {
+                int height = cx < cols ? run[size_t(cx)] : 0;
+                while (!stack.empty() && run[size_t(stack.back())] >= height) {
+                    int top = run[size_t(stack.back())];
+                    stack.pop_back();
+                    int left = stack.empty() ? 0 : stack.back() + 1;
+                    if (long(top) * (cx - left) > best) {
+                        best = long(top) * (cx - left);
+                        bx = left;
+                        by = cy - top + 1;
+                        bw = cx - left;
+                        bh = top;
+                    }
+                }
+                stack.push_back(cx);
+            }
+        }
+        if (best < 4) break;
+        out->solids.push_back(texels(bx, by, bx + bw, by + bh));
+        for (int cy = by; cy < by + bh; ++cy)
+            for (int cx = bx; cx < bx + bw; ++cx) state[size_t(cy) * size_t(cols) + size_t(cx)] = 3;
+    }
+    return out;
+}
+
 void TrimScan::Rows(const SDL_Surface* s, int from, int to) {
     if (!s || s->w <= 0 || s->h <= 0 || !IsRgba32(s)) return;
     const auto* px = static_cast<const unsigned char*>(s->pixels);
@@ -231,6 +360,7 @@ void TrimScan::Rows(const SDL_Surface* s, int from, int to) {
             }
         }
         solid.Row(row, s->w, y);
+        if (cellsOn) cells.Row(row, s->w, s->h, y);
         if (first < 0) continue;
         x0 = std::min(x0, first);
         x1 = std::max(x1, last);
@@ -249,6 +379,7 @@ long TrimScan::KeptPixels(const SDL_Surface* s) const {
 
 Trimmed TrimToVisible(SDL_Surface* s, bool trim) {
     TrimScan scan;
+    scan.cellsOn = trim;
     if (s) {
         SDL_LockSurface(s);
         scan.Rows(s, 0, s->h);
@@ -290,6 +421,7 @@ Trimmed TrimToVisible(SDL_Surface* s, const TrimScan& scan, bool trim) {
         y1 = std::min(s->h - 1, y1 + 1);
     }
     int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    if (trim && !t.opaque && !t.empty) t.cells = scan.cells.Finish(x0, y0, w, h);
     if (!trim || (w == s->w && h == s->h)) return t;
     SDL_Surface* c = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!c) return t;  // out of memory: the whole picture serves
@@ -330,10 +462,11 @@ struct TextureCache::Entry {
     AtlasSlot slot;  // page -1: a texture of its own
     SDL_Rect solid{0, 0, 0, 0};
     bool gone = false;  // dropped for room (evict), about to leave its list
+    std::shared_ptr<const Coverage> cells = nullptr;
 
     // What the renderer draws it with.
     Pic pic() const {
-        return Pic{tex, crop, opaque, false, empty, srcY, srcH, top, bottom, srcX, srcW, solid};
+        return Pic{tex, crop, opaque, false, empty, srcY, srcH, top, bottom, srcX, srcW, solid, cells};
     }
 };
 
@@ -601,6 +734,7 @@ double TextureCache::RunJobs(double budgetMs) {
             Job job = j.queue.front();
             if (j.band.Start(job.file, job.want, kBandPixels)) {
                 j.bandScan = TrimScan{};
+                j.bandScan.cellsOn = job.trim;
                 j.queue.pop_front();
                 j.busyBytes += job.bytes;
                 j.bandJob = job;
@@ -942,6 +1076,7 @@ Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, cons
     }
     Entry e{t, s.crop, s.opaque, want, bytes, frame, s.srcY, s.srcH, s.top, s.bottom, s.empty, 0, 0, {}};
     e.solid = s.solid;
+    e.cells = s.cells;
     if (slot.page >= 0) {
         // In an atlas page: the picture is the slot's rectangle of the page.
         e.slot = slot;
@@ -1267,36 +1402,78 @@ void mix(unsigned long long& h, const void* data, size_t n) {
 }
 }  // namespace
 
-// The screen rectangle that an upright picture paints with its fully opaque texels alone. Filtering
-// reads the two nearest texels along each axis, so half a texel in from an edge of the solid part
-// that is not the texture's own edge (which repeats outwards) reads only solid texels; another half
-// texel and a twentieth of a pixel of room keep rounding in the renderer on the safe side.
-static void coverOf(DrawCmd& c, const Pic& pic) {
+namespace {
+// The rows and columns of its texture that a picture draws (a tile its own band of rows, a
+// picture in an atlas page its own rectangle), in texels.
+struct Drawn {
+    float c0 = 0, c1 = 0, r0 = 0, r1 = 0;
     int tw = 0, th = 0;
-    if (SDL_QueryTexture(pic.tex, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
-    const SDL_Rect& s = pic.solid;
-    float u0 = float(s.x) + (s.x > 0 ? 1.0f : 0.0f), u1 = float(s.x + s.w) - (s.x + s.w < tw ? 1.0f : 0.0f);
-    float v0 = float(s.y) + (s.y > 0 ? 1.0f : 0.0f), v1 = float(s.y + s.h) - (s.y + s.h < th ? 1.0f : 0.0f);
-    // The drawn rows and columns of the texture (a tile draws its own band of rows, a picture in an
-    // atlas page its own rectangle).
-    float r0 = pic.srcH > 0 ? float(pic.srcY) : 0, r1 = pic.srcH > 0 ? float(pic.srcY + pic.srcH) : float(th);
-    float c0 = pic.srcW > 0 ? float(pic.srcX) : 0, c1 = pic.srcW > 0 ? float(pic.srcX + pic.srcW) : float(tw);
-    v0 = std::max(v0, r0);
-    v1 = std::min(v1, r1);
-    u0 = std::max(u0, c0);
-    u1 = std::min(u1, c1);
+    bool ok = false;
+};
+Drawn drawnOf(const Pic& pic) {
+    Drawn d;
+    if (!pic.tex || SDL_QueryTexture(pic.tex, nullptr, nullptr, &d.tw, &d.th) != 0 || d.tw <= 0 || d.th <= 0)
+        return d;
+    d.r0 = pic.srcH > 0 ? float(pic.srcY) : 0;
+    d.r1 = pic.srcH > 0 ? float(pic.srcY + pic.srcH) : float(d.th);
+    d.c0 = pic.srcW > 0 ? float(pic.srcX) : 0;
+    d.c1 = pic.srcW > 0 ? float(pic.srcX + pic.srcW) : float(d.tw);
+    d.ok = d.r1 > d.r0 && d.c1 > d.c0;
+    return d;
+}
+
+// Where texel column `u` (row `v`) of the texture lands on the screen, for an upright command.
+// Neighbouring pieces of a picture meet at exactly the same coordinate, and its outer edges are
+// where the whole picture's are.
+// Inner edges are put on the rasteriser's grid of 1/256 pixel: a corner off it would be moved
+// there while its texture coordinate stays, which shifts what the pixels near it read.
+float onGrid(float x) { return std::round(x * 256.0f) / 256.0f; }
+float screenX(const DrawCmd& c, const Drawn& d, float u) {
+    if (u <= d.c0) return c.flipH ? c.dst.x + c.dst.w : c.dst.x;
+    if (u >= d.c1) return c.flipH ? c.dst.x : c.dst.x + c.dst.w;
+    float f = c.flipH ? (d.c1 - u) / (d.c1 - d.c0) : (u - d.c0) / (d.c1 - d.c0);
+    return onGrid(c.dst.x + f * c.dst.w);
+}
+float screenY(const DrawCmd& c, const Drawn& d, float v) {
+    if (v <= d.r0) return c.dst.y;
+    if (v >= d.r1) return c.dst.y + c.dst.h;
+    return onGrid(c.dst.y + (v - d.r0) / (d.r1 - d.r0) * c.dst.h);
+}
+}  // namespace
+
+// The screen rectangle that an upright picture paints with the fully opaque texels `s` of its
+// texture alone. Filtering reads the two nearest texels along each axis, so half a texel in from
+// an edge of the solid part that is not the texture's own edge (which repeats outwards) reads
+// only solid texels; another half texel and a twentieth of a pixel of room keep rounding in the
+// renderer on the safe side.
+static void coverOf(DrawCmd& c, const Drawn& d, const SDL_Rect& s) {
+    float u0 = float(s.x) + (s.x > 0 ? 1.0f : 0.0f), u1 = float(s.x + s.w) - (s.x + s.w < d.tw ? 1.0f : 0.0f);
+    float v0 = float(s.y) + (s.y > 0 ? 1.0f : 0.0f), v1 = float(s.y + s.h) - (s.y + s.h < d.th ? 1.0f : 0.0f);
+    v0 = std::max(v0, d.r0);
+    v1 = std::min(v1, d.r1);
+    u0 = std::max(u0, d.c0);
+    u1 = std::min(u1, d.c1);
     if (u1 <= u0 || v1 <= v0) return;
-    float fx0 = (u0 - c0) / (c1 - c0), fx1 = (u1 - c0) / (c1 - c0);
-    if (c.flipH) {
-        float a = 1 - fx1;
-        fx1 = 1 - fx0;
-        fx0 = a;
-    }
     const float room = 0.05f;
-    float x0 = c.dst.x + fx0 * c.dst.w + room, x1 = c.dst.x + fx1 * c.dst.w - room;
-    float y0 = c.dst.y + (v0 - r0) / (r1 - r0) * c.dst.h + room;
-    float y1 = c.dst.y + (v1 - r0) / (r1 - r0) * c.dst.h - room;
-    if (x1 > x0 && y1 > y0) c.cover = {x0, y0, x1 - x0, y1 - y0};
+    float xa = screenX(c, d, u0), xb = screenX(c, d, u1);
+    float x0 = std::min(xa, xb) + room, x1 = std::max(xa, xb) - room;
+    float y0 = screenY(c, d, v0) + room, y1 = screenY(c, d, v1) - room;
+    if (x1 > x0 && y1 > y0) c.covers.push_back({x0, y0, x1 - x0, y1 - y0});
+}
+
+// The pieces of an upright picture that hold its non-empty cells.
+static void cellPieces(DrawCmd& c, const Drawn& d, const Coverage& cells) {
+    c.pieces.clear();
+    for (const Coverage::Part& p : cells.parts) {
+        float u0 = std::max(float(p.r.x), d.c0), u1 = std::min(float(p.r.x + p.r.w), d.c1);
+        float v0 = std::max(float(p.r.y), d.r0), v1 = std::min(float(p.r.y + p.r.h), d.r1);
+        if (u1 <= u0 || v1 <= v0) continue;
+        float xa = screenX(c, d, u0), xb = screenX(c, d, u1);
+        c.pieces.push_back(
+            {std::min(xa, xb), screenY(c, d, v0), std::max(xa, xb), screenY(c, d, v1), p.solid});
+    }
+    c.inPieces = true;
+    if (c.pieces.empty()) c.tex = nullptr;  // nothing of the drawn rows shows
 }
 
 void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, Color tint,
@@ -1334,7 +1511,17 @@ void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, C
         c.flipH = mirrored != (u0 > u1);
         Vec2 m = (c.sp[0] + c.sp[2]) * 0.5f;
         c.dst = {m.x - lu / 2, m.y - lv / 2, lu, lv};
-        if (upright && c.color.a == 255 && pic.solid.w > 0 && pic.tex) coverOf(c, pic);
+        Drawn d = upright && pic.tex ? drawnOf(pic) : Drawn{};
+        if (d.ok && c.color.a == 255) {
+            if (pic.solid.w > 0) coverOf(c, d, pic.solid);
+            // A picture in an atlas page: its cells where it sits in the page.
+            int ox = pic.srcW > 0 ? pic.srcX : 0, oy = pic.srcW > 0 ? pic.srcY : 0;
+            if (pic.cells)
+                for (const SDL_Rect& r : pic.cells->solids) coverOf(c, d, {r.x + ox, r.y + oy, r.w, r.h});
+        }
+        // Big pictures are drawn as their non-empty cells (small ones in atlas pages stay whole, so
+        // that they join runs).
+        if (d.ok && pic.cells && pic.srcW == 0 && occlusion_ && !software_) cellPieces(c, d, *pic.cells);
     }
     if (c.missing && name && missingNames_.size() < 16) missingNames_.push_back({cmds_.size(), *name});
     if (breakdown_) names_.push_back(!name ? "(line)" : name->empty() ? "(dot)" : *name);
@@ -1378,8 +1565,100 @@ void Renderer::setClip(const SDL_Rect& clip) {
     clipNow_ = clip;
 }
 
+// The draw calls a command takes when drawn alone: one per clip rectangle, or one for its pieces
+// that blend and one for those that need not.
+static int callsOf(const DrawCmd& c) {
+    if (!c.inPieces) return 1 + c.moreClipCount;
+    if (c.piecesByClip) return int(c.pieces.size());
+    bool solid = false, blended = false;
+    for (const DrawCmd::Piece& p : c.pieces) {
+        bool none = blendOf(c) == SDL_BLENDMODE_NONE || (p.solid && c.color.a == 255);
+        (none ? solid : blended) = true;
+    }
+    return int(solid) + int(blended);
+}
+
+// The pixels a piece of a command holds, as a clip rectangle: those whose centres lie in it (a
+// pixel on a shared edge goes to one side only); at the picture's own edges a pixel wider, so that
+// the picture's edge decides there as it always did. Kept to the command's own clip.
+static SDL_Rect clipOf(const DrawCmd& c, const DrawCmd::Piece& p) {
+    auto edge = [](float a, float outer, bool low) {
+        if (a == outer) return low ? int(std::floor(a)) - 1 : int(std::ceil(a)) + 1;
+        return int(std::ceil(a - 0.5f));
+    };
+    int x0 = edge(p.x0, c.dst.x, true), x1 = edge(p.x1, c.dst.x + c.dst.w, false);
+    int y0 = edge(p.y0, c.dst.y, true), y1 = edge(p.y1, c.dst.y + c.dst.h, false);
+    if (c.clip.w > 0) {
+        x0 = std::max(x0, c.clip.x);
+        y0 = std::max(y0, c.clip.y);
+        x1 = std::min(x1, c.clip.x + c.clip.w);
+        y1 = std::min(y1, c.clip.y + c.clip.h);
+    }
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Renderer::issuePieces(const DrawCmd& c) {
+    setClip(c.clip);
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
+    Drawn d;
+    d.tw = tw;
+    d.th = th;
+    d.c0 = 0;
+    d.c1 = float(tw);
+    d.r0 = c.srcH > 0 ? float(c.srcY) : 0;
+    d.r1 = c.srcH > 0 ? float(c.srcY + c.srcH) : float(th);
+    // The texture coordinate at a screen position, the inverse of screenX and screenY (kept within
+    // the texture: the renderer refuses coordinates a rounding past its edge).
+    auto u = [&](float x) {
+        float f = std::clamp((x - c.dst.x) / c.dst.w, 0.0f, 1.0f);
+        return std::clamp((c.flipH ? d.c1 - f * (d.c1 - d.c0) : d.c0 + f * (d.c1 - d.c0)) / float(tw), 0.0f,
+                          1.0f);
+    };
+    auto v = [&](float y) {
+        float f = std::clamp((y - c.dst.y) / c.dst.h, 0.0f, 1.0f);
+        return std::clamp((d.r0 + f * (d.r1 - d.r0)) / float(th), 0.0f, 1.0f);
+    };
+    if (c.piecesByClip) {
+        // The whole picture drawn kept to each piece in turn: exactly the pixels it drew whole.
+        for (const DrawCmd::Piece& p : c.pieces) {
+            SDL_Rect k = clipOf(c, p);
+            if (k.w > 0) {
+                setClip(k);
+                issueIn(c);
+            }
+        }
+        return;
+    }
+    SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.tex, 255);
+    for (int pass = 0; pass < 2; ++pass) {
+        // Pass 0: the pieces drawn without blending (fully opaque as drawn); pass 1: the rest.
+        verts_.clear();
+        indices_.clear();
+        for (const DrawCmd::Piece& p : c.pieces) {
+            bool none = blendOf(c) == SDL_BLENDMODE_NONE || (p.solid && c.color.a == 255);
+            if (none != (pass == 0)) continue;
+            const int b = int(verts_.size());
+            const float xs[4] = {p.x0, p.x1, p.x0, p.x1}, ys[4] = {p.y0, p.y0, p.y1, p.y1};
+            for (int k = 0; k < 4; ++k) verts_.push_back({{xs[k], ys[k]}, c.color, {u(xs[k]), v(ys[k])}});
+            const int q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+            indices_.insert(indices_.end(), q, q + 6);
+        }
+        if (verts_.empty()) continue;
+        SDL_SetTextureBlendMode(c.tex, pass == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(r_, c.tex, verts_.data(), int(verts_.size()), indices_.data(),
+                           int(indices_.size()));
+    }
+}
+
 void Renderer::issue(const DrawCmd& c) {
     if (!c.tex) return;
+    if (c.inPieces) {
+        issuePieces(c);
+        return;
+    }
     for (int k = 0; k <= c.moreClipCount; ++k) {
         setClip(k == 0 ? c.clip : c.moreClips[k - 1]);
         issueIn(c);
@@ -1415,7 +1694,7 @@ void Renderer::issueIn(const DrawCmd& c) {
 bool Renderer::joins(const DrawCmd& a, const DrawCmd& b) const {
     // Only neighbours join, so the drawing order stays as it is. The software renderer's copies
     // of rectangles (its exact and fast path) stay single.
-    return batching_ && a.tex && a.tex == b.tex && blendOf(a) == blendOf(b) &&
+    return batching_ && a.tex && a.tex == b.tex && !a.inPieces && !b.inPieces && blendOf(a) == blendOf(b) &&
            std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0 && a.moreClipCount == 0 &&
            b.moreClipCount == 0 && !(software_ && (a.rect || b.rect));
 }
@@ -1452,7 +1731,7 @@ void Renderer::issueAll(const DrawCmd* cmds, size_t n, std::vector<DrawCmd>* rec
         size_t j = i + 1;
         while (j < n && cmds[j].tex && joins(cmds[j - 1], cmds[j])) ++j;
         issueRun(cmds + i, j - i);
-        calls_ += 1 + cmds[i].moreClipCount;
+        calls_ += callsOf(cmds[i]);
         for (size_t k = i; k < j; ++k) {
             if (record) record->push_back(cmds[k]);
             ++drawn_;
@@ -1550,6 +1829,50 @@ void around(const PixelBox& b, const std::vector<PixelBox>& covers, long least, 
 }
 }  // namespace
 
+namespace {
+// Takes the pixels of `k` out of the pieces (those it hides wholly go; those it crosses are cut
+// into the parts around it): pixels are drawn where their centres lie, so a piece edge on a
+// pixel boundary leaves exactly the pixels beyond it. True when anything changed.
+bool cutOut(std::vector<DrawCmd::Piece>& pieces, const PixelBox& k, std::vector<DrawCmd::Piece>& out) {
+    // Cuts smaller than this are not worth the slivers they leave.
+    constexpr long kLeast = 256;
+    auto shows = [](const DrawCmd::Piece& p) {
+        int a = 0, b = 0, c = 0, d = 0;
+        centresIn(p.x0, p.x1, a, b);
+        centresIn(p.y0, p.y1, c, d);
+        return b > a && d > c;
+    };
+    out.clear();
+    bool changed = false;
+    for (const DrawCmd::Piece& p : pieces) {
+        float ix0 = std::max(p.x0, float(k.x0)), ix1 = std::min(p.x1, float(k.x1));
+        float iy0 = std::max(p.y0, float(k.y0)), iy1 = std::min(p.y1, float(k.y1));
+        PixelBox inside;
+        centresIn(ix0, ix1, inside.x0, inside.x1);
+        centresIn(iy0, iy1, inside.y0, inside.y1);
+        bool whole = ix0 <= p.x0 && ix1 >= p.x1 && iy0 <= p.y0 && iy1 >= p.y1;
+        if (ix1 <= ix0 || iy1 <= iy0 || inside.empty() || (!whole && inside.area() < kLeast)) {
+            out.push_back(p);
+            continue;
+        }
+        changed = true;
+        const DrawCmd::Piece around[4] = {{p.x0, p.y0, p.x1, iy0, p.solid},
+                                          {p.x0, iy1, p.x1, p.y1, p.solid},
+                                          {p.x0, iy0, ix0, iy1, p.solid},
+                                          {ix1, iy0, p.x1, iy1, p.solid}};
+        for (const DrawCmd::Piece& q : around)
+            if (q.x1 > q.x0 && q.y1 > q.y0 && shows(q)) out.push_back(q);
+    }
+    if (changed) pieces.swap(out);
+    return changed;
+}
+}  // namespace
+
+bool Renderer::piecewise(const DrawCmd& c) const {
+    // An upright picture of its own texture, in a window: drawn as rectangles of its quad.
+    return !software_ && c.rect && std::fabs(c.angle) < 0.01f && c.srcW == 0 && c.moreClipCount == 0;
+}
+
 void Renderer::occlude() {
     const bool bars = cam_.hasBars();
     PixelBox view{0, 0, cam_.width, cam_.height};
@@ -1560,60 +1883,112 @@ void Renderer::occlude() {
     std::vector<PixelBox> covers;
     // Holes smaller than this are not worth the extra draw calls.
     const long holeArea = view.area() / 50;
+    // At most this many covers, and this many pieces a picture (beyond that it is cut no further:
+    // drawing a little more than shows is always right).
+    constexpr size_t kCovers = 96, kPieces = 256;
     std::vector<PixelBox> parts;
+    std::vector<DrawCmd::Piece> spare;
     for (size_t i = cmds_.size(); i-- > first_;) {
         DrawCmd& c = cmds_[i];
         if (!c.tex) continue;
-        float minX = c.sp[0].x, maxX = minX, minY = c.sp[0].y, maxY = minY;
-        for (const Vec2& p : c.sp) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        // The pixels it may paint, a pixel wider all round for the renderer's rounding.
-        PixelBox box;
-        centresIn(minX, maxX, box.x0, box.x1);
-        centresIn(minY, maxY, box.y0, box.y1);
-        box = PixelBox{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}.meet(view);
-        PixelBox left = uncovered(box, covers);
-        if (left.empty()) {
-            c.tex = nullptr;  // painted over wholly
-            ++frame_.occluded;
-            continue;
-        }
-        // A later opaque picture over its middle: drawn around it, in up to four parts.
-        parts.clear();
-        around(left, covers, holeArea, 2, parts);
-        if (parts.size() > size_t(kParts)) {  // the parts split again too many times: once only
+        PixelBox kept = view;
+        if (piecewise(c)) {
+            // Cut exactly: the pieces less the pixels later opaque pictures paint over.
+            bool whole = !c.inPieces;
+            if (whole) c.pieces = {{c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h, c.opaque}};
+            // Pieces off the screen (or in the bars) go first.
+            bool cut = false;
+            spare.clear();
+            for (const DrawCmd::Piece& p : c.pieces) {
+                DrawCmd::Piece q{std::max(p.x0, float(view.x0)), std::max(p.y0, float(view.y0)),
+                                 std::min(p.x1, float(view.x1)), std::min(p.y1, float(view.y1)), p.solid};
+                int a = 0, b = 0, e = 0, f = 0;
+                centresIn(q.x0, q.x1, a, b);
+                centresIn(q.y0, q.y1, e, f);
+                if (q.x1 > q.x0 && q.y1 > q.y0 && b > a && f > e) spare.push_back(p);
+            }
+            if (spare.size() != c.pieces.size()) c.pieces.swap(spare);
+            for (const PixelBox& k : covers) {
+                if (c.pieces.empty() || c.pieces.size() > kPieces) break;
+                cut = cutOut(c.pieces, k, spare) || cut;
+            }
+            if (c.pieces.empty()) {
+                c.tex = nullptr;  // painted over wholly (or off screen)
+                ++frame_.occluded;
+                continue;
+            }
+            if (cut) ++frame_.clipped;
+            if (whole && !cut) {
+                c.pieces.clear();  // drawn whole, as it always was
+            } else if (whole) {
+                // A picture drawn whole before, cut by the covers: drawn whole in a clip rectangle
+                // a piece, so that the pixels that show are exactly those it drew; when the covers
+                // cut it into many, its pieces go in one call.
+                c.inPieces = true;
+                c.piecesByClip = c.pieces.size() <= size_t(kParts);
+            }
+        } else {
+            float minX = c.sp[0].x, maxX = minX, minY = c.sp[0].y, maxY = minY;
+            for (const Vec2& p : c.sp) {
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+            // The pixels it may paint, a pixel wider all round for the renderer's rounding.
+            PixelBox box;
+            centresIn(minX, maxX, box.x0, box.x1);
+            centresIn(minY, maxY, box.y0, box.y1);
+            box = PixelBox{box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}.meet(view);
+            PixelBox left = uncovered(box, covers);
+            if (left.empty()) {
+                c.tex = nullptr;  // painted over wholly
+                ++frame_.occluded;
+                continue;
+            }
+            // A later opaque picture over its middle: drawn around it, in up to four parts.
             parts.clear();
-            around(left, covers, holeArea, 1, parts);
+            around(left, covers, holeArea, 2, parts);
+            if (parts.size() > size_t(kParts)) {  // the parts split again too many times: once only
+                parts.clear();
+                around(left, covers, holeArea, 1, parts);
+            }
+            int n = int(parts.size());
+            if (n == 0) {
+                c.tex = nullptr;
+                ++frame_.occluded;
+                continue;
+            }
+            // Kept to its parts when they are less than all of it (one part smaller than the
+            // picture is a cut too).
+            const PixelBox& p0 = parts[0];
+            bool cut = n > 1 || p0.x0 != box.x0 || p0.y0 != box.y0 || p0.x1 != box.x1 || p0.y1 != box.y1;
+            if (cut) {
+                ++frame_.clipped;
+                auto rect = [](const PixelBox& b) { return SDL_Rect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}; };
+                c.clip = rect(parts[0]);
+                c.moreClipCount = n - 1;
+                for (int k = 1; k < n; ++k) c.moreClips[k - 1] = rect(parts[k]);
+            }
+            kept = left;
         }
-        int n = int(parts.size());
-        if (n == 0) {
-            c.tex = nullptr;
-            ++frame_.occluded;
-            continue;
+        // Its own covers hold wherever it is not drawn too: a later picture paints that opaque.
+        bool all = false;
+        for (const SDL_FRect& f : c.covers) {
+            if (covers.size() >= kCovers) break;
+            PixelBox k;
+            centresIn(f.x, f.x + f.w, k.x0, k.x1);
+            centresIn(f.y, f.y + f.h, k.y0, k.y1);
+            k = k.meet(kept);
+            if (k.area() < 256) continue;
+            covers.push_back(k);
+            // Everything beneath painted over: nothing before this is drawn, nor the clear.
+            if (uncovered(view, covers).empty()) {
+                all = true;
+                break;
+            }
         }
-        bool cut = n > 1 || left.x0 != box.x0 || left.y0 != box.y0 || left.x1 != box.x1 || left.y1 != box.y1;
-        if (cut) {
-            ++frame_.clipped;
-            auto rect = [](const PixelBox& b) { return SDL_Rect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}; };
-            c.clip = rect(parts[0]);
-            c.moreClipCount = n - 1;
-            for (int k = 1; k < n; ++k) c.moreClips[k - 1] = rect(parts[k]);
-        }
-        // Its own cover holds wherever it is not drawn too: a later picture paints that opaque.
-        PixelBox kept = left;
-        if (c.cover.w <= 0) continue;
-        PixelBox k;
-        centresIn(c.cover.x, c.cover.x + c.cover.w, k.x0, k.x1);
-        centresIn(c.cover.y, c.cover.y + c.cover.h, k.y0, k.y1);
-        k = k.meet(kept);
-        if (k.area() < 256) continue;
-        covers.push_back(k);
-        // Everything beneath painted over: nothing before this is drawn, nor the clear.
-        if (uncovered(view, covers).empty()) {
+        if (all) {
             for (size_t j = first_; j < i; ++j)
                 if (cmds_[j].tex) ++frame_.occluded;
             first_ = i;
@@ -1696,13 +2071,34 @@ void Renderer::finishFrame() {
         if (i >= first_ && !c.tex) last = nullptr;  // a gap: the commands either side are not one run
         if (i < first_ || !c.tex) continue;
         ++frame_.commands;
-        if (!last || !joins(*last, c)) frame_.calls += 1 + c.moreClipCount;
+        if (!last || !joins(*last, c)) frame_.calls += callsOf(c);
         last = &c;
         auto within = [&c](const SDL_Rect& k) {
             return clippedArea(c.sp, float(k.x), float(k.y), float(k.x + k.w), float(k.y + k.h));
         };
-        double area = c.clip.w > 0 ? within(c.clip) : clippedArea(c.sp, 0, 0, w, h);
-        for (int k = 0; k < c.moreClipCount; ++k) area += within(c.moreClips[k]);
+        double area = 0;
+        if (c.inPieces) {
+            // Each piece within the clip rectangle (or the screen).
+            float kx0 = 0, ky0 = 0, kx1 = w, ky1 = h;
+            if (c.clip.w > 0) {
+                kx0 = float(c.clip.x);
+                ky0 = float(c.clip.y);
+                kx1 = float(c.clip.x + c.clip.w);
+                ky1 = float(c.clip.y + c.clip.h);
+            }
+            for (const DrawCmd::Piece& p : c.pieces) {
+                double pw = std::min(p.x1, kx1) - std::max(p.x0, kx0),
+                       ph = std::min(p.y1, ky1) - std::max(p.y0, ky0);
+                if (pw > 0 && ph > 0) area += pw * ph;
+            }
+            for (const DrawCmd::Piece& p : c.pieces) {
+                const float e[5] = {p.x0, p.y0, p.x1, p.y1, p.solid ? 1.0f : 0.0f};
+                mix(sig, e, sizeof e);
+            }
+        } else {
+            area = c.clip.w > 0 ? within(c.clip) : clippedArea(c.sp, 0, 0, w, h);
+            for (int k = 0; k < c.moreClipCount; ++k) area += within(c.moreClips[k]);
+        }
         px += area;
         if (breakdown_ && i < names_.size()) byPicture[names_[i]] += area;
         mix(sig, &c.tex, sizeof c.tex);  // NOLINT(bugprone-sizeof-expression): hashes the address

@@ -20,6 +20,21 @@
 
 namespace eng::sdl {
 
+// Which parts of a picture show, by square cells of kCell texels: the non-empty cells merged into
+// a few rectangles (the rest need not be drawn), and which of them are solid (drawn without
+// blending; they hide what lies beneath). A cell counts with the texels one around it, which
+// filtering reads at its edges: it is empty when none of those is visible at all, and solid when
+// all of them are fully opaque.
+struct Coverage {
+    static constexpr int kCell = 32;
+    struct Part {
+        SDL_Rect r;  // texels of the picture's surface
+        bool solid;
+    };
+    std::vector<Part> parts;       // the non-empty cells, in rectangles that do not overlap
+    std::vector<SDL_Rect> solids;  // the largest rectangles of solid cells (overlapping), largest first
+    long area = 0;                 // texels the parts hold
+};
 // A rasterised picture trimmed to its visible part: the texture holds only the rectangle `crop`
 // of the whole picture (fractions of its width and height, y down), so fully transparent borders
 // cost no pixels when drawn. The picture keeps its placement: the drawn quad shrinks to the crop.
@@ -36,6 +51,24 @@ struct Trimmed {
     // The largest rectangle of `surf` whose pixels are all fully opaque (w 0: none): drawn
     // untinted, the picture hides whatever lies beneath that part of it.
     SDL_Rect solid{0, 0, 0, 0};
+    // Its cells (null: not worked out, or the picture is drawn whole).
+    std::shared_ptr<const Coverage> cells = nullptr;
+};
+// The cells of an image, gathered a row at a time from the top (as OpaqueRects); Finish gives
+// them for the part of the image that a trimmed copy keeps.
+class CellScan {
+public:
+    void Row(const unsigned char* row, int w, int h, int y);
+    // The cells of the rectangle [x0, x0 + w) x [y0, y0 + h) of the image, in its own texels (null
+    // when rows were missed, or when the cells would save nothing).
+    std::shared_ptr<const Coverage> Finish(int x0, int y0, int w, int h) const;
+
+private:
+    int w_ = 0, h_ = 0, cols_ = 0, rows_ = 0, next_ = 0;
+    bool broken_ = false;
+    std::vector<unsigned char> seen_;   // per cell: some texel it reads is visible
+    std::vector<unsigned char> solid_;  // per cell: every texel it reads is fully opaque
+    std::vector<unsigned char> rowSeen_, rowSolid_;
 };
 // The largest rectangle of fully opaque pixels in an image, found a row at a time from the top:
 // the run of opaque pixels ending at each column, and the largest rectangle standing on the row
@@ -71,6 +104,9 @@ struct TrimScan {
     long KeptPixels(const SDL_Surface* s) const;
     // The largest rectangle of fully opaque pixels so far (rows looked over in turn from the top).
     OpaqueRects solid;
+    // The cells (only when `cellsOn`, set before the first rows: pictures that are trimmed).
+    bool cellsOn = false;
+    CellScan cells;
 };
 // The largest rectangle of fully opaque pixels in an RGBA32 image (w 0: there is none).
 SDL_Rect LargestOpaqueRect(const unsigned char* px, int pitch, int w, int h);
@@ -98,6 +134,7 @@ struct Pic {
     float top = 0, bottom = 1;   // a tile: the part of the picture's height it shows (from the top)
     int srcX = 0, srcW = 0;      // the columns of the texture to draw (srcW 0: all of them)
     SDL_Rect solid{0, 0, 0, 0};  // the texture's fully opaque rectangle (w 0: none)
+    std::shared_ptr<const Coverage> cells = nullptr;  // the texture's cells (null: none)
 };
 
 class TextureCache {
@@ -280,10 +317,22 @@ struct DrawCmd {
     Vec2 whole[4];
     bool opaque = false;   // the texture is fully opaque (drawn without blending when untinted)
     bool missing = false;  // a picture that is not ready yet: nothing is drawn for it
-    // The part of the screen this command paints fully opaque (w 0: none), and the pixels it is
-    // kept to (w 0: the whole target): the parts that later opaque pictures paint over are cut.
-    SDL_FRect cover{0, 0, 0, 0};
+    // The parts of the screen this command paints fully opaque, and the pixels it is kept to
+    // (w 0: the whole target): the parts that later opaque pictures paint over are cut.
+    std::vector<SDL_FRect> covers;
     SDL_Rect clip{0, 0, 0, 0};
+    // An upright picture drawn in pieces (none: whole): screen rectangles of its quad, each drawn
+    // with the texels that lie there. They leave out its empty cells and what later opaque
+    // pictures paint over; solid ones are drawn without blending when the picture is untinted.
+    struct Piece {
+        float x0, y0, x1, y1;
+        bool solid;
+    };
+    std::vector<Piece> pieces;
+    bool inPieces = false;  // drawn as `pieces` (empty: nothing of it shows)
+    // Each piece drawn as the whole picture in a clip rectangle (else the pieces are quads of
+    // their own, in one call, or two: those drawn without blending and the rest).
+    bool piecesByClip = false;
     // Drawn again kept to each of these too: the parts around an opaque picture over its middle
     // (`clip` then holds the first part).
     SDL_Rect moreClips[7]{};
@@ -353,6 +402,9 @@ private:
     long coverFrom(size_t last, bool untinted) const;
     void issue(const DrawCmd& c);
     void issueIn(const DrawCmd& c);  // one draw of the command, in the clip rectangle set now
+    void issuePieces(const DrawCmd& c);
+    // Whether the command is cut exactly, into pieces of its quad (else with clip rectangles).
+    bool piecewise(const DrawCmd& c) const;
     // Whether `b` can be drawn in the same call as `a`, just before it.
     bool joins(const DrawCmd& a, const DrawCmd& b) const;
     // Issues n commands that join one another: one call.

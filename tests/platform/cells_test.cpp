@@ -1,0 +1,237 @@
+// Pictures drawn as their non-empty cells: the cells hold every pixel that can show, the solid
+// ones only fully opaque pixels, and a window frame drawn in pieces looks as it does with every
+// picture drawn whole, for fewer pixels.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/builder.h"
+#include "platform/scene.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/render.h"
+#include "support/gl_target.h"
+#include "support/harness.h"
+
+namespace {
+
+using eng::sdl::Coverage;
+
+unsigned char AlphaAt(const SDL_Surface* s, int x, int y) {
+    return static_cast<const unsigned char*>(s->pixels)[y * s->pitch + x * 4 + 3];
+}
+
+SDL_Surface* Picture(int w, int h, unsigned char (*alpha)(int x, int y)) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* q = static_cast<unsigned char*>(s->pixels) + y * s->pitch + x * 4;
+            q[0] = 40;
+            q[1] = 90;
+            q[2] = 200;
+            q[3] = alpha(x, y);
+        }
+    return s;
+}
+
+bool Inside(const SDL_Rect& r, int x, int y) {
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
+
+// Every texel of `r` and the ring of texels around it (within the picture) has an alpha that
+// `ok` accepts.
+template <class Ok>
+bool RingHolds(const SDL_Surface* s, const SDL_Rect& r, Ok ok) {
+    for (int y = std::max(0, r.y - 1); y < std::min(s->h, r.y + r.h + 1); ++y)
+        for (int x = std::max(0, r.x - 1); x < std::min(s->w, r.x + r.w + 1); ++x)
+            if (!ok(AlphaAt(s, x, y))) return false;
+    return true;
+}
+
+TEST(Cells, HoldEveryPixelThatCanShowAndTheSolidOnesOnlyOpaquePixels) {
+    struct Case {
+        const char* what;
+        int w, h;
+        unsigned char (*alpha)(int x, int y);
+        bool solid;       // some cells are solid
+        double mostArea;  // the cells hold at most this part of the trimmed picture
+    } cases[] = {
+        {"a wall with a see-through window and a smoothed outer ring", 400, 300,
+         [](int x, int y) -> unsigned char {
+             if (x == 0 || y == 0 || x == 399 || y == 299) return 120;
+             return x >= 110 && x < 230 && y >= 90 && y < 210 ? 0 : 255;
+         },
+         true, 0.93},
+        {"a mostly see-through layer: an outline and a dot", 500, 320,
+         [](int x, int y) -> unsigned char {
+             bool ring =
+                 x >= 37 && x < 463 && y >= 23 && y < 297 && !(x >= 41 && x < 459 && y >= 27 && y < 293);
+             bool dot = (x - 250) * (x - 250) + (y - 160) * (y - 160) < 400;
+             return ring ? 255 : dot ? 180 : 0;
+         },
+         false, 0.45},
+        {"half covered all over", 300, 300, [](int, int) -> unsigned char { return 128; }, false, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::sdl::Trimmed t = eng::sdl::TrimToVisible(Picture(c.w, c.h, c.alpha));
+        ASSERT_NE(t.surf, nullptr);
+        const SDL_Surface* s = t.surf;
+        if (c.mostArea >= 1.0) {
+            // Every cell would be drawn, and blended: no cells.
+            EXPECT_EQ(t.cells, nullptr);
+            SDL_FreeSurface(t.surf);
+            continue;
+        }
+        ASSERT_NE(t.cells, nullptr);
+        const Coverage& cells = *t.cells;
+        long area = 0;
+        bool anySolid = false;
+        for (size_t i = 0; i < cells.parts.size(); ++i) {
+            const SDL_Rect& r = cells.parts[i].r;
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= s->w && r.y + r.h <= s->h) << "part " << i;
+            for (size_t j = 0; j < i; ++j) {
+                const SDL_Rect& o = cells.parts[j].r;
+                EXPECT_FALSE(r.x < o.x + o.w && o.x < r.x + r.w && r.y < o.y + o.h && o.y < r.y + r.h)
+                    << "parts " << j << " and " << i << " overlap";
+            }
+            if (cells.parts[i].solid) {
+                anySolid = true;
+                EXPECT_TRUE(RingHolds(s, r, [](unsigned char a) { return a == 255; })) << "solid part " << i;
+            }
+            area += long(r.w) * r.h;
+        }
+        EXPECT_EQ(area, cells.area);
+        EXPECT_EQ(anySolid, c.solid);
+        EXPECT_LE(double(area), c.mostArea * s->w * s->h);
+        for (const SDL_Rect& r : cells.solids)
+            EXPECT_TRUE(RingHolds(s, r, [](unsigned char a) { return a == 255; }));
+        if (c.solid) {
+            EXPECT_FALSE(cells.solids.empty());
+        }
+        // A texel outside every part reads (with its neighbours, as filtering does) nothing visible.
+        int lost = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                bool in = std::any_of(cells.parts.begin(), cells.parts.end(),
+                                      [&](const Coverage::Part& p) { return Inside(p.r, x, y); });
+                if (!in && !RingHolds(s, {x, y, 1, 1}, [](unsigned char a) { return a == 0; })) ++lost;
+            }
+        EXPECT_EQ(lost, 0);
+        SDL_FreeSurface(t.surf);
+    }
+}
+
+TEST(Cells, RowsOutOfTurnGiveNone) {
+    std::vector<unsigned char> row(size_t(256) * 4, 255);
+    eng::sdl::CellScan scan;
+    scan.Row(row.data(), 256, 128, 0);
+    scan.Row(row.data(), 256, 128, 2);  // row 1 missed
+    for (int y = 3; y < 128; ++y) scan.Row(row.data(), 256, 128, y);
+    EXPECT_EQ(scan.Finish(0, 0, 256, 128), nullptr);
+}
+
+// A window frame of a garage, as the levels have them: the sky, a wall with a see-through window
+// over it, and mostly see-through layers over the wall (plain, tinted and faded, mirrored, turned).
+struct CellsGl : ::testing::Test {
+    std::filesystem::path root;
+    void SetUp() override {
+        ASSERT_TRUE(eng::sdl::InitImageOnly());
+        root = std::filesystem::temp_directory_path() / ("cct-cells-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root / "art/test");
+        std::ofstream(root / "art/test/sky.svg")
+            << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 160 90'><defs><linearGradient id='g' "
+               "x1='0' y1='0' x2='0' y2='1'><stop offset='0' stop-color='#3a86ff'/><stop offset='1' "
+               "stop-color='#cdeaff'/></linearGradient></defs><rect width='160' height='90' fill='url(#g)'/>"
+               "<circle cx='60' cy='30' r='9' fill='#ffd23f'/></svg>";
+        std::ofstream(root / "art/test/wall.svg")
+            << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 160 90'><path fill-rule='evenodd' "
+               "fill='#f4e2c4' stroke='#3b2f4a' stroke-width='1.5' d='M0 0H160V90H0Z M40 15H100V55H40Z'/>"
+               "<rect x='110' y='60' width='30' height='20' rx='4' fill='#ff5a5f'/></svg>";
+        std::ofstream(root / "art/test/outline.svg")
+            << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 50'><path fill='none' "
+               "stroke='#3b2f4a' stroke-width='2.5' d='M8 42 Q10 12 40 10 L70 10 Q92 14 94 42 Z'/>"
+               "<circle cx='50' cy='28' r='4' fill='#ffffff' fill-opacity='0.7'/></svg>";
+        eng::SetAssetRoot(root.string());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        test::UseSourceAssets();
+    }
+    static void Build(eng::Scene& scene, int w, int h) {
+        scene.camera.width = w;
+        scene.camera.height = h;
+        // The world is 2 units high: 16:9 is 3.56 x 2.
+        eng::sprite(eng::object(scene.root(), {.name = "sky", .pos = {0, 0, 9}}),
+                    {.picture = "test/sky.svg", .size = {3.56f, 2.0f}});
+        eng::sprite(eng::object(scene.root(), {.name = "wall", .pos = {0, 0, 8}}),
+                    {.picture = "test/wall.svg", .size = {3.56f, 2.0f}});
+        // Layers of more than 384 pixels (smaller pictures share atlas pages and are drawn whole).
+        eng::sprite(eng::object(scene.root(), {.name = "layer", .pos = {-0.5f, -0.3f, 5}}),
+                    {.picture = "test/outline.svg", .size = {2.4f, 1.2f}});
+        eng::sprite(eng::object(scene.root(), {.name = "faded", .pos = {0.6f, 0.35f, 4}}),
+                    {.picture = "test/outline.svg", .size = {2.2f, 1.1f}, .tint = {1, 0.5f, 0.3f, 0.5f}});
+        eng::sprite(eng::object(scene.root(), {.name = "mirrored", .pos = {0.5f, -0.45f, 3}}),
+                    {.picture = "test/outline.svg", .size = {2.3f, 1.15f}, .flipX = true});
+        eng::sprite(eng::object(scene.root(), {.name = "turned", .pos = {-0.2f, 0.5f, 2}, .rot = 20}),
+                    {.picture = "test/outline.svg", .size = {1.0f, 0.5f}});
+    }
+    static std::vector<unsigned char> Draw(SDL_Renderer* r, eng::sdl::Renderer& ren, eng::Scene& scene, int w,
+                                           int h) {
+        ren.Prepare(scene);
+        SDL_SetRenderDrawColor(r, 255, 0, 255, 255);  // a colour no picture has
+        SDL_RenderClear(r);
+        ren.Issue();
+        std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
+        return px;
+    }
+};
+
+TEST_F(CellsGl, AFrameDrawnInPiecesLooksAsDrawnWholeForFewerPixels) {
+    const int w = 640, h = 360;
+    test::GlTarget gl(w, h);
+    if (!gl.target) {
+        // ctest runs this under Xvfb (batching_gl), where the window must be there.
+        if (std::getenv("CCT_NEED_GL")) FAIL() << "no OpenGL window: " << SDL_GetError();
+        GTEST_SKIP() << "no OpenGL window here";
+    }
+    eng::Scene scene;
+    Build(scene, w, h);
+    eng::sdl::Renderer ren(gl.r);
+    ren.SetPixelSavings(false);
+    auto all = Draw(gl.r, ren, scene, w, h);
+    const double allScreens = ren.prepared().screens;
+    ren.SetPixelSavings(true);
+    auto saved = Draw(gl.r, ren, scene, w, h);
+    const eng::sdl::FrameDraw& f = ren.prepared();
+    // The sky shows only through the window, in the one piece there; the wall and the upright
+    // layers are their non-empty cells; the turned layer is drawn whole.
+    const auto& cmds = ren.commands();
+    ASSERT_EQ(cmds.size(), 6u);
+    ASSERT_NE(cmds[0].tex, nullptr);
+    EXPECT_TRUE(cmds[0].inPieces);
+    EXPECT_LE(cmds[0].pieces.size(), 4u);
+    for (int i : {1, 2, 3, 4}) EXPECT_TRUE(cmds[size_t(i)].inPieces) << "command " << i;
+    EXPECT_FALSE(cmds[5].inPieces);
+    EXPECT_LT(f.screens, allScreens * 0.7);
+    int n = 0, most = 0;
+    for (size_t i = 0; i < all.size(); i += 4) {
+        int d = 0;
+        for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(all[i + k]) - int(saved[i + k])));
+        n += d > 0;
+        most = std::max(most, d);
+    }
+    // Triangles of a piece interpolate the texture a rounding otherwise than the whole picture's:
+    // at most a step of colour, on a few pixels along sharp edges.
+    EXPECT_LE(most, 1) << n << " pixels differ";
+    EXPECT_LT(n, w * h / 500);
+}
+
+}  // namespace
