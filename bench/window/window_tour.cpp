@@ -6,6 +6,7 @@
 // A frame is the wall time of one pass of the window loop without its wait for the next 1/60 s:
 // events, the frame's game work, drawing and presenting. The floor is the same frame's draw
 // commands issued again straight to the renderer and presented (no game work, no scene graph).
+#include <dirent.h>
 #include <sched.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,17 +47,22 @@ struct Sample {
     bool held = false;
     int uploads = 0;
     double uploadMs = 0;
+    int destroyed = 0;  // of the uploads' time: textures dropped earlier and destroyed now
+    double destroyMs = 0;
     double sinceLast = 0;  // since the last presented frame (ms)
     double stepMs = 0;     // of `ms`: the game's step (a level switch builds the new level here)
     double prepareMs = 0;  // of `ms`: working out the draw list, with the uploads
     double presentMs = 0;  // of `ms`: issuing the draw list and presenting it
     int waiting = 0;       // pictures being rasterised or waiting for their upload after it
+    double cpuMs = 0;      // CPU time of the threads that make the frame (the game's, the GL driver's)
+    double waitMs = 0;     // time those threads were ready to run but waited for a core
 };
 
 struct LevelFigures {
     std::string name;
     std::vector<Sample> steady, change;
     double worstLeaving = 0, worstEntering = 0;  // of `change`: frames of the level left, of this one
+    std::vector<Sample> entering;                // of `change`: the frames that show this level
     double floorMs = 0;
     long long held = 0, missingShown = 0;
 };
@@ -83,6 +90,40 @@ double cpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// The CPU time and the time spent waiting for a core, summed over the threads that make a frame:
+// the main thread and the GL driver's (Mesa's software rasteriser names its threads
+// "llvmpipe-N"). The picture workers, at a lower priority, are left out: they wait by design.
+struct ThreadTimes {
+    double cpuMs = 0, waitMs = 0;
+};
+ThreadTimes frameThreadTimes() {
+    static std::map<long, bool> counts;  // thread id -> whether it makes frames
+    ThreadTimes t;
+    DIR* d = opendir("/proc/self/task");
+    if (!d) return t;
+    const long self = long(getpid());
+    while (dirent* e = readdir(d)) {
+        long tid = std::atol(e->d_name);
+        if (tid <= 0) continue;
+        auto c = counts.find(tid);
+        if (c == counts.end()) {
+            std::ifstream comm("/proc/self/task/" + std::string(e->d_name) + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            c = counts.emplace(tid, tid == self || name.rfind("llvmpipe", 0) == 0).first;
+        }
+        if (!c->second) continue;
+        std::ifstream in("/proc/self/task/" + std::string(e->d_name) + "/schedstat");
+        unsigned long long run = 0, wait = 0;
+        if (in >> run >> wait) {
+            t.cpuMs += double(run) / 1e6;
+            t.waitMs += double(wait) / 1e6;
+        }
+    }
+    closedir(d);
+    return t;
+}
+
 int cores() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -103,6 +144,7 @@ public:
 
     // One pass of the window loop (as main's), timed without the wait for the next 1/60 s.
     Sample frame() {
+        ThreadTimes before = frameThreadTimes();
         auto t0 = Clock::now();
         rt_.backend.PumpEvents(rt_.current());
         float dt = rt_.backend.FrameTime();
@@ -121,8 +163,13 @@ public:
         s.held = st.held;
         s.uploads = st.uploads;
         s.uploadMs = st.uploadMs;
+        s.destroyed = st.destroyed;
+        s.destroyMs = st.destroyMs;
         s.prepareMs = st.prepareMs;
         s.presentMs = st.presentMs;
+        ThreadTimes after = frameThreadTimes();
+        s.cpuMs = after.cpuMs - before.cpuMs;
+        s.waitMs = after.waitMs - before.waitMs;
         s.waiting = rt_.backend.picturesWaiting();
         auto now = Clock::now();
         s.sinceLast = std::chrono::duration<double, std::milli>(now - lastPresent_).count();
@@ -146,14 +193,15 @@ public:
     }
     void print(const char* label, const Sample& s) {
         std::printf(
-            "  %s frame %.1f ms (game step %.1f ms, preparing %.1f ms, presenting %.1f ms), %.2f "
-            "screens, %d calls, %s, %d uploads (%.1f ms), %d pictures on their way, %.1f ms since the last "
-            "shown\n",
-            label, s.ms, s.stepMs, s.prepareMs, s.presentMs, s.screens, s.calls,
+            "  %s frame %.1f ms (game step %.1f ms, preparing %.1f ms, presenting %.1f ms; CPU %.1f ms, "
+            "waited %.1f ms for a core), %.2f screens, %d calls, %s, %d uploads (%.1f ms, of them %d "
+            "textures "
+            "destroyed in %.1f ms), %d pictures on their way, %.1f ms since the last shown\n",
+            label, s.ms, s.stepMs, s.prepareMs, s.presentMs, s.cpuMs, s.waitMs, s.screens, s.calls,
             s.presented ? "shown"
             : s.held    ? "held"
                         : "same",
-            s.uploads, s.uploadMs, s.waiting, s.sinceLast);
+            s.uploads, s.uploadMs, s.destroyed, s.destroyMs, s.waiting, s.sinceLast);
     }
     bool fading() { return C_Fader::mc_this && C_Fader::mc_this->fading(); }
     int level() { return rt_.game() ? rt_.game()->usedLevelIndex() : -1; }
@@ -183,12 +231,15 @@ public:
                 f.change.push_back(s);
                 double& worst = level() == lvl ? f.worstEntering : f.worstLeaving;
                 worst = std::max(worst, s.ms);
+                if (level() == lvl) f.entering.push_back(s);
             }
         }
         size_t entered = f.change.size();
         run(settle, &f.change, "opening");
-        for (size_t i = entered; i < f.change.size(); ++i)
+        for (size_t i = entered; i < f.change.size(); ++i) {
             f.worstEntering = std::max(f.worstEntering, f.change[i].ms);
+            f.entering.push_back(f.change[i]);
+        }
         run(seconds, &f.steady);
         if (verbose) {
             // Where the last frame's pixels went: the pictures that drew the most.
@@ -342,17 +393,19 @@ int main(int argc, char** argv) {
         std::printf(
             "| level | median frame (ms) | floor (ms) | ratio | worst frame (ms) | worst switch frame (ms) | "
             "switch / median | leaving / median left | entering / median | screens drawn | draw calls | "
-            "unchanged frames | held | shown unready |\n");
-        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-        double worstRatio = 0, worstHitch = 0, lastMedian = 0;
+            "unchanged frames | held | shown unready | entering: its wait for a core (ms) | entering, CPU "
+            "/ median CPU |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        double worstRatio = 0, worstHitch = 0, lastMedian = 0, worstCpu = 0;
         for (auto& l : levels) {
             // The start screen opens behind its white cover for 2.5 s: its own frames come after.
             LevelFigures f = tour.visit(LevelFromName(l), seconds, l == "Start" ? 3.0 : 1.5);
-            std::vector<double> ms, scr, calls;
+            std::vector<double> ms, scr, calls, cpu;
             double worst = 0, worstChange = 0;
             int unchanged = 0;
             for (auto& s : f.steady) {
                 ms.push_back(s.ms);
+                cpu.push_back(s.cpuMs);
                 scr.push_back(s.screens);
                 calls.push_back(s.calls);
                 worst = std::max(worst, s.ms);
@@ -368,21 +421,31 @@ int main(int argc, char** argv) {
                    entering = med > 0 ? f.worstEntering / med : 0;
             worstHitch = std::max({worstHitch, leaving, entering});
             lastMedian = med;
+            // The longest frame that shows the new level: how long its threads waited for a core
+            // (the machine's doing, not the frame's); and the frame's work, the CPU time of the
+            // game's and the GL driver's threads, against the median of the level's own frames.
+            double wait = 0, medCpu = median(cpu), cpuRatio = 0;
+            for (const Sample& s : f.entering) {
+                if (s.ms == f.worstEntering) wait = s.waitMs;
+                if (medCpu > 0) cpuRatio = std::max(cpuRatio, s.cpuMs / medCpu);
+            }
+            worstCpu = std::max(worstCpu, cpuRatio);
             std::printf(
                 "| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.0f | %d / %zu | "
-                "%lld | %lld |\n",
+                "%lld | %lld | %.1f | %.2f |\n",
                 f.name.c_str(), med, f.floorMs, f.floorMs > 0 ? med / f.floorMs : 0, worst, worstChange,
                 ratio, leaving, entering, median(scr), median(calls), unchanged, f.steady.size(), f.held,
-                f.missingShown);
+                f.missingShown, wait, cpuRatio);
             std::fflush(stdout);
         }
         const auto& st = rt.backend.stats();
         std::printf(
             "\npeak memory (resident): %.0f MB; frames presented %lld, held for pictures %lld, "
             "presented with a picture in view not ready %lld; worst switch frame / median %.2f; worst switch "
-            "frame / the median of the level it shows %.2f\n",
+            "frame / the median of the level it shows %.2f; worst CPU of a frame showing the level entered / "
+            "its median CPU %.2f\n",
             double(peakKB()) / 1024.0, st.presentedFrames, st.heldFrames, st.missingShownFrames, worstRatio,
-            worstHitch);
+            worstHitch, worstCpu);
         if (st.missingShownFrames > 0) code = 3;
     }
     rt.backend.Shutdown();

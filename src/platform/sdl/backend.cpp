@@ -411,6 +411,8 @@ void Backend::Render(Scene& scene) {
     st.drawn = ren.drawn();
     st.uploads = ren.cache().uploads();
     st.uploadMs = ren.cache().uploadMs();
+    st.destroyed = ren.cache().destroyed();
+    st.destroyMs = ren.cache().destroyMs();
     st.textures = ren.cache().count();
     st.textureMB = double(ren.cache().bytes()) / double(1 << 20);
     st.rasterMs = ren.cache().rasterMs();

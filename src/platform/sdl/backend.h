@@ -34,6 +34,8 @@ struct FrameStats {
     int missing = 0;         // pictures in the draw list not ready yet (under a cover or not)
     int uploads = 0;         // new pictures it uploaded, and the milliseconds that took
     double uploadMs = 0;
+    int destroyed = 0;  // of those milliseconds: textures dropped earlier and destroyed now
+    double destroyMs = 0;
     // Of drawMs: working out the draw list (with its uploads), issuing and presenting it, and
     // rasterising new pictures on this thread (a build without threads).
     double prepareMs = 0, presentMs = 0, jobsMs = 0;

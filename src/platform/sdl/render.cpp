@@ -526,7 +526,17 @@ void TextureCache::Jobs::take(SDL_Surface* s, bool free) {
     if (!s) return;
     doneBytes -= surfaceBytes(s);
     cv.notify_all();
-    if (free) SDL_FreeSurface(s);
+    if (free) drop(s);
+}
+
+void TextureCache::Jobs::drop(SDL_Surface* s) {
+    // NOTE: not freed here, with the lock held: a worker (at its lower priority) giving megabytes
+    // back would keep the frame waiting for the lock.
+    if (!s) return;
+    if (freeLater)
+        trash.push_back(s);
+    else
+        SDL_FreeSurface(s);
 }
 
 TextureCache::TextureCache(SDL_Renderer* r) : r_(r), jobs_(std::make_unique<Jobs>()) {}
@@ -540,18 +550,65 @@ TextureCache::~TextureCache() {
     for (auto& t : jobs_->workers) t.join();
     for (auto& [k, d] : jobs_->done)
         if (d.pic.surf) SDL_FreeSurface(d.pic.surf);
+    for (SDL_Surface* s : jobs_->trash) SDL_FreeSurface(s);
     Clear();
+}
+
+void TextureCache::doom(SDL_Texture* t) {
+    if (!t) return;
+    if (async_)
+        doomed_.push_back(t);
+    else
+        SDL_DestroyTexture(t);
+}
+
+void TextureCache::discard(SDL_Surface* s) {
+    if (!s) return;
+    if (jobs_->workers.empty() || surfaceBytes(s) < (size_t(1) << 20)) {
+        SDL_FreeSurface(s);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(jobs_->mu);
+    jobs_->trash.push_back(s);
+    jobs_->cv.notify_one();
+}
+
+bool TextureCache::fits(int w, int h) const {
+    if (uploads_ == 0) return true;  // one always goes (time spent destroying textures aside)
+    double mb = double(w) * double(h) * 4.0 / double(1 << 20);
+    double cost =
+        atlasOn_ && atlas_ && atlas_->Takes(w, h)
+            ? mb * uploadMsPerMB_
+            : mb * createMsPerMB_ + std::min(mb, 32.0 * double(w) * 4.0 / double(1 << 20)) * uploadMsPerMB_;
+    return uploadMs_ + cost <= uploadBudgetMs_;
 }
 
 void TextureCache::BeginFrame() {
     ++renders_;
     uploadMs_ = 0;
     uploads_ = 0;
+    destroyed_ = 0;
+    destroyMs_ = 0;
+    // Textures dropped earlier go now, within a little of this frame's budget (one at least).
+    if (!doomed_.empty()) {
+        auto t0 = std::chrono::steady_clock::now();
+        double spent = 0;
+        while (!doomed_.empty() && (spent == 0 || spent < uploadBudgetMs_ / 4)) {
+            SDL_DestroyTexture(doomed_.back());
+            doomed_.pop_back();
+            ++destroyed_;
+            spent = std::max(
+                1e-3,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        uploadMs_ += spent;
+        destroyMs_ = spent;
+    }
     for (auto u = uploading_.begin(); u != uploading_.end();) {
         if (u->second.lastAsked < renders_ - 120) {
             uploadingBytes_ -= surfaceBytes(u->second.pic.surf);
-            SDL_DestroyTexture(u->second.tex);
-            SDL_FreeSurface(u->second.pic.surf);
+            doom(u->second.tex);
+            discard(u->second.pic.surf);
             u = uploading_.erase(u);
         } else {
             ++u;
@@ -641,7 +698,7 @@ void TextureCache::Jobs::file(const Job& job, Trimmed pic) {
              !larger && d != done.end() && d->first.compare(0, name.size() + 1, name + "@") == 0; ++d)
             larger = splitKey(d->first, other, w) && w > want && other == name;
         if (larger) {
-            if (pic.surf) SDL_FreeSurface(pic.surf);
+            drop(pic.surf);
             return;
         }
     }
@@ -667,13 +724,25 @@ void TextureCache::SetAsync(bool on) {
     // Without threads the queue is worked through on the main thread, a slice a frame (RunJobs).
     if (!on || !jobs_->workers.empty() || !kThreads) return;
     unsigned n = std::max(1u, std::min(3u, std::thread::hardware_concurrency() - 1));
+    {
+        std::lock_guard<std::mutex> lock(jobs_->mu);
+        jobs_->freeLater = true;
+    }
     for (unsigned i = 0; i < n; ++i)
         jobs_->workers.emplace_back([j = jobs_.get()] {
             lowerPriority();
             std::unique_lock<std::mutex> lock(j->mu);
             for (;;) {
-                j->cv.wait(lock, [j] { return j->stop || j->mayStart(); });
+                j->cv.wait(lock, [j] { return j->stop || j->mayStart() || !j->trash.empty(); });
                 if (j->stop) return;
+                if (!j->trash.empty()) {
+                    std::vector<SDL_Surface*> out;
+                    out.swap(j->trash);
+                    lock.unlock();
+                    for (SDL_Surface* s : out) SDL_FreeSurface(s);
+                    lock.lock();
+                    continue;
+                }
                 j->runOne(lock);
             }
         });
@@ -783,6 +852,8 @@ void TextureCache::Clear() {
     for (auto& [k, v] : entries_)
         for (auto& e : v) release(e);
     entries_.clear();
+    for (SDL_Texture* t : doomed_) SDL_DestroyTexture(t);
+    doomed_.clear();
     if (atlas_) atlas_->Clear();
     for (auto& [k, d] : dyn_)
         if (d.tex) SDL_DestroyTexture(d.tex);
@@ -924,7 +995,8 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                 auto r = jobs_->done.find(key);
                 if (r != jobs_->done.end()) {
                     r->second.frame = renders_;
-                    if (uploadMs_ < uploadBudgetMs_ || uploadMs_ == 0) {
+                    const SDL_Surface* ready = r->second.pic.surf;
+                    if (!ready || fits(ready->w, ready->h)) {
                         got = r->second.pic;
                         jobs_->take(got.surf, false);
                         failed = !got.surf;
@@ -979,9 +1051,16 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                 auto t0 = std::chrono::steady_clock::now();
                 SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                                    got.surf->w, got.surf->h);
-                uploadMs_ += std::max(
+                double ms = std::max(
                     1e-3,
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                uploadMs_ += ms;
+                double mb = double(surfaceBytes(got.surf)) / double(1 << 20);
+                if (mb > 0.25) {
+                    // As for uploads: a dearer texture counts at once, a cheaper one a little at a time.
+                    double cost = ms / mb;
+                    createMsPerMB_ = cost > createMsPerMB_ ? cost : 0.7 * createMsPerMB_ + 0.3 * cost;
+                }
                 if (!t) {
                     uploadingBytes_ -= surfaceBytes(got.surf);
                     SDL_FreeSurface(got.surf);
@@ -999,7 +1078,7 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                 uploading_.erase(up);
                 size_t bytes = surfaceBytes(u.pic.surf);
                 uploadingBytes_ -= bytes;
-                SDL_FreeSurface(u.pic.surf);
+                discard(u.pic.surf);
                 return adopt(list, want, u.tex, u.pic, bytes, frame);
             }
         }
@@ -1040,7 +1119,7 @@ bool TextureCache::advance(Upload& u) {
     // first rows cost more): no strip is bigger than a few megabytes, so a wrong guess costs
     // little.
     n = std::min(n, std::max(1, int(kStripMB / rowMB)));
-    if (uploadMs_ == 0) n = std::max(n, 32);  // every frame moves at least a strip along
+    if (uploads_ == 0) n = std::max(n, 32);  // every frame moves at least a strip along
     n = std::min(n, left);
     if (n <= 0) return false;
     auto t0 = std::chrono::steady_clock::now();
@@ -1125,7 +1204,7 @@ void TextureCache::release(Entry& e) {
     } else {
         if (e.tex) {
             gone(e.tex);
-            SDL_DestroyTexture(e.tex);
+            doom(e.tex);
         }
         bytes_ -= e.bytes;
     }

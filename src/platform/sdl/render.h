@@ -189,6 +189,9 @@ public:
     // This frame's uploads so far: how many, and the milliseconds they took.
     int uploads() const { return uploads_; }
     double uploadMs() const { return uploadMs_; }
+    // Of that: textures dropped earlier and destroyed at the start of this frame.
+    int destroyed() const { return destroyed_; }
+    double destroyMs() const { return destroyMs_; }
     // Uploads of new pictures per frame: at most this many milliseconds' worth (one always goes).
     void SetUploadBudget(double ms) { uploadBudgetMs_ = ms; }
     // A build without threads: rasterises waiting pictures on this thread, starting new ones while
@@ -245,6 +248,18 @@ private:
     int uploads_ = 0;
     double uploadBudgetMs_ = 4;
     double uploadMsPerMB_ = 1;  // measured cost of uploads, to tell whether the next one fits
+    double createMsPerMB_ = 1;  // measured cost of making a texture (the GL driver clears its memory)
+    // Textures dropped and not destroyed yet: a destroyed texture gives its memory back, which takes
+    // a millisecond or more for a big one, so they go a few a frame within the upload budget.
+    std::vector<SDL_Texture*> doomed_;
+    int destroyed_ = 0;
+    double destroyMs_ = 0;
+    void doom(SDL_Texture* t);
+    // A finished picture's surface: freed by a worker when it is big and there are workers.
+    void discard(SDL_Surface* s);
+    // Whether taking a finished w x h picture now fits the frame's upload budget: its texture
+    // made and a first strip of it uploaded, or its copy into an atlas page.
+    bool fits(int w, int h) const;
     bool uploadTimed_ = false;  // an upload has been timed (until then the cost above is a guess)
     std::unordered_map<SDL_Texture*, unsigned long long> versions_;
     unsigned long long lastVersion_ = 0;
@@ -273,6 +288,9 @@ private:
         // A finished picture leaves `done` (with the lock held): its bytes stop counting and the
         // workers hear of the room; with `free` the surface is freed too.
         void take(SDL_Surface* s, bool free);
+        // A surface done with (lock held): freed by a worker, outside the lock (at once without
+        // workers).
+        void drop(SDL_Surface* s);
         bool mayStart() const;
         void runOne(std::unique_lock<std::mutex>& lock);
         // Files a finished picture (lock held): it leaves the queue's books and waits in `done`,
@@ -293,6 +311,10 @@ private:
         int starved = 0;               // slices in a row that had no room for the next unit
         std::vector<std::thread> workers;
         bool stop = false;
+        // Big surfaces done with on the main thread, freed by a worker: giving back megabytes of
+        // memory takes the thread that does it a millisecond or more.
+        std::vector<SDL_Surface*> trash;
+        bool freeLater = false;  // there are workers to free what goes into `trash`
     };
     std::unique_ptr<Jobs> jobs_;
 };
