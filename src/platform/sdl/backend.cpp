@@ -84,6 +84,9 @@ struct Backend::Impl {
     unsigned long long lastSignature = 0;
     Uint64 holdSince = 0;  // the first frame of a run of held frames
     double holdLimit = 1.0;
+    // What drawing and presenting a frame with nothing over it takes here, on average (ms; 0: not
+    // known yet): a frame under the fader's full cover uploads within a share of it.
+    double frameDrawMs = 0;
     std::vector<DrawCmd> lastFrame;  // for the presenting floor
     std::set<std::string> toldMissing;
     bool videoInit = false;
@@ -376,6 +379,10 @@ void Backend::Render(Scene& scene) {
             SDL_RenderPresent(p_->renderer);
             st.presentMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tp).count();
+            if (f.hidden == 0) {
+                double drawn = st.prepareMs - ren.cache().uploadMs() + st.presentMs;
+                p_->frameDrawMs = p_->frameDrawMs > 0 ? 0.9 * p_->frameDrawMs + 0.1 * drawn : drawn;
+            }
             p_->lastSignature = f.signature;
             p_->exposed = false;
             st.presented = true;
@@ -388,8 +395,12 @@ void Backend::Render(Scene& scene) {
             }
         }
         // New pictures go up a few milliseconds' worth a frame; more while a cover hides the
-        // screen, as a covered frame draws next to nothing.
-        ren.cache().SetUploadBudget(f.hidden > 0 ? 12.0 : 3.0);
+        // screen, as a covered frame draws one screen of the cover only. Presenting it still costs
+        // about what an ordinary frame costs here (the driver's fixed cost per frame is most of
+        // it), so the covered frame's uploads stay within 0.4 of an ordinary frame: it then takes
+        // no more than about 1.5 ordinary frames, and the switch shows no hitch.
+        double covered = p_->frameDrawMs > 0 ? std::clamp(0.4 * p_->frameDrawMs, 3.0, 12.0) : 12.0;
+        ren.cache().SetUploadBudget(f.hidden > 0 ? covered : 3.0);
         // Without threads new pictures are rasterised here, a slice a frame, so that a level
         // switch never holds one frame for long (the fader covers the screen meanwhile).
         if (!kThreads) {

@@ -580,7 +580,9 @@ bool TextureCache::fits(int w, int h) const {
         atlasOn_ && atlas_ && atlas_->Takes(w, h)
             ? mb * uploadMsPerMB_
             : mb * createMsPerMB_ + std::min(mb, 32.0 * double(w) * 4.0 / double(1 << 20)) * uploadMsPerMB_;
-    return uploadMs_ + cost <= uploadBudgetMs_;
+    // A guess pushed up by one stall of the driver must not keep pictures waiting for long: with
+    // half the budget left, a picture always goes.
+    return uploadMs_ + std::min(cost, uploadBudgetMs_ / 2) <= uploadBudgetMs_;
 }
 
 void TextureCache::BeginFrame() {
