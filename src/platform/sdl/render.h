@@ -248,7 +248,7 @@ private:
     int uploads_ = 0;
     double uploadBudgetMs_ = 4;
     double uploadMsPerMB_ = 1;  // measured cost of uploads, to tell whether the next one fits
-    double createMsPerMB_ = 1;  // measured cost of making a texture (the GL driver clears its memory)
+    double createMsPerMB_ = 1;  // measured cost of making a texture (its memory is mapped and touched)
     // Textures dropped and not destroyed yet: a destroyed texture gives its memory back, which takes
     // a millisecond or more for a big one, so they go a few a frame within the upload budget.
     std::vector<SDL_Texture*> doomed_;
