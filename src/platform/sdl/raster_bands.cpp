@@ -118,9 +118,9 @@ long BandedPicture::nextPixels() const {
     return long(out_->w) * std::min(rows_, out_->h - row_);
 }
 
-bool BandedPicture::Step() {
+bool BandedPicture::Step(int maxRows) {
     if (!out_ || finished()) return out_ != nullptr;
-    int rows = std::min(rows_, out_->h - row_);
+    int rows = std::clamp(maxRows, 1, out_->h - row_);
     SDL_Surface* c = Rasterise(row_, rows);
     if (!c) {
         Reset();

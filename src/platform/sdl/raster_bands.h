@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 namespace eng::sdl {
@@ -40,8 +41,12 @@ public:
     int height() const { return h_; }
     // Rows [row, row + rows) of the picture read, as a new RGBA32 surface (null when that failed).
     SDL_Surface* Rasterise(int row, int rows) const;
-    // Rasterises the next band. False when that failed (the picture is then given up).
-    bool Step();
+    // Rasterises the next band (of at most `rows` rows when given). False when that failed (the
+    // picture is then given up).
+    bool Step() { return Step(rows_); }
+    bool Step(int rows);
+    // Rows of a whole next band (fewer at the bottom).
+    int nextRows() const { return out_ ? std::min(rows_, out_->h - row_) : 0; }
     bool finished() const { return out_ && row_ >= out_->h; }
     bool active() const { return out_ != nullptr; }
     // Pixels of the next band (for the cost of the next step).

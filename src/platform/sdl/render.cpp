@@ -518,9 +518,15 @@ static constexpr size_t kAheadBytes = size_t(16) << 20;
 static constexpr size_t kSmallJobBytes = size_t(256) << 10;
 // The most one upload of a picture's rows moves (MB).
 static constexpr double kStripMB = 4.0;
-// Without threads, pictures of more than twice this many pixels are rasterised in bands of about
-// this many (a few milliseconds each in the browser).
+// Without threads, pictures of more than half this many pixels are rasterised in bands of at
+// most this many (a few milliseconds each in the browser), the first band of each a quarter of
+// that: what a picture costs a pixel is known only once a band of it is done, and it varies
+// several times over from picture to picture (gradients and large soft shapes cost most).
 static constexpr long kBandPixels = 160000;
+// A slice that had no room for a few frames in a row starts its first unit anyway, unless the
+// frame had less than this left (its own step was long); after kStarvedAlways such slices, always.
+static constexpr double kForceRoomMs = 12;
+static constexpr int kStarvedAlways = 8;
 
 void TextureCache::Jobs::take(SDL_Surface* s, bool free) {
     if (!s) return;
@@ -759,10 +765,13 @@ double TextureCache::RunJobs(double budgetMs) {
     Jobs& j = *jobs_;
     // A unit of work (one band, or one small picture) starts only when its expected cost still fits
     // the slice. So that the queue never stalls, the first unit of a slice goes anyway once a few
-    // slices in a row have had no room for it.
+    // slices in a row have had no room for it (in a frame with room left).
     bool worked = false;
+    auto forced = [&] {
+        return !worked && ((j.starved >= 2 && budgetMs >= kForceRoomMs) || j.starved >= kStarvedAlways);
+    };
     auto fits = [&](long pixels) {
-        bool ok = spent() + double(pixels) * j.msPerPixel <= budgetMs || (!worked && j.starved >= 2);
+        bool ok = spent() + double(pixels) * j.msPerPixel <= budgetMs || forced();
         worked = worked || ok;
         return ok;
     };
@@ -772,15 +781,30 @@ double TextureCache::RunJobs(double budgetMs) {
     std::unique_lock<std::mutex> lock(j.mu);
     for (;;) {
         if (j.band.active() && !j.band.finished()) {
-            long px = j.band.nextPixels();
-            if (!fits(px)) break;
+            // As many rows as the slice has room for by this picture's own cost (the others' for
+            // its first band, a quarter band then); a band is never less than a few rows.
+            const long w = std::max(1, j.band.width());
+            const bool known = j.bandMsPerPixel > 0;
+            int most = j.band.nextRows();
+            if (!known) most = std::min(most, std::max(8, int(kBandPixels / 4 / w)));
+            const double msPerRow = std::max(1e-6, double(w) * (known ? j.bandMsPerPixel : j.msPerPixel));
+            int rows = std::min(most, int((budgetMs - spent()) / msPerRow));
+            if (rows < std::min(8, most)) {
+                if (!forced()) break;
+                rows = std::min(most, std::max(8, int(kBandPixels / 4 / w)));
+            }
+            worked = true;
+            long px = w * rows;
             double s0 = spent();
             int from = j.band.rowsDone();
-            bool ok = j.band.Step();
+            bool ok = j.band.Step(rows);
             // Each band is looked over for trimming as it comes: the finished picture is not
             // scanned again as a whole in one frame.
             if (ok) j.bandScan.Rows(j.band.surface(), from, j.band.rowsDone());
-            learn(spent() - s0, px);
+            double ms = spent() - s0;
+            learn(ms, px);
+            if (px > 2000)
+                j.bandMsPerPixel = known ? 0.5 * j.bandMsPerPixel + 0.5 * ms / double(px) : ms / double(px);
             if (ok) continue;
             LogError("picture " + j.bandJob.file + " could not be rasterised in bands");
             j.band.Reset();
@@ -790,7 +814,7 @@ double TextureCache::RunJobs(double budgetMs) {
         if (j.band.active()) {
             // Finished: its trimmed copy is a step of its own, made when it fits the slice.
             long px = j.bandJob.trim ? j.bandScan.KeptPixels(j.band.surface()) : 0;
-            if (spent() + double(px) * j.copyMsPerPixel > budgetMs && (worked || j.starved < 2)) break;
+            if (spent() + double(px) * j.copyMsPerPixel > budgetMs && !forced()) break;
             worked = true;
             double s0 = spent();
             SDL_Surface* raw = j.band.Take();
@@ -800,12 +824,13 @@ double TextureCache::RunJobs(double budgetMs) {
         }
         if (!j.mayStart()) break;
         long px = long(j.queue.front().bytes / 4);
-        if (px > 2 * kBandPixels) {
+        if (px > kBandPixels / 2) {
             // A big picture: rasterised a band at a time over the next frames.
             Job job = j.queue.front();
             if (j.band.Start(job.file, job.want, kBandPixels)) {
                 j.bandScan = TrimScan{};
                 j.bandScan.cellsOn = job.trim;
+                j.bandMsPerPixel = 0;
                 j.queue.pop_front();
                 j.busyBytes += job.bytes;
                 j.bandJob = job;
