@@ -523,10 +523,6 @@ static constexpr double kStripMB = 4.0;
 // that: what a picture costs a pixel is known only once a band of it is done, and it varies
 // several times over from picture to picture (gradients and large soft shapes cost most).
 static constexpr long kBandPixels = 160000;
-// A slice that had no room for a few frames in a row starts its first unit anyway, unless the
-// frame had less than this left (its own step was long); after kStarvedAlways such slices, always.
-static constexpr double kForceRoomMs = 12;
-static constexpr int kStarvedAlways = 8;
 
 void TextureCache::Jobs::take(SDL_Surface* s, bool free) {
     if (!s) return;
@@ -765,11 +761,9 @@ double TextureCache::RunJobs(double budgetMs) {
     Jobs& j = *jobs_;
     // A unit of work (one band, or one small picture) starts only when its expected cost still fits
     // the slice. So that the queue never stalls, the first unit of a slice goes anyway once a few
-    // slices in a row have had no room for it (in a frame with room left).
+    // slices in a row have had no room for it (of a banded picture, a quarter band).
     bool worked = false;
-    auto forced = [&] {
-        return !worked && ((j.starved >= 2 && budgetMs >= kForceRoomMs) || j.starved >= kStarvedAlways);
-    };
+    auto forced = [&] { return !worked && j.starved >= 2; };
     auto fits = [&](long pixels) {
         bool ok = spent() + double(pixels) * j.msPerPixel <= budgetMs || forced();
         worked = worked || ok;
