@@ -144,7 +144,8 @@ async function switches(browser, srv, size, run) {
     const page = await ctx.newPage();
     // The page's warnings (a picture shown before it was ready, ...) are printed with the notes.
     const warnings = [];
-    page.on("console", (m) => { if (m.type() === "warn" || m.type() === "error") warnings.push(m.text()); });
+    let now = "start-up";  // what the page is doing: the start-up, the driver's goto, a switch
+    page.on("console", (m) => { if (m.type() === "warn" || m.type() === "error") warnings.push(`${now}: ${m.text()}`); });
     await page.setViewport({ width: w, height: h, deviceScaleFactor: 1 });
     await page.goto(srv.url + "index.html?autostart&nosw");
     await page.waitForFunction("window.cct_times && window.cct_times.booted", { timeout: 60000 });
@@ -165,8 +166,18 @@ async function switches(browser, srv, size, run) {
       // The game is held while the driver asks for the level (and for the levels that only play
       // reaches, plays up to the switch), and until the browser has drawn what it drew.
       await hold(page, true);
-      const r = await cmd(page, "goto " + l);
+      now = `${l}, the driver's goto`;
+      let r = await cmd(page, "goto " + l);
       if (!r.ok) throw new Error(`goto ${l}: ${r.error}`);
+      // The wheel change is played up to the fade to the bench; when one long gesture held the
+      // whole fade there, the switch is over and is played again.
+      for (let k = 0; l === "WheelLatka" && k < 3; k++) {
+        const st = await cmd(page, "state");
+        if (st.level !== "WheelLatka" || st.fading) break;
+        notes.push(`${l}: the driver's wheel change ended after the fade to the bench; played again`);
+        r = await cmd(page, "goto " + l);
+        if (!r.ok) throw new Error(`goto ${l}: ${r.error}`);
+      }
       const d = await drain(page);
       if (!d.steady) notes.push(`${l}: the page's frames were not steady after ${(d.total / 1000).toFixed(1)} s`);
       if (d.total > 500)
@@ -174,6 +185,7 @@ async function switches(browser, srv, size, run) {
       await take(page);
       await takeLong(page);
       await hold(page, false);
+      now = `${l}, the switch in the page's frames`;
       await sleep(4000);
       const sw = await take(page);
       const long = await takeLong(page);
