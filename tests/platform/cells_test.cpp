@@ -127,6 +127,30 @@ TEST(Cells, HoldEveryPixelThatCanShowAndTheSolidOnesOnlyOpaquePixels) {
     }
 }
 
+TEST(Cells, LookedOverABandAtATimeAreTheCellsOfTheWhole) {
+    // The build without threads looks a picture over a band of rows at a time as it is rasterised.
+    // See-through at the top left, opaque in the middle, half covered at the right.
+    auto alpha = [](int x, int y) -> unsigned char { return x < 100 && y < 90 ? 0 : x >= 230 ? 120 : 255; };
+    SDL_Surface* whole = Picture(330, 250, alpha);
+    SDL_Surface* banded = Picture(330, 250, alpha);
+    eng::sdl::Trimmed a = eng::sdl::TrimToVisible(whole);
+    eng::sdl::TrimScan scan;
+    scan.cellsOn = true;
+    for (int y = 0; y < banded->h; y += 37) scan.Rows(banded, y, std::min(banded->h, y + 37));
+    eng::sdl::Trimmed b = eng::sdl::TrimToVisible(banded, scan, true);
+    ASSERT_NE(a.cells, nullptr);
+    ASSERT_NE(b.cells, nullptr);
+    ASSERT_EQ(a.cells->parts.size(), b.cells->parts.size());
+    for (size_t i = 0; i < a.cells->parts.size(); ++i) {
+        const SDL_Rect &p = a.cells->parts[i].r, &q = b.cells->parts[i].r;
+        EXPECT_TRUE(p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h) << "part " << i;
+        EXPECT_EQ(a.cells->parts[i].solid, b.cells->parts[i].solid) << "part " << i;
+    }
+    EXPECT_EQ(a.cells->solids.size(), b.cells->solids.size());
+    SDL_FreeSurface(a.surf);
+    SDL_FreeSurface(b.surf);
+}
+
 TEST(Cells, RowsOutOfTurnGiveNone) {
     std::vector<unsigned char> row(size_t(256) * 4, 255);
     eng::sdl::CellScan scan;
