@@ -62,7 +62,9 @@ class FailedCommand(unittest.TestCase):
 
     def test_a_game_that_stops_answering_is_stopped(self):
         with Game(GAME, "trial", timeout=0.5) as g:
-            self.assertEqual(g.cmd("frames 1")["ok"], True)
+            # The first reply comes after the game's start, which a loaded machine can hold for
+            # seconds: it gets a limit of its own, and the game's 0.5 s applies after it.
+            self.assertEqual(g.cmd("frames 1", timeout=120)["ok"], True)
             # Frozen, the game reads no command and writes no reply: the wait ends and names it.
             os.kill(g.proc.pid, signal.SIGSTOP)
             with self.assertRaises(SystemExit) as stop:
