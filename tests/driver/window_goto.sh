@@ -12,6 +12,7 @@ until level Start 10
 goto STOKapot
 expect level STOKapot
 until touch on 5
+until target @C_Button:backRoad 5
 tap @C_Button:backRoad
 until level Road 5
 until level Map 60
