@@ -102,6 +102,36 @@ TEST_F(PictureCacheTest, APictureThatGrowsOnScreenLeavesNothingWaitingAtTheSizes
     EXPECT_EQ(cache.count(), 1);
 }
 
+TEST_F(PictureCacheTest, APictureThatOvershootsAsItPopsInComesInAtTheSizeItSettlesAt) {
+    // A button popping in grows past its size for a frame or two, then settles back: the size it
+    // overshot to is never asked for again, yet it comes in (the larger serves the smaller), and
+    // promptly, not once the overshoot's picture has expired.
+    eng::sdl::TextureCache cache(renderer);
+    cache.SetAsync(true);
+    const eng::Picture pic = "frame/btn_close.svg";
+    long long frame = 1;
+    for (float h : {77.0f, 96.0f, 120.0f}) {
+        cache.BeginFrame();
+        cache.Get(pic, h, frame++);
+    }
+    Settle(cache);
+    SDL_Texture* got = nullptr;
+    int frames = 0;
+    for (; frames < 8 && !got; ++frames) {
+        cache.BeginFrame();
+        got = cache.Get(pic, 96, frame++);
+        Settle(cache);
+    }
+    EXPECT_NE(got, nullptr) << "still missing after " << frames << " frames";
+    Settle(cache);
+    for (int i = 0; i < 40; ++i) {
+        cache.BeginFrame();
+        ASSERT_NE(cache.Get(pic, 96, frame++), nullptr);
+    }
+    EXPECT_EQ(cache.waitingBytes(), 0u);
+    EXPECT_EQ(cache.count(), 1);
+}
+
 TEST_F(PictureCacheTest, AFinishedPictureNobodyAsksForAgainIsDroppedSoon) {
     // A digit of a counter that changed before its picture was ready: asked for once.
     eng::sdl::TextureCache cache(renderer);

@@ -663,7 +663,27 @@ bool splitKey(const std::string& key, std::string& name, int& want) {
     want = std::atoi(key.c_str() + at + 1);
     return true;
 }
+
+// The smallest size above `want` of the picture `name` among the job keys of a sorted container
+// (keyOf gives an element's key), or `larger` when that is smaller and not 0.
+template <class Sorted, class KeyOf>
+int smallestLarger(const Sorted& keys, KeyOf keyOf, const std::string& name, int want, int larger) {
+    const std::string from = name + "@";
+    std::string n;
+    int w = 0;
+    for (auto k = keys.lower_bound(from); k != keys.end() && keyOf(*k).compare(0, from.size(), from) == 0;
+         ++k)
+        if (splitKey(keyOf(*k), n, w) && w > want && n == name && (larger == 0 || w < larger)) larger = w;
+    return larger;
+}
 }  // namespace
+
+int TextureCache::Jobs::largerOnItsWay(const std::string& name, int want) const {
+    const int larger = smallestLarger(
+        pending, [](const std::string& k) -> const std::string& { return k; }, name, want, 0);
+    return smallestLarger(
+        done, [](const auto& d) -> const std::string& { return d.first; }, name, want, larger);
+}
 
 void TextureCache::Jobs::dropSmaller(const std::string& name, int want) {
     std::string n;
@@ -692,19 +712,11 @@ void TextureCache::Jobs::file(const Job& job, Trimmed pic) {
     busyBytes -= job.bytes;
     cv.notify_all();
     pending.erase(job.key);
-    std::string name, other;
-    int want = 0, w = 0;
-    if (splitKey(job.key, name, want)) {
-        bool larger = false;
-        for (const std::string& k : pending)
-            larger = larger || (splitKey(k, other, w) && w > want && other == name);
-        for (auto d = done.lower_bound(name + "@");
-             !larger && d != done.end() && d->first.compare(0, name.size() + 1, name + "@") == 0; ++d)
-            larger = splitKey(d->first, other, w) && w > want && other == name;
-        if (larger) {
-            drop(pic.surf);
-            return;
-        }
+    std::string name;
+    int want = 0;
+    if (splitKey(job.key, name, want) && largerOnItsWay(name, want) > 0) {
+        drop(pic.surf);
+        return;
     }
     if (pic.surf) doneBytes += surfaceBytes(pic.surf);
     Done& slot = done[job.key];
@@ -1006,6 +1018,20 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
     if (async_) {
         // Rasterised on a worker, then uploaded a few rows at a time within each frame's budget;
         // until it is up, the largest smaller size (if any) stands in.
+        // A larger size of it on its way serves too, and is taken instead of rasterising this one:
+        // a picture popping in overshoots its size for a frame or two, and that size is never
+        // asked for again once it settles.
+        int larger = smallestLarger(
+            uploading_, [](const auto& u) -> const std::string& { return u.first; }, name, want, 0);
+        {
+            std::lock_guard<std::mutex> lock(jobs_->mu);
+            const int waiting = jobs_->largerOnItsWay(name, want);
+            if (waiting > 0 && (larger == 0 || waiting < larger)) larger = waiting;
+        }
+        if (larger > 0) {
+            want = larger;
+            if (tiles > 1) tileRows(want, tiles, tile, r0, r1);
+        }
         std::string key = name + "@" + std::to_string(want);
         auto up = uploading_.find(key);
         if (up == uploading_.end()) {

@@ -301,6 +301,9 @@ private:
         // since the larger one serves them. Otherwise workers would rasterise sizes nobody draws,
         // and finished ones would hold room ahead of the uploads until they expired.
         void dropSmaller(const std::string& name, int want);
+        // The smallest size above `want` of a picture (by its name with its tile) that is being
+        // rasterised or finished and waiting (0: none; lock held).
+        int largerOnItsWay(const std::string& name, int want) const;
         // The build without threads: the big picture being rasterised a band at a time, and the
         // measured cost of rasterising (milliseconds per pixel) that decides what fits a frame.
         BandedPicture band;
