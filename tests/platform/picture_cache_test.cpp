@@ -133,32 +133,36 @@ TEST_F(PictureCacheTest, APictureThatOvershootsAsItPopsInComesInAtTheSizeItSettl
 }
 
 TEST_F(PictureCacheTest, ATextureHandedOutInAFrameLastsUntilTheNextFrameBegins) {
-    // Two of one picture grow on screen: the first is handed its smaller size standing in, and
-    // the larger arrives while the second is asked for, in the same frame. The frame is drawn
-    // after, with both: the stand-in must still be there.
-    eng::sdl::TextureCache cache(renderer);
-    cache.SetAsync(true);
-    const eng::Picture pic = "frame/btn_close.svg";
-    long long frame = 1;
-    SDL_Texture* small = nullptr;
-    for (int i = 0; i < 8 && !small; ++i) {
+    // Two of one picture grow on screen: the first is handed the smaller size it had, and the
+    // larger comes in while the second is asked for, in the same frame (rasterised at once, or
+    // with the workers: finished meanwhile). The frame is drawn after, with both: the smaller
+    // must still be there.
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async ? "with workers" : "at once");
+        eng::sdl::TextureCache cache(renderer);
+        cache.SetAsync(async);
+        const eng::Picture pic = "frame/btn_close.svg";
+        long long frame = 1;
+        SDL_Texture* small = nullptr;
+        for (int i = 0; i < 8 && !small; ++i) {
+            cache.BeginFrame();
+            small = cache.Get(pic, 77, frame++);
+            Settle(cache);
+        }
+        ASSERT_NE(small, nullptr);
         cache.BeginFrame();
-        small = cache.Get(pic, 77, frame++);
+        ASSERT_EQ(cache.Get(pic, async ? 120 : 77, frame), small);  // the first (standing in)
         Settle(cache);
+        SDL_Texture* large = cache.Get(pic, 120, frame);  // the second
+        ASSERT_NE(large, nullptr);
+        ASSERT_NE(large, small);
+        EXPECT_EQ(SDL_RenderCopy(renderer, small, nullptr, nullptr), 0) << SDL_GetError();
+        EXPECT_EQ(SDL_RenderCopy(renderer, large, nullptr, nullptr), 0) << SDL_GetError();
+        // From the next frame on only the larger one is kept.
+        cache.BeginFrame();
+        EXPECT_EQ(cache.Get(pic, 77, ++frame), large);
+        EXPECT_EQ(cache.count(), 1);
     }
-    ASSERT_NE(small, nullptr);
-    cache.BeginFrame();
-    ASSERT_EQ(cache.Get(pic, 120, frame), small);  // the first: the smaller size stands in
-    Settle(cache);
-    SDL_Texture* large = cache.Get(pic, 120, frame);  // the second: the larger one is up
-    ASSERT_NE(large, nullptr);
-    ASSERT_NE(large, small);
-    EXPECT_EQ(SDL_RenderCopy(renderer, small, nullptr, nullptr), 0) << SDL_GetError();
-    EXPECT_EQ(SDL_RenderCopy(renderer, large, nullptr, nullptr), 0) << SDL_GetError();
-    // From the next frame on only the larger one is kept.
-    cache.BeginFrame();
-    EXPECT_EQ(cache.Get(pic, 77, ++frame), large);
-    EXPECT_EQ(cache.count(), 1);
 }
 
 TEST_F(PictureCacheTest, AFinishedPictureNobodyAsksForAgainIsDroppedSoon) {
