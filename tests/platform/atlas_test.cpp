@@ -171,7 +171,9 @@ std::unique_ptr<eng::Scene> FixtureScene(int w, int h) {
     return s;
 }
 
-std::vector<unsigned char> Draw(SDL_Renderer* r, int w, int h, bool atlas, bool batch, int* calls = nullptr) {
+// `fromPages`: the screen boxes of the pictures drawn from atlas pages.
+std::vector<unsigned char> Draw(SDL_Renderer* r, int w, int h, bool atlas, bool batch, int* calls = nullptr,
+                                std::vector<SDL_FRect>* fromPages = nullptr) {
     auto scene = FixtureScene(w, h);
     eng::sdl::Renderer ren(r);
     ren.cache().SetAtlas(atlas);
@@ -180,6 +182,18 @@ std::vector<unsigned char> Draw(SDL_Renderer* r, int w, int h, bool atlas, bool 
     SDL_RenderClear(r);
     ren.Draw(*scene);
     if (calls) *calls = ren.calls();
+    if (fromPages)
+        for (const eng::sdl::DrawCmd& c : ren.commands()) {
+            if (!c.tex || c.srcW == 0) continue;
+            float x0 = c.sp[0].x, x1 = x0, y0 = c.sp[0].y, y1 = y0;
+            for (const eng::Vec2& p : c.sp) {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+            fromPages->push_back({x0, y0, x1 - x0, y1 - y0});
+        }
     std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
     SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
     return px;
@@ -220,14 +234,18 @@ TEST(Batching, TheSceneDrawnInRunsFromTheAtlasIsTheSceneDrawnPictureByPicture) {
         GTEST_SKIP() << "no OpenGL window here";
     }
     int oneByOne = 0, inRuns = 0;
+    std::vector<SDL_FRect> fromPages;
     auto plain = Draw(gl.r, w, h, false, false, &oneByOne);
-    auto batched = Draw(gl.r, w, h, true, true, &inRuns);
+    auto batched = Draw(gl.r, w, h, true, true, &inRuns, &fromPages);
     EXPECT_LT(inRuns, oneByOne / 2);
-    auto [n, most] = Compare(plain, batched);
+    ASSERT_FALSE(fromPages.empty());
     // Filtering reads a picture in a page at texture coordinates that round a little otherwise:
-    // at most one step of colour, on a few pixels along the pictures' edges.
-    EXPECT_LE(most, 1);
-    EXPECT_LT(n, w * h / 200) << "largest difference " << most;
+    // a step of colour for each such picture over a pixel (the label's letters lie over some of
+    // the pictures), on a few pixels along the pictures' edges.
+    const test::LayerCompare d = test::CompareByLayers(plain, batched, w, h, fromPages);
+    EXPECT_EQ(d.beyond, 0) << d.differ << " pixels differ, by up to " << d.most << " with up to " << d.layers
+                           << " pictures from pages over one";
+    EXPECT_LT(d.differ, w * h / 200) << "largest difference " << d.most;
 }
 
 TEST(Batching, TwoPicturesOfOnePageAtOnePlaceAreTwoDifferentFrames) {

@@ -245,17 +245,19 @@ TEST_F(CellsGl, AFrameDrawnInPiecesLooksAsDrawnWholeForFewerPixels) {
     for (int i : {1, 2, 3, 4}) EXPECT_TRUE(cmds[size_t(i)].inPieces) << "command " << i;
     EXPECT_FALSE(cmds[5].inPieces);
     EXPECT_LT(f.screens, allScreens * 0.7);
-    int n = 0, most = 0;
-    for (size_t i = 0; i < all.size(); i += 4) {
-        int d = 0;
-        for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(all[i + k]) - int(saved[i + k])));
-        n += d > 0;
-        most = std::max(most, d);
-    }
-    // Triangles of a piece interpolate the texture a rounding otherwise than the whole picture's:
-    // at most a step of colour, on a few pixels along sharp edges.
-    EXPECT_LE(most, 1) << n << " pixels differ";
-    EXPECT_LT(n, w * h / 500);
+    // The layers drawn as triangles of their own pieces (a picture drawn whole in clip rectangles
+    // reads the texture exactly as before).
+    std::vector<SDL_FRect> otherwise;
+    for (const auto& c : cmds)
+        if (c.tex && c.inPieces && !c.piecesByClip)
+            for (const auto& p : c.pieces) otherwise.push_back({p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0});
+    const test::LayerCompare d = test::CompareByLayers(all, saved, w, h, otherwise);
+    // Each such layer may put a pixel a step of colour off (sharp edges, where the rounding of the
+    // texture coordinate decides between two texels), and layers over one another add up; on a
+    // few pixels only.
+    EXPECT_EQ(d.beyond, 0) << d.differ << " pixels differ, by up to " << d.most << " with up to " << d.layers
+                           << " such layers over one";
+    EXPECT_LT(d.differ, w * h / 500);
 }
 
 }  // namespace
