@@ -303,6 +303,73 @@ TEST(Batching, PicturesMadeOrDroppedOutOfSightLeaveACoveredFrameAsItWas) {
     EXPECT_NE(ren.prepared().signature, covered);
 }
 
+TEST(Batching, APictureDroppedForALargerSizeInTheFrameItIsDrawnStillShowsInThatFrame) {
+    // One picture drawn twice in a frame, small and then large: the large size drops the small
+    // one while the frame's draw list still holds it. The small one's texture (its own, or its
+    // atlas page when it was the page's last picture) must last until the frame is drawn.
+    test::UseSourceAssets();
+    ASSERT_TRUE(eng::sdl::InitImageOnly());
+    for (bool atlas : {true, false}) {
+        SCOPED_TRACE(atlas ? "in an atlas page" : "a texture of its own");
+        const int w = 320, h = 240;
+        SoftTarget t(w, h);
+        eng::Scene scene;
+        scene.camera.width = w;
+        scene.camera.height = h;
+        // Behind, so asked for first: small enough for a page. In front: too big for one.
+        auto* small = eng::object(nullptr, {.name = "small", .pos = {-1.1f, 0, 2}});
+        eng::sprite(small, {.picture = "frame/coin.svg", .size = {0.3f, 0.3f}});
+        auto* big = eng::object(nullptr, {.name = "big", .pos = {1.2f, 0, 1}});
+        eng::sprite(big, {.picture = "frame/coin.svg", .size = {3.5f, 3.5f}});
+        eng::sdl::Renderer ren(t.r);
+        ren.cache().SetAtlas(atlas);
+        SDL_ClearError();
+        ren.Draw(scene);
+        EXPECT_STREQ(SDL_GetError(), "");
+        // The centre of the small one (x -1.1 is 28 pixels from the left) shows the picture, not
+        // the empty screen above it; so does the big one's.
+        const Uint32 empty = t.At(28, 20);
+        EXPECT_NE(t.At(28, h / 2), empty);
+        EXPECT_NE(t.At(int((1.2f + 4.0f / 3.0f) * float(h) / 2), h / 2), empty);
+        // The next frame drops the small size; its page goes, and the page's bytes with it.
+        ren.Draw(scene);
+        if (atlas) {
+            EXPECT_EQ(ren.cache().atlas()->bytes(), 0u);
+        }
+        EXPECT_EQ(ren.cache().count(), 1);
+    }
+}
+
+TEST(Atlas, AnEmptiedPageTakesNoMorePicturesButLastsAndCountsUntilDestroyed) {
+    // The frame being prepared may still draw from a page whose last picture was just removed.
+    test::UseSourceAssets();
+    ASSERT_TRUE(eng::sdl::InitImageOnly());
+    SoftTarget t(64, 64);
+    Atlas atlas(t.r, 256);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, 0xff3366ccu);
+    AtlasSlot first;
+    ASSERT_TRUE(atlas.Add(s, first));
+    SDL_Texture* page = first.tex;
+    const size_t pageBytes = size_t(256) * 256 * 4;
+    EXPECT_TRUE(atlas.Remove(first));
+    EXPECT_EQ(atlas.pages(), 0);
+    EXPECT_EQ(atlas.retired(), 1);
+    EXPECT_EQ(atlas.bytes(), pageBytes);
+    SDL_ClearError();
+    EXPECT_EQ(SDL_RenderCopy(t.r, page, nullptr, nullptr), 0) << SDL_GetError();
+    // A picture added meanwhile goes into a page of its own, not the retired one.
+    AtlasSlot second;
+    ASSERT_TRUE(atlas.Add(s, second));
+    EXPECT_NE(second.tex, page);
+    EXPECT_EQ(atlas.bytes(), 2 * pageBytes);
+    EXPECT_TRUE(atlas.DestroyRetired());
+    EXPECT_FALSE(atlas.DestroyRetired());
+    EXPECT_EQ(atlas.bytes(), pageBytes);
+    EXPECT_EQ(atlas.pages(), 1);
+    SDL_FreeSurface(s);
+}
+
 TEST(Atlas, APictureFromTheWorkersGoesIntoAPageInTheFrameItIsTaken) {
     test::UseSourceAssets();
     ASSERT_TRUE(eng::sdl::InitImageOnly());

@@ -127,7 +127,7 @@ bool Atlas::Remove(AtlasSlot& slot) {
     if (p.tex) {
         p.pack.Free({slot.rect.x - kPad, slot.rect.y - kPad, slot.rect.w + 2 * kPad, slot.rect.h + 2 * kPad});
         if (p.pack.empty()) {
-            SDL_DestroyTexture(p.tex);
+            retired_.push_back(p.tex);
             p.tex = nullptr;
             freed = true;
         }
@@ -136,10 +136,19 @@ bool Atlas::Remove(AtlasSlot& slot) {
     return freed;
 }
 
+bool Atlas::DestroyRetired() {
+    if (retired_.empty()) return false;
+    SDL_DestroyTexture(retired_.back());
+    retired_.pop_back();
+    return true;
+}
+
 void Atlas::Clear() {
     for (Page& p : pages_)
         if (p.tex) SDL_DestroyTexture(p.tex);
     pages_.clear();
+    while (DestroyRetired()) {
+    }
 }
 
 int Atlas::pages() const {

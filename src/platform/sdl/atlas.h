@@ -61,10 +61,17 @@ public:
     // be kept here (too big, the wrong format, or no texture could be made).
     bool Add(SDL_Surface* s, AtlasSlot& out);
     // Gives a picture's place back; a page that holds nothing more is freed (true: this one's was).
+    // A freed page takes no more pictures, but its texture is only retired: a frame being
+    // prepared may still draw from it, so it is destroyed by DestroyRetired once that frame is
+    // drawn.
     bool Remove(AtlasSlot& slot);
+    // Destroys one retired page (false: there was none).
+    bool DestroyRetired();
+    int retired() const { return int(retired_.size()); }
     void Clear();
-    int pages() const;
-    size_t bytes() const { return size_t(pages()) * size_t(size_) * size_t(size_) * 4; }
+    int pages() const;  // in use
+    // Every page's bytes until its texture is destroyed, retired pages' too.
+    size_t bytes() const { return (size_t(pages()) + retired_.size()) * size_t(size_) * size_t(size_) * 4; }
     // The picture's area with its border: what it takes of a page, in bytes.
     static size_t SlotBytes(int w, int h) { return size_t(w + 2 * kPad) * size_t(h + 2 * kPad) * 4; }
 
@@ -75,7 +82,8 @@ private:
     };
     SDL_Renderer* r_;
     int size_;
-    std::vector<Page> pages_;  // a freed page keeps its number (tex null) until it is used again
+    std::vector<Page> pages_;            // a freed page keeps its number (tex null) until it is used again
+    std::vector<SDL_Texture*> retired_;  // pages freed and not destroyed yet
     std::vector<unsigned char> staging_;
 };
 

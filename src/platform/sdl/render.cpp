@@ -560,11 +560,9 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::doom(SDL_Texture* t) {
-    if (!t) return;
-    if (async_)
-        doomed_.push_back(t);
-    else
-        SDL_DestroyTexture(t);
+    // Not at once, even without workers: the frame being prepared may already draw it (a
+    // picture's smaller size dropped for a larger one asked for later in the same frame).
+    if (t) doomed_.push_back(t);
 }
 
 void TextureCache::discard(SDL_Surface* s) {
@@ -607,13 +605,17 @@ void TextureCache::BeginFrame() {
     uploads_ = 0;
     destroyed_ = 0;
     destroyMs_ = 0;
-    // Textures dropped earlier go now, within a little of this frame's budget (one at least).
-    if (!doomed_.empty()) {
+    // Textures dropped earlier (the last frame has been drawn) go now, within a little of this
+    // frame's budget (one at least): atlas pages emptied first, as they count until destroyed.
+    const auto retired = [&] { return atlas_ && atlas_->retired() > 0; };
+    if (!doomed_.empty() || retired()) {
         auto t0 = std::chrono::steady_clock::now();
         double spent = 0;
-        while (!doomed_.empty() && (spent == 0 || spent < uploadBudgetMs_ / 4)) {
-            SDL_DestroyTexture(doomed_.back());
-            doomed_.pop_back();
+        while ((!doomed_.empty() || retired()) && (spent == 0 || spent < uploadBudgetMs_ / 4)) {
+            if (!atlas_ || !atlas_->DestroyRetired()) {
+                SDL_DestroyTexture(doomed_.back());
+                doomed_.pop_back();
+            }
             ++destroyed_;
             spent = std::max(
                 1e-3,

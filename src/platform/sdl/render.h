@@ -251,8 +251,9 @@ private:
     double uploadBudgetMs_ = 4;
     double uploadMsPerMB_ = 1;  // measured cost of uploads, to tell whether the next one fits
     double createMsPerMB_ = 1;  // measured cost of making a texture (its memory is mapped and touched)
-    // Textures dropped and not destroyed yet: a destroyed texture gives its memory back, which takes
-    // a millisecond or more for a big one, so they go a few a frame within the upload budget.
+    // Textures dropped and not destroyed yet: the frame being prepared may still draw them, and a
+    // destroyed texture gives its memory back, which takes a millisecond or more for a big one, so
+    // they go at the start of a later frame, a few a frame within the upload budget.
     std::vector<SDL_Texture*> doomed_;
     int destroyed_ = 0;
     double destroyMs_ = 0;
