@@ -169,6 +169,27 @@ namespace eng::sdl {
 
 // ---------------------------------------------------------------- trimming
 
+// The largest rectangle that ends at row y under the columns' heights (run[x], x < w: how many
+// rows up to y are set in column x in a row), kept in `best` when larger than `area`; `stack` is
+// room to work in.
+static void largestEndingAt(const std::vector<int>& run, int w, int y, std::vector<int>& stack, long& area,
+                            SDL_Rect& best) {
+    stack.clear();
+    for (int x = 0; x <= w; ++x) {
+        int height = x < w ? run[size_t(x)] : 0;
+        while (!stack.empty() && run[size_t(stack.back())] >= height) {
+            int top = run[size_t(stack.back())];
+            stack.pop_back();
+            int left = stack.empty() ? 0 : stack.back() + 1;
+            if (long(top) * (x - left) > area) {
+                area = long(top) * (x - left);
+                best = {left, y - top + 1, x - left, top};
+            }
+        }
+        stack.push_back(x);
+    }
+}
+
 void OpaqueRects::Row(const unsigned char* row, int w, int y) {
     if (broken_ || y != next_ || (y > 0 && size_t(w) + 1 != run_.size())) {
         broken_ = true;
@@ -177,21 +198,7 @@ void OpaqueRects::Row(const unsigned char* row, int w, int y) {
     ++next_;
     run_.resize(size_t(w) + 1, 0);
     for (int x = 0; x < w; ++x) run_[size_t(x)] = row[x * 4 + 3] == 255 ? run_[size_t(x)] + 1 : 0;
-    stack_.clear();
-    for (int x = 0; x <= w; ++x) {
-        int height = x < w ? run_[size_t(x)] : 0;
-        while (!stack_.empty() && run_[size_t(stack_.back())] >= height) {
-            int top = run_[size_t(stack_.back())];
-            stack_.pop_back();
-            int left = stack_.empty() ? 0 : stack_.back() + 1;
-            long area = long(top) * (x - left);
-            if (area > area_) {
-                area_ = area;
-                best_ = {left, y - top + 1, x - left, top};
-            }
-        }
-        stack_.push_back(x);
-    }
+    largestEndingAt(run_, w, y, stack_, area_, best_);
 }
 
 SDL_Rect LargestOpaqueRect(const unsigned char* px, int pitch, int w, int h) {
@@ -298,33 +305,17 @@ std::shared_ptr<const Coverage> CellScan::Finish(int x0, int y0, int w, int h) c
     for (int n = 0; n < 8; ++n) {
         std::fill(run.begin(), run.end(), 0);
         long best = 0;
-        int bx = 0, by = 0, bw = 0, bh = 0;
+        SDL_Rect b{0, 0, 0, 0};
         for (int cy = 0; cy < rows; ++cy) {
             for (int cx = 0; cx < cols; ++cx)
                 run[size_t(cx)] =
                     state[size_t(cy) * size_t(cols) + size_t(cx)] == 2 ? run[size_t(cx)] + 1 : 0;
-            stack.clear();
-            for (int cx = 0; cx <= cols; ++cx) {
-                int height = cx < cols ? run[size_t(cx)] : 0;
-                while (!stack.empty() && run[size_t(stack.back())] >= height) {
-                    int top = run[size_t(stack.back())];
-                    stack.pop_back();
-                    int left = stack.empty() ? 0 : stack.back() + 1;
-                    if (long(top) * (cx - left) > best) {
-                        best = long(top) * (cx - left);
-                        bx = left;
-                        by = cy - top + 1;
-                        bw = cx - left;
-                        bh = top;
-                    }
-                }
-                stack.push_back(cx);
-            }
+            largestEndingAt(run, cols, cy, stack, best, b);
         }
         if (best < 4) break;
-        out->solids.push_back(texels(bx, by, bx + bw, by + bh));
-        for (int cy = by; cy < by + bh; ++cy)
-            for (int cx = bx; cx < bx + bw; ++cx) state[size_t(cy) * size_t(cols) + size_t(cx)] = 3;
+        out->solids.push_back(texels(b.x, b.y, b.x + b.w, b.y + b.h));
+        for (int cy = b.y; cy < b.y + b.h; ++cy)
+            for (int cx = b.x; cx < b.x + b.w; ++cx) state[size_t(cy) * size_t(cols) + size_t(cx)] = 3;
     }
     return out;
 }
