@@ -838,9 +838,20 @@ double TextureCache::RunJobs(double budgetMs) {
         if (!j.mayStart()) break;
         long px = long(j.queue.front().bytes / 4);
         if (px > kBandPixels / 2) {
-            // A big picture: rasterised a band at a time over the next frames.
+            // A big picture: rasterised a band at a time over the next frames. Starting it makes
+            // the whole picture's surface (tens of megabytes at a tablet's size: 20-40 ms in the
+            // browser), a unit of its own that waits for a slice with room.
             Job job = j.queue.front();
-            if (j.band.Start(job.file, job.want, kBandPixels)) {
+            const double mb = double(job.bytes) / double(1 << 20);
+            if (spent() + mb * j.startMsPerMB > budgetMs && !forced()) break;
+            worked = true;
+            double s0 = spent();
+            bool started = j.band.Start(job.file, job.want, kBandPixels);
+            if (mb > 1) {
+                double cost = (spent() - s0) / mb;
+                j.startMsPerMB = cost > j.startMsPerMB ? cost : 0.7 * j.startMsPerMB + 0.3 * cost;
+            }
+            if (started) {
                 j.bandScan = TrimScan{};
                 j.bandScan.cellsOn = job.trim;
                 j.bandMsPerPixel = 0;

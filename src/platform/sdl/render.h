@@ -314,6 +314,7 @@ private:
         Job bandJob;
         double msPerPixel = 60e-6;
         double bandMsPerPixel = 0;     // the banded picture's own, once a band of it is done
+        double startMsPerMB = 0.5;     // making a banded picture's whole surface
         double copyMsPerPixel = 4e-6;  // the trimmed copy made when it is finished
         int starved = 0;               // slices in a row that had no room for the next unit
         std::vector<std::thread> workers;
