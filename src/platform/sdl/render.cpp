@@ -454,9 +454,6 @@ struct TextureCache::Entry {
     SDL_Rect solid{0, 0, 0, 0};
     bool gone = false;  // dropped for room (evict), about to leave its list
     std::shared_ptr<const Coverage> cells = nullptr;
-    // A larger size came in after this one was handed out in the same frame, whose drawing still
-    // uses it: it is released when the next frame begins.
-    bool superseded = false;
 
     // What the renderer draws it with.
     Pic pic() const {
@@ -581,17 +578,6 @@ bool TextureCache::fits(int w, int h) const {
 
 void TextureCache::BeginFrame() {
     ++renders_;
-    if (superseded_) {
-        superseded_ = false;
-        for (auto& [k, v] : entries_)
-            v.erase(std::remove_if(v.begin(), v.end(),
-                                   [this](Entry& e) {
-                                       if (e.superseded) release(e);
-                                       return e.superseded;
-                                   }),
-                    v.end());
-        recount();
-    }
     uploadMs_ = 0;
     uploads_ = 0;
     destroyed_ = 0;
@@ -914,7 +900,6 @@ void TextureCache::Clear() {
     white_ = dot_ = nullptr;
     bytes_ = 0;
     versions_.clear();
-    superseded_ = false;
 }
 
 float TextureCache::Aspect(const Picture& p) {
@@ -1210,14 +1195,9 @@ bool TextureCache::advance(Upload& u) {
 
 Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, const Trimmed& s, size_t bytes,
                         long long frame, const AtlasSlot& slot) {
-    // Drop smaller sizes of the same picture: the new one serves them too. One handed out in this
-    // frame is still to be drawn: it goes when the next frame begins.
+    // Drop smaller sizes of the same picture: the new one serves them too.
     for (auto it = list.begin(); it != list.end();) {
-        if (it->h < want && it->lastUse >= frame) {
-            superseded_ = superseded_ || !it->superseded;
-            it->superseded = true;
-            ++it;
-        } else if (it->h < want) {
+        if (it->h < want) {
             release(*it);
             it = list.erase(it);
         } else {
@@ -1242,16 +1222,11 @@ Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, cons
         bytes_ += bytes;  // a page's bytes count with the page (Atlas::bytes)
         changed(t);
     }
-    recount();
+    count_ = 0;
+    for (auto& [k, v] : entries_) count_ += int(v.size());
     Pic out = e.pic();
     evict(frame);
     return out;
-}
-
-void TextureCache::recount() {
-    count_ = 0;
-    for (auto& [k, v] : entries_)
-        for (const Entry& e : v) count_ += e.superseded ? 0 : 1;
 }
 
 void TextureCache::SetAtlas(bool on) {
@@ -1322,7 +1297,8 @@ void TextureCache::evict(long long frame) {
     // NOTE: the lists stay, empty or not: GetTile holds its picture's list while it makes room.
     for (auto& [k, v] : entries_)
         v.erase(std::remove_if(v.begin(), v.end(), [](const Entry& e) { return e.gone; }), v.end());
-    recount();
+    count_ = 0;
+    for (auto& [k, v] : entries_) count_ += int(v.size());
 }
 
 Pic TextureCache::getDynamic(const std::string& name) {

@@ -238,10 +238,8 @@ private:
     bool atlasOn_ = false;
     SDL_Texture* white_ = nullptr;
     SDL_Texture* dot_ = nullptr;
-    size_t bytes_ = 0;         // of the pictures with textures of their own (atlas pages: atlas_->bytes())
-    int count_ = 0;            // pictures cached (without sizes superseded in this frame)
-    bool superseded_ = false;  // some are (released in BeginFrame)
-    void recount();
+    size_t bytes_ = 0;  // of the pictures with textures of their own (atlas pages: atlas_->bytes())
+    int count_ = 0;
     double rasterMs_ = 0;
     bool async_ = false;
     bool trim_ = true;
