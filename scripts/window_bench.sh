@@ -33,8 +33,13 @@ while [ $# -gt 0 ]; do
 done
 
 case "$repeat" in
-  '' | *[!0-9]* | 0) echo "$0: --repeat takes a number of runs (1 or more), not '$repeat'" >&2; exit 2 ;;
+  '' | *[!0-9]*) repeat_ok=0 ;;
+  *) repeat_ok=$(( 10#$repeat >= 1 )) ;;
 esac
+if [ "$repeat_ok" != 1 ]; then
+  echo "$0: --repeat takes a number of runs (1 or more), not '$repeat'" >&2; exit 2
+fi
+repeat=$(( 10#$repeat ))
 
 need=()
 command -v xvfb-run > /dev/null || need+=(xvfb xauth)
