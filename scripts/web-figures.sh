@@ -20,7 +20,14 @@ opts=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --first-frame) opts+=("$1") ;;
-    --runs|--long|--levels) opts+=("$1" "$2"); shift ;;
+    --runs|--long|--levels)
+      if [ $# -lt 2 ] || [ -z "$2" ] || [ "${2#--}" != "$2" ]; then
+        echo "$0: $1 needs a value (--runs N, --long MS, --levels A,B,...)" >&2; exit 2
+      fi
+      case "$1" in
+        --runs|--long) case "$2" in *[!0-9]*) echo "$0: $1 takes a whole number, not '$2'" >&2; exit 2 ;; esac ;;
+      esac
+      opts+=("$1" "$2"); shift ;;
     *) break ;;
   esac
   shift
