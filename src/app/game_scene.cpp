@@ -49,8 +49,8 @@ C_GameMananger* BuildGameScene(eng::Scene& scene) {
     // The fader: a black sprite above everything, sized to the widest screen.
     auto* fader = eng::object(root, {.name = "Fader", .pos = {0, 0, layer::kFader}});
     gm->c_fader = fader->Add<C_Fader>();
-    gm->c_fader->m_spRen =
-        eng::sprite(fader, {.picture = "frame/fader.svg", .size = {6.0f, 2.2f}, .tint = {0, 0, 0, 0}});
+    gm->c_fader->m_spRen = eng::sprite(
+        fader, {.picture = "frame/fader.svg", .size = {6.0f, 2.2f}, .tint = {0, 0, 0, 0}, .plain = true});
     gm->c_fader->m_spRen->keepReady = true;  // it covers the screen the moment a level switch starts
 
     bool ok = eng::PictureErrors() == 0;

@@ -31,6 +31,7 @@ SpriteRenderer* sprite(SceneObject* o, const SpriteDesc& d) {
     s->size = d.size;
     s->pivot = d.pivot;
     s->tint = d.tint;
+    s->plain = d.plain;
     s->flipX = d.flipX;
     s->sortingOrder = d.order;
     if (!d.picture.empty()) CheckPicture(d.picture, o->name);

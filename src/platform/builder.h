@@ -31,6 +31,7 @@ struct SpriteDesc {
     Color tint{1, 1, 1, 1};
     bool flipX = false;
     int order = 0;
+    bool plain = false;  // one flat colour: rasterised small and stretched (SpriteRenderer::plain)
 };
 // Checks the picture (CheckPicture) with the object's name as owner.
 SpriteRenderer* sprite(SceneObject* o, const SpriteDesc& d);

@@ -50,6 +50,9 @@ public:
     // shows the moment it appears (the fader). Sprites on active objects drawn fully transparent
     // are kept ready anyway.
     bool keepReady = false;
+    // The picture is one flat colour (a shade, a cover): it is rasterised small and stretched to
+    // its drawn size, which looks the same, rather than at a size a screen or more big.
+    bool plain = false;
     CLASS_NAME(SpriteRenderer);
 };
 

@@ -406,3 +406,51 @@ TEST_F(PictureCacheTest, ATiledOpaqueBackgroundHidesWhatIsBeneath) {
 }
 
 }  // namespace
+
+// A flat shade stretched over the screen (a square picture drawn 5.2 by 2.2 units) is asked for
+// small when it is marked plain: at a tablet's size, drawn at its own proportions, it was
+// rasterised 3388 pixels square (46 MB). Small or not, it draws the same frame.
+TEST_F(PictureCacheTest, APlainShadeIsRasterisedSmallAndDrawsTheSame) {
+    auto shadeScene = [](eng::Scene& scene, int w, int h, bool plain) {
+        scene.camera.width = w;
+        scene.camera.height = h;
+        eng::sprite(
+            eng::object(scene.root(), {.name = "Shade", .pos = {0, 0, 1}}),
+            {.picture = "sto_dno/shade.svg", .size = {5.2f, 2.2f}, .tint = {0, 0, 0, 0.5f}, .plain = plain});
+    };
+    auto textureHeight = [](eng::sdl::Renderer& ren) {
+        int w = 0, h = 0;
+        if (ren.commands().empty() || !ren.commands()[0].tex) return -1;
+        SDL_QueryTexture(ren.commands()[0].tex, nullptr, nullptr, &w, &h);
+        return h;
+    };
+    for (bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain" : "as a picture");
+        eng::Scene scene;
+        shadeScene(scene, 2360, 1640, plain);
+        eng::sdl::Renderer ren(renderer);
+        ren.cache().SetTrim(false);
+        ren.Prepare(scene);
+        if (plain)
+            EXPECT_LE(textureHeight(ren), 16);
+        else
+            EXPECT_GT(textureHeight(ren), 1640);
+    }
+    // The look, on the 64-pixel target: the plain one's frame is the full-size one's.
+    std::vector<unsigned char> frames[2];
+    for (bool plain : {false, true}) {
+        eng::Scene scene;
+        shadeScene(scene, 64, 64, plain);
+        eng::sdl::Renderer ren(renderer);
+        ren.cache().SetTrim(false);
+        ren.Prepare(scene);
+        SDL_SetRenderDrawColor(renderer, 240, 200, 40, 255);
+        SDL_RenderClear(renderer);
+        ren.Issue();
+        SDL_RenderFlush(renderer);
+        const auto* px = static_cast<const unsigned char*>(target->pixels);
+        frames[plain] = {px, px + size_t(target->pitch) * size_t(target->h)};
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_NE(frames[1][0], 240);  // the shade darkened the screen
+}

@@ -125,6 +125,8 @@ static bool rasterise(const Picture& p, int w, int h, std::vector<unsigned char>
 
 // Bands of about this many pixels: a few milliseconds each in the browser.
 static constexpr long kStepPixels = 160000;
+// The height a plain (one flat colour) picture is rasterised at, whatever its drawn size.
+static constexpr float kPlainPx = 16;
 
 RasteriseInSteps::RasteriseInSteps() = default;
 RasteriseInSteps::~RasteriseInSteps() = default;
@@ -2314,6 +2316,8 @@ void Renderer::Prepare(Scene& scene) {
                 float need = std::max(pxH, aspect > 0 ? pxW / aspect : pxW);
                 if (need < 0.5f) break;
                 need = std::min(need, 2.0f * float(cam_.height));  // nothing needs more than twice the screen
+                // A flat colour stretches with no visible change: the smallest size serves.
+                if (s->plain) need = std::min(need, kPlainPx);
                 int tiles = cache_.Tiles(s->picture, need);
                 for (int t = 0; t < tiles; ++t) {
                     Pic pic = cache_.GetTile(s->picture, need, t, tiles, frame);

@@ -192,8 +192,8 @@ A_Level* BuildLevelRoad(eng::SceneObject* parent) {
 
     // The dark overlay that waits for the first tap.
     auto* overlay = eng::object(root, {.name = "Overlay", .pos = {3.5f, 1.45f, -2}});
-    road->ms_srHelp =
-        eng::sprite(overlay, {.picture = "road/overlay.svg", .size = {12, 4}, .tint = {0, 0, 0, 0}});
+    road->ms_srHelp = eng::sprite(
+        overlay, {.picture = "road/overlay.svg", .size = {12, 4}, .tint = {0, 0, 0, 0}, .plain = true});
     road->ms_srHelp->enabled = false;
 
     // The cars ride under the root so the zoom takes them along; at depth 0 with their -8 offset.

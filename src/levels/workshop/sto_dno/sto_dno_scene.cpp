@@ -141,8 +141,8 @@ C_WireFrame* BuildWirePuzzle(eng::SceneObject* root, C_Lamp* task, C_WireDno* fa
     frame->c_wireDno = fault;
 
     auto* shade = eng::object(puzzle, {.name = "Shade", .pos = {0, 0, -5.25f}});
-    frame->ms_spriteBG =
-        eng::sprite(shade, {.picture = "sto_dno/shade.svg", .size = {5.2f, 2.2f}, .tint = {0, 0, 0, 0}});
+    frame->ms_spriteBG = eng::sprite(
+        shade, {.picture = "sto_dno/shade.svg", .size = {5.2f, 2.2f}, .tint = {0, 0, 0, 0}, .plain = true});
 
     auto* panel = eng::object(puzzle, {.name = "Frame", .pos = kFrame, .active = false});
     eng::sprite(panel, {.picture = "sto_dno/wire_frame.svg", .size = {2.45f, 1.4f}});
