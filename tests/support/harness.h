@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -117,12 +118,16 @@ private:
     eng::Vec2 pos_;
 };
 
-// A fresh temporary folder, removed at the end of the test.
+// A fresh temporary folder, removed at the end of the test. Its name carries the process id: the
+// tests run as processes side by side, two started in the same millisecond share the random seed,
+// and under the address sanitizer their fixtures can sit at the same address; one test's set-up
+// must not wipe another's folder.
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
         path = std::filesystem::temp_directory_path() /
-               ("cct_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ("cct_test_" + std::to_string(::getpid()) + "_" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                 std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" + std::to_string(counter()++));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
