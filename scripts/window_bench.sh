@@ -3,11 +3,14 @@
 # every frame drawn and presented, and prints per level the median and worst frame beside the
 # floor, the worst frame of the switch, pixels and draw calls per frame and the peak memory.
 #
-#   scripts/window_bench.sh [--build DIR] [--cores LIST] [--repeat N] [--size WxH] [--idle S] [--compare]
-#                           [-- ARGS]
+#   scripts/window_bench.sh [--build DIR] [--cores LIST] [--xvfb-cores LIST] [--repeat N] [--size WxH]
+#                           [--idle S] [--compare] [-- ARGS]
 #
 # --cores pins the run with taskset (default 3-6: four cores); window figures move with the
 # machine's load, so repeat (--repeat) and give the cores and load with every figure.
+# --xvfb-cores pins the X server (and xvfb-run) to cores of its own (default: not pinned, so it
+# runs wherever the system puts it); with a one-core run it keeps the X server's copy of each
+# presented frame off the game's core, as a display's compositor would be.
 # --idle S measures the CPU use of each level left alone for S seconds instead.
 # --compare draws each level's frame with and without the renderer's pixel savings and counts the
 # pixels that differ (it exits 4 when one differs by more than a step of colour).
@@ -16,6 +19,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build"
 cores="3-6"
+xcores=""
 repeat=1
 size="1920x1080"
 extra=()
@@ -23,12 +27,13 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
     --cores) cores="$2"; shift 2 ;;
+    --xvfb-cores) xcores="$2"; shift 2 ;;
     --repeat) repeat="$2"; shift 2 ;;
     --size) size="$2"; shift 2 ;;
     --idle) extra+=(--idle "$2"); shift 2 ;;
     --compare) extra+=(--compare); shift ;;
     --) shift; extra+=("$@"); break ;;
-    *) echo "usage: $0 [--build DIR] [--cores LIST] [--repeat N] [--size WxH] [--idle S] [--compare] [-- ARGS]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--cores LIST] [--xvfb-cores LIST] [--repeat N] [--size WxH] [--idle S] [--compare] [-- ARGS]" >&2; exit 2 ;;
   esac
 done
 
@@ -40,6 +45,13 @@ if [ "$repeat_ok" != 1 ]; then
   echo "$0: --repeat takes a number of runs (1 or more), not '$repeat'" >&2; exit 2
 fi
 repeat=$(( 10#$repeat ))
+xpin=()
+if [ -n "$xcores" ]; then
+  if ! taskset -c "$xcores" true 2> /dev/null; then
+    echo "$0: --xvfb-cores takes a list of this machine's cores (as taskset -c does), not '$xcores'" >&2; exit 2
+  fi
+  xpin=(taskset -c "$xcores")
+fi
 
 need=()
 command -v xvfb-run > /dev/null || need+=(xvfb xauth)
@@ -65,11 +77,11 @@ w="${size%x*}"; h="${size#*x}"
 codes=()
 status=0
 for i in $(seq 1 "$repeat"); do
-  echo "## run $i of $repeat: cores $cores, $(nproc --all) on the machine, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "## run $i of $repeat: cores $cores, X server on ${xcores:-any core}, $(nproc --all) on the machine, load average $(cut -d' ' -f1-3 /proc/loadavg)"
   # Software GL (llvmpipe) on the pinned cores; no sound device is needed.
   code=0
   SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
-    xvfb-run -a -s "-screen 0 ${w}x${h}x24" taskset -c "$cores" "$bench" --size "$size" "${extra[@]}" || code=$?
+    "${xpin[@]}" xvfb-run -a -s "-screen 0 ${w}x${h}x24" taskset -c "$cores" "$bench" --size "$size" "${extra[@]}" || code=$?
   echo "## run $i of $repeat exited $code, load average $(cut -d' ' -f1-3 /proc/loadavg)"
   codes+=("$code")
   if [ "$status" -eq 0 ]; then status=$code; fi

@@ -261,3 +261,66 @@ TEST_F(CellsGl, AFrameDrawnInPiecesLooksAsDrawnWholeForFewerPixels) {
 }
 
 }  // namespace
+
+// Plain pictures (one colour all over) and lines are drawn as their colour without their
+// textures: the frame must look as it does with every picture read from its texture, whole or in
+// pieces, tinted, faded or under a later picture.
+struct FlatGl : CellsGl {
+    static void Build(eng::Scene& scene, int w, int h, const std::filesystem::path& root) {
+        std::ofstream(root / "art/test/floor.svg")
+            << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 160 40'><rect width='160' height='40' "
+               "fill='#6b8f3a'/></svg>";
+        CellsGl::Build(scene, w, h);
+        eng::sprite(eng::object(scene.root(), {.name = "floor", .pos = {0, -0.6f, 7}}),
+                    {.picture = "test/floor.svg", .size = {3.56f, 0.8f}});
+        eng::sprite(eng::object(scene.root(), {.name = "shade", .pos = {0.4f, -0.2f, 1}}),
+                    {.picture = "test/floor.svg", .size = {1.3f, 0.5f}, .tint = {0.2f, 0.1f, 0.4f, 0.45f}});
+        eng::sprite(eng::object(scene.root(), {.name = "dim", .pos = {-1.1f, 0.3f, 1}}),
+                    {.picture = "test/floor.svg", .size = {0.9f, 0.3f}, .tint = {0.5f, 0.7f, 0.9f, 1}});
+        auto* line = eng::object(scene.root(), {.name = "line", .pos = {0, 0, 0}})->Add<eng::LineRenderer>();
+        line->start = {-1.4f, -0.8f, 0};
+        line->end = {1.2f, 0.7f, 0};
+        line->width = 0.04f;
+        line->color = {0.9f, 0.2f, 0.1f, 0.8f};
+    }
+};
+
+TEST_F(FlatGl, PlainPicturesAndLinesLookAsReadFromTheirTextures) {
+    const int w = 640, h = 360;
+    test::GlTarget gl(w, h);
+    if (!gl.target) {
+        if (std::getenv("CCT_NEED_GL")) FAIL() << "no OpenGL window: " << SDL_GetError();
+        GTEST_SKIP() << "no OpenGL window here";
+    }
+    eng::Scene scene;
+    Build(scene, w, h, root);
+    eng::sdl::Renderer ren(gl.r);
+    ren.SetPixelSavings(false);
+    auto read = Draw(gl.r, ren, scene, w, h);
+    ren.SetPixelSavings(true);
+    auto flat = Draw(gl.r, ren, scene, w, h);
+    // The floor, the shade, the dimmed patch and the line are plain; the floor is partly hidden by
+    // the layers over it (drawn in pieces).
+    int plain = 0;
+    std::vector<SDL_FRect> otherwise;
+    for (const auto& c : ren.commands()) {
+        if (!c.tex) continue;
+        plain += c.plain;
+        if (c.inPieces && !c.piecesByClip)
+            for (const auto& p : c.pieces) otherwise.push_back({p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0});
+        // A tinted plain picture's colour is rounded once on the way, as the texture path rounds it.
+        if (c.plain && (c.color.r & c.color.g & c.color.b & c.color.a) != 255) {
+            float x0 = w, y0 = h, x1 = 0, y1 = 0;
+            for (const auto& q : c.sp) {
+                x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x),
+                y1 = std::max(y1, q.y);
+            }
+            otherwise.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    EXPECT_EQ(plain, 4);
+    const test::LayerCompare d = test::CompareByLayers(read, flat, w, h, otherwise);
+    EXPECT_EQ(d.beyond, 0) << d.differ << " pixels differ, by up to " << d.most << " with up to " << d.layers
+                           << " layers drawn otherwise over one";
+    EXPECT_LT(d.differ, w * h / 100);
+}

@@ -398,6 +398,7 @@ Trimmed TrimToVisible(SDL_Surface* s, const TrimScan& scan, bool trim) {
         Uint32 px0;
         std::memcpy(&px0, scan.ref, 4);
         SDL_FillRect(c, nullptr, px0);
+        t.plainColor = {scan.ref[0], scan.ref[1], scan.ref[2], scan.ref[3]};
         SDL_FreeSurface(s);
         t.surf = c;
         t.solid = {0, 0, 4, 4};
@@ -456,10 +457,13 @@ struct TextureCache::Entry {
     SDL_Rect solid{0, 0, 0, 0};
     bool gone = false;  // dropped for room (evict), about to leave its list
     std::shared_ptr<const Coverage> cells = nullptr;
+    bool plain = false;
+    SDL_Color plainColor{255, 255, 255, 255};
 
     // What the renderer draws it with.
     Pic pic() const {
-        return Pic{tex, crop, opaque, false, empty, srcY, srcH, top, bottom, srcX, srcW, solid, cells};
+        return Pic{tex,    crop, opaque, false, empty, srcY,  srcH,      top,
+                   bottom, srcX, srcW,   solid, cells, plain, plainColor};
     }
 };
 
@@ -1209,6 +1213,8 @@ Pic TextureCache::adopt(std::vector<Entry>& list, int want, SDL_Texture* t, cons
     Entry e{t, s.crop, s.opaque, want, bytes, frame, s.srcY, s.srcH, s.top, s.bottom, s.empty, 0, 0, {}};
     e.solid = s.solid;
     e.cells = s.cells;
+    e.plain = s.plain;
+    e.plainColor = s.plainColor;
     if (slot.page >= 0) {
         // In an atlas page: the picture is the slot's rectangle of the page.
         e.slot = slot;
@@ -1617,6 +1623,8 @@ void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, C
     c.tex = pic.tex;
     c.opaque = pic.opaque;
     c.missing = pic.missing;
+    c.plain = pic.plain;
+    c.plainColor = pic.plainColor;
     c.srcY = pic.srcY;
     c.srcH = pic.srcH;
     c.srcX = pic.srcX;
@@ -1691,6 +1699,20 @@ void cornerVertices(const DrawCmd& c, int tw, int th, SDL_Vertex out[4]) {
 }
 }  // namespace
 
+namespace {
+// The colour a plain command draws: its texels' colour times its tint (as the renderer rounds it).
+SDL_Color flatColor(const DrawCmd& c) {
+    auto times = [](Uint8 a, Uint8 b) { return Uint8((int(a) * int(b) + 127) / 255); };
+    return {times(c.plainColor.r, c.color.r), times(c.plainColor.g, c.color.g),
+            times(c.plainColor.b, c.color.b), times(c.plainColor.a, c.color.a)};
+}
+}  // namespace
+
+void Renderer::issueFlat(const SDL_Vertex* vx, int nv, const int* idx, int ni, SDL_BlendMode blend) {
+    SDL_SetRenderDrawBlendMode(r_, blend);
+    SDL_RenderGeometry(r_, nullptr, vx, nv, idx, ni);
+}
+
 void Renderer::setClip(const SDL_Rect& clip) {
     if (std::memcmp(&clip, &clipNow_, sizeof clip) == 0) return;
     SDL_RenderSetClipRect(r_, clip.w > 0 ? &clip : nullptr);
@@ -1763,6 +1785,8 @@ void Renderer::issuePieces(const DrawCmd& c) {
         }
         return;
     }
+    const bool asFlat = flat(c);
+    const SDL_Color color = asFlat ? flatColor(c) : c.color;
     SDL_SetTextureColorMod(c.tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(c.tex, 255);
     for (int pass = 0; pass < 2; ++pass) {
@@ -1774,11 +1798,16 @@ void Renderer::issuePieces(const DrawCmd& c) {
             if (none != (pass == 0)) continue;
             const int b = int(verts_.size());
             const float xs[4] = {p.x0, p.x1, p.x0, p.x1}, ys[4] = {p.y0, p.y0, p.y1, p.y1};
-            for (int k = 0; k < 4; ++k) verts_.push_back({{xs[k], ys[k]}, c.color, {u(xs[k]), v(ys[k])}});
+            for (int k = 0; k < 4; ++k) verts_.push_back({{xs[k], ys[k]}, color, {u(xs[k]), v(ys[k])}});
             const int q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
             indices_.insert(indices_.end(), q, q + 6);
         }
         if (verts_.empty()) continue;
+        if (asFlat) {
+            issueFlat(verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()),
+                      pass == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            continue;
+        }
         SDL_SetTextureBlendMode(c.tex, pass == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(r_, c.tex, verts_.data(), int(verts_.size()), indices_.data(),
                            int(indices_.size()));
@@ -1798,6 +1827,23 @@ void Renderer::issue(const DrawCmd& c) {
 }
 
 void Renderer::issueIn(const DrawCmd& c) {
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    // A plain picture upright or as triangles: its colour over the same corners. (A turned
+    // rectangle keeps the renderer's own corners: the texture path.)
+    if (flat(c) && (!c.rect || (std::fabs(c.angle) < 0.01f))) {
+        SDL_Vertex vx[4];
+        cornerVertices(c, 0, 0, vx);
+        if (c.rect) {
+            // Where the renderer's copy puts the rectangle's corners.
+            const float x0 = c.dst.x, y0 = c.dst.y, x1 = c.dst.x + c.dst.w, y1 = c.dst.y + c.dst.h;
+            const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+            for (int i = 0; i < 4; ++i) vx[i].position = {xs[i], ys[i]};
+        }
+        const SDL_Color color = flatColor(c);
+        for (SDL_Vertex& v : vx) v.color = color;
+        issueFlat(vx, 4, idx, 6, blendOf(c));
+        return;
+    }
     SDL_SetTextureBlendMode(c.tex, blendOf(c));
     // A tile draws only its own rows of its texture, a picture in an atlas its own rectangle.
     int tw = 0, th = 0;
@@ -1819,7 +1865,6 @@ void Renderer::issueIn(const DrawCmd& c) {
     cornerVertices(c, tw, th, vx);
     SDL_SetTextureColorMod(c.tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(c.tex, 255);
-    static const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(r_, c.tex, vx, 4, idx, 6);
 }
 
@@ -1827,7 +1872,7 @@ bool Renderer::joins(const DrawCmd& a, const DrawCmd& b) const {
     // Only neighbours join, so the drawing order stays as it is. The software renderer's copies
     // of rectangles (its exact and fast path) stay single.
     return batching_ && a.tex && a.tex == b.tex && !a.inPieces && !b.inPieces && blendOf(a) == blendOf(b) &&
-           std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0 && a.moreClipCount == 0 &&
+           flat(a) == flat(b) && std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0 && a.moreClipCount == 0 &&
            b.moreClipCount == 0 && !(software_ && (a.rect || b.rect));
 }
 
@@ -1848,6 +1893,14 @@ void Renderer::issueRun(const DrawCmd* cmds, size_t n) {
         std::copy(q, q + 6, &indices_[i * 6]);
     }
     setClip(cmds[0].clip);
+    if (flat(cmds[0])) {
+        for (size_t i = 0; i < n; ++i) {
+            const SDL_Color color = flatColor(cmds[i]);
+            for (size_t k = 0; k < 4; ++k) verts_[i * 4 + k].color = color;
+        }
+        issueFlat(verts_.data(), int(n * 4), indices_.data(), int(n * 6), blendOf(cmds[0]));
+        return;
+    }
     SDL_SetTextureBlendMode(tex, blendOf(cmds[0]));
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
@@ -2381,7 +2434,9 @@ void Renderer::Prepare(Scene& scene) {
                 if (len < 1e-6f) break;
                 Vec2 n{-d.y / len * ln->width * 0.5f, d.x / len * ln->width * 0.5f};
                 Vec2 c[4] = {a - n, b - n, b + n, a + n};
-                quad(Pic{cache_.White(), {0, 0, 1, 1}, true, false}, c, 0, 1, ln->color);
+                Pic white{cache_.White(), {0, 0, 1, 1}, true, false};
+                white.plain = true;  // every texel white: the line is its colour
+                quad(white, c, 0, 1, ln->color);
                 break;
             }
             case Kind::Particles: {

@@ -41,9 +41,10 @@ struct Coverage {
 struct Trimmed {
     SDL_Surface* surf = nullptr;
     SDL_FRect crop{0, 0, 1, 1};
-    bool opaque = false;  // every pixel fully opaque: drawn without blending
-    bool plain = false;   // one colour all over: kept as a few pixels of it
-    bool empty = false;   // nothing visible
+    bool opaque = false;               // every pixel fully opaque: drawn without blending
+    bool plain = false;                // one colour all over: kept as a few pixels of it
+    SDL_Color plainColor{0, 0, 0, 0};  // that colour
+    bool empty = false;                // nothing visible
     // A tile of a big picture: the rows of `surf` to draw (srcH 0: all of them), and the part of
     // the picture's height they show (from the top).
     int srcY = 0, srcH = 0;
@@ -135,6 +136,9 @@ struct Pic {
     int srcX = 0, srcW = 0;      // the columns of the texture to draw (srcW 0: all of them)
     SDL_Rect solid{0, 0, 0, 0};  // the texture's fully opaque rectangle (w 0: none)
     std::shared_ptr<const Coverage> cells = nullptr;  // the texture's cells (null: none)
+    // One colour all over (every texel `plainColor`): drawn as that colour without the texture.
+    bool plain = false;
+    SDL_Color plainColor{255, 255, 255, 255};
 };
 
 class TextureCache {
@@ -345,6 +349,10 @@ struct DrawCmd {
     Vec2 whole[4];
     bool opaque = false;   // the texture is fully opaque (drawn without blending when untinted)
     bool missing = false;  // a picture that is not ready yet: nothing is drawn for it
+    // Every texel of the texture is `plainColor`: a window draws it as that colour (times `color`)
+    // without reading the texture, which costs the software GL driver a third of a textured pixel.
+    bool plain = false;
+    SDL_Color plainColor{255, 255, 255, 255};
     // The parts of the screen this command paints fully opaque, and the pixels it is kept to
     // (w 0: the whole target): the parts that later opaque pictures paint over are cut.
     std::vector<SDL_FRect> covers;
@@ -409,7 +417,8 @@ public:
     // left showing (a clip rectangle, so what shows is drawn exactly as before). On in a window;
     // off for the software renderer, whose scaled copies round their placement to whole pixels
     // (there only a full-screen opaque picture hides what is beneath, and screenshots stay as
-    // they were).
+    // they were). With it, plain pictures (one colour all over) are drawn as their colour
+    // without reading their textures, as exactly.
     void SetPixelSavings(bool on) {
         occlusion_ = on;
         cache_.SetCropDynamic(on);
@@ -431,6 +440,10 @@ private:
     void issue(const DrawCmd& c);
     void issueIn(const DrawCmd& c);  // one draw of the command, in the clip rectangle set now
     void issuePieces(const DrawCmd& c);
+    // Whether the command is drawn as its plain colour, without its texture (a window only).
+    bool flat(const DrawCmd& c) const { return c.plain && occlusion_ && !software_; }
+    // Draws a flat command's corners (`vx`, colour and blending as given), untextured.
+    void issueFlat(const SDL_Vertex* vx, int nv, const int* idx, int ni, SDL_BlendMode blend);
     // Whether the command is cut exactly, into pieces of its quad (else with clip rectangles).
     bool piecewise(const DrawCmd& c) const;
     // Whether `b` can be drawn in the same call as `a`, just before it.
