@@ -64,6 +64,7 @@ struct LevelFigures {
     double worstLeaving = 0, worstEntering = 0;  // of `change`: frames of the level left, of this one
     std::vector<Sample> entering;                // of `change`: the frames that show this level
     double floorMs = 0;
+    double switchSeconds = 0;  // from asking for the level until the fader has gone
     long long held = 0, missingShown = 0;
 };
 
@@ -234,6 +235,7 @@ public:
                 if (level() == lvl) f.entering.push_back(s);
             }
         }
+        f.switchSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
         size_t entered = f.change.size();
         run(settle, &f.change, "opening");
         for (size_t i = entered; i < f.change.size(); ++i) {
@@ -394,18 +396,19 @@ int main(int argc, char** argv) {
             "| level | median frame (ms) | floor (ms) | ratio | worst frame (ms) | worst switch frame (ms) | "
             "switch / median | leaving / median left | entering / median | screens drawn | draw calls | "
             "unchanged frames | held | shown unready | entering: its wait for a core (ms) | entering, CPU "
-            "/ median CPU |\n");
-        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+            "/ median CPU | switch (s) | level's frames: median wait for a core (ms) |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         double worstRatio = 0, worstHitch = 0, lastMedian = 0, worstCpu = 0;
         for (auto& l : levels) {
             // The start screen opens behind its white cover for 2.5 s: its own frames come after.
             LevelFigures f = tour.visit(LevelFromName(l), seconds, l == "Start" ? 3.0 : 1.5);
-            std::vector<double> ms, scr, calls, cpu;
+            std::vector<double> ms, scr, calls, cpu, waits;
             double worst = 0, worstChange = 0;
             int unchanged = 0;
             for (auto& s : f.steady) {
                 ms.push_back(s.ms);
                 cpu.push_back(s.cpuMs);
+                waits.push_back(s.waitMs);
                 scr.push_back(s.screens);
                 calls.push_back(s.calls);
                 worst = std::max(worst, s.ms);
@@ -432,10 +435,10 @@ int main(int argc, char** argv) {
             worstCpu = std::max(worstCpu, cpuRatio);
             std::printf(
                 "| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.0f | %d / %zu | "
-                "%lld | %lld | %.1f | %.2f |\n",
+                "%lld | %lld | %.1f | %.2f | %.2f | %.1f |\n",
                 f.name.c_str(), med, f.floorMs, f.floorMs > 0 ? med / f.floorMs : 0, worst, worstChange,
                 ratio, leaving, entering, median(scr), median(calls), unchanged, f.steady.size(), f.held,
-                f.missingShown, wait, cpuRatio);
+                f.missingShown, wait, cpuRatio, f.switchSeconds, median(waits));
             std::fflush(stdout);
         }
         const auto& st = rt.backend.stats();

@@ -11,4 +11,20 @@ inline constexpr bool kThreads = false;
 inline constexpr bool kThreads = true;
 #endif
 
+// Where a helper thread's work runs beside the frame's.
+enum class BackgroundClass {
+    Idle,       // the kernel's idle class: it runs only on a core nobody else wants (Linux)
+    Nice,       // the idle class was refused: the lowest ordinary priority (nice 19)
+    Unchanged,  // no such classes here (other systems, the browser), or both were refused
+};
+
+// Moves the calling thread into the lowest scheduling class there is and names it `name` (at
+// most 15 characters, for profilers and the benchmarks). For helpers whose work can wait while
+// the frame's threads (the game's and a software GL driver's) want every core: the frame is
+// never kept waiting for a core by them. A thread that the frame waits for must not call it.
+BackgroundClass RunInBackground(const char* name);
+
+// The class the calling thread runs in.
+BackgroundClass CurrentBackgroundClass();
+
 }  // namespace eng

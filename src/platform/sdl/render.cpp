@@ -1,5 +1,7 @@
 // Pictures (SVG rasterised at their on-screen size and cached), dynamic pictures, and the
 // scene renderer on SDL_Renderer (window or off-screen software surface).
+#include "platform/sdl/render.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -18,17 +20,10 @@
 #include <thread>
 #include <unordered_map>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 #include "platform/builder.h"
 #include "platform/components.h"
 #include "platform/sdl/raster.h"
 #include "platform/sdl/raster_bands.h"
-#include "platform/sdl/render.h"
 #include "platform/threads.h"
 
 namespace eng {
@@ -725,15 +720,8 @@ void TextureCache::Jobs::file(const Job& job, Trimmed pic) {
 
 // The workers yield to the frame: a software GL driver draws on threads of its own, and a
 // frame that waits for cores busy rasterising the next level's pictures is a hitch the child
-// sees, while the pictures only keep the fader's cover on a little longer.
-static void lowerPriority() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    // On Linux a nice value belongs to the thread.
-    if (setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10) != 0)
-        LogWarning("picture workers keep their priority");
-#endif
-}
-
+// sees, while the pictures only keep the fader's cover on a little longer. In the idle class a
+// worker runs only on a core the frame's threads leave free.
 void TextureCache::SetAsync(bool on) {
     async_ = on;
     // Without threads the queue is worked through on the main thread, a slice a frame (RunJobs).
@@ -745,7 +733,7 @@ void TextureCache::SetAsync(bool on) {
     }
     for (unsigned i = 0; i < n; ++i)
         jobs_->workers.emplace_back([j = jobs_.get()] {
-            lowerPriority();
+            RunInBackground("cct-pictures");
             std::unique_lock<std::mutex> lock(j->mu);
             for (;;) {
                 j->cv.wait(lock, [j] { return j->stop || j->mayStart() || !j->trash.empty(); });

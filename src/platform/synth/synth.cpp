@@ -1307,6 +1307,8 @@ bool runJob(Renderer::Clock::time_point until, bool more) {
 // A worker renders the tunes asked for ahead of use (Prefetch), one at a time, and sleeps
 // otherwise: a tune is rendered only once something asks for it.
 void workerLoop() {
+    // A tune is asked for ahead of its first play: it can wait for a core the frame leaves free.
+    eng::RunInBackground("cct-tunes");
     Registry& r = reg();
     for (;;) {
         Entry* next = nullptr;

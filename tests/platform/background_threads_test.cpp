@@ -1,0 +1,104 @@
+// Helper threads that run beside the frame (the picture workers, the tune worker) are in the
+// kernel's idle class, so the frame's own threads never wait for a core behind them; the thread
+// that moves itself there is the only one that moves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/synth/synth.h"
+#include "platform/threads.h"
+#include "support/harness.h"
+
+#if defined(__linux__)
+#include <SDL.h>
+#include <sched.h>
+
+#include "platform/sdl/backend.h"
+#include "platform/sdl/render.h"
+#endif
+
+namespace {
+
+#if defined(__linux__)
+
+// The scheduling class of each thread of this process named `name` (waiting a few seconds for
+// at least one to be there: a helper names itself as it starts).
+std::vector<int> PoliciesOf(const std::string& name) {
+    std::vector<int> out;
+    for (int tries = 0; tries < 300 && out.empty(); ++tries) {
+        if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string n;
+            std::getline(comm, n);
+            if (n != name) continue;
+            int policy = sched_getscheduler(std::stoi(task.path().filename().string()));
+            if (policy >= 0) out.push_back(policy);
+        }
+    }
+    return out;
+}
+
+TEST(BackgroundThreads, OnlyTheThreadThatAsksMovesToTheIdleClass) {
+    eng::BackgroundClass got = eng::BackgroundClass::Unchanged, seen = eng::BackgroundClass::Unchanged;
+    std::thread helper([&] {
+        got = eng::RunInBackground("cct-test-helper");
+        seen = eng::CurrentBackgroundClass();
+    });
+    helper.join();
+    EXPECT_EQ(got, eng::BackgroundClass::Idle);
+    EXPECT_EQ(seen, got);
+    EXPECT_EQ(eng::CurrentBackgroundClass(), eng::BackgroundClass::Unchanged);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+    // A second helper started from here begins where this thread is, not in the idle class.
+    std::thread plain([&] { seen = eng::CurrentBackgroundClass(); });
+    plain.join();
+    EXPECT_EQ(seen, eng::BackgroundClass::Unchanged);
+}
+
+TEST(BackgroundThreads, ThePictureWorkersAndTheTuneWorkerRunInTheIdleClass) {
+    test::UseSourceAssets();
+    eng::sdl::InitImageOnly();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        eng::sdl::TextureCache cache(renderer);
+        cache.SetAsync(true);
+        std::vector<int> pictures = PoliciesOf("cct-pictures");
+        ASSERT_FALSE(pictures.empty());
+        for (int p : pictures) EXPECT_EQ(p, SCHED_IDLE);
+        // They still do their work: a picture asked for comes in.
+        SDL_Texture* got = nullptr;
+        for (long long frame = 1; frame < 500 && !got; ++frame) {
+            cache.BeginFrame();
+            got = cache.Get("frame/arrow_icon.svg", 100, frame);
+            if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_NE(got, nullptr);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(std::string(CCT_SOURCE_ASSETS) + "/sound", error,
+                                   synth::TuneRendering::Background, synth::ShortClips::AtLoad))
+        << error;
+    std::vector<int> tunes = PoliciesOf("cct-tunes");
+    ASSERT_EQ(tunes.size(), 1u);
+    EXPECT_EQ(tunes[0], SCHED_IDLE);
+    const eng::AudioClip* tune = synth::Find("music_00");  // asked for at load
+    auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!synth::IsReady(tune) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(synth::IsReady(tune));
+}
+
+#endif
+
+}  // namespace
