@@ -39,6 +39,12 @@ BackgroundClass RunInBackground(const char* name) {
     return BackgroundClass::Unchanged;
 }
 
+void LowerPriority(const char* name) {
+    if (name) pthread_setname_np(pthread_self(), std::string(name).substr(0, 15).c_str());
+    if (setpriority(PRIO_PROCESS, id_t(threadId()), 10) != 0)
+        LogWarning(std::string(name ? name : "a helper thread") + " keeps its priority");
+}
+
 BackgroundClass CurrentBackgroundClass() {
     if (sched_getscheduler(threadId()) == SCHED_IDLE) return BackgroundClass::Idle;
     errno = 0;
@@ -50,6 +56,7 @@ BackgroundClass CurrentBackgroundClass() {
 #else
 
 BackgroundClass RunInBackground(const char*) { return BackgroundClass::Unchanged; }
+void LowerPriority(const char*) {}
 BackgroundClass CurrentBackgroundClass() { return BackgroundClass::Unchanged; }
 
 #endif

@@ -24,6 +24,10 @@ enum class BackgroundClass {
 // never kept waiting for a core by them. A thread that the frame waits for must not call it.
 BackgroundClass RunInBackground(const char* name);
 
+// Names the calling thread and lowers its priority a little (nice 10, Linux only): for a helper
+// that must keep working while other programs keep every core busy.
+void LowerPriority(const char* name);
+
 // The class the calling thread runs in.
 BackgroundClass CurrentBackgroundClass();
 

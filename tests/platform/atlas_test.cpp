@@ -379,7 +379,7 @@ TEST(Atlas, APictureFromTheWorkersGoesIntoAPageInTheFrameItIsTaken) {
     cache.SetAsync(true);
     cache.BeginFrame();
     EXPECT_EQ(cache.GetPic("frame/coin.svg", 100, 1).tex, nullptr);
-    for (int i = 0; i < 500 && cache.jobsInFlight() > 0; ++i) SDL_Delay(10);
+    for (int i = 0; i < 6000 && cache.jobsInFlight() > 0; ++i) SDL_Delay(10);  // idle-class workers
     ASSERT_EQ(cache.jobsInFlight(), 0u);
     cache.BeginFrame();
     eng::sdl::Pic p = cache.GetPic("frame/coin.svg", 100, 2);

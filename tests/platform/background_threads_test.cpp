@@ -3,6 +3,7 @@
 // that moves itself there is the only one that moves.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,62 @@ TEST(BackgroundThreads, ThePictureWorkersAndTheTuneWorkerRunInTheIdleClass) {
     while (!synth::IsReady(tune) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(synth::IsReady(tune));
+}
+
+// Every thread of this process on one core (the first it may use now); gives back the old mask.
+struct OneCore {
+    cpu_set_t was;
+    OneCore() {
+        sched_getaffinity(0, sizeof was, &was);
+        int core = 0;
+        while (core < CPU_SETSIZE && !CPU_ISSET(core, &was)) ++core;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        Each(one);
+    }
+    ~OneCore() { Each(was); }
+    static void Each(const cpu_set_t& set) {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            sched_setaffinity(std::stoi(task.path().filename().string()), sizeof set, &set);
+    }
+};
+
+TEST(BackgroundThreads, PictureWorkersLeftWithoutACoreGetAHelperAtAnOrdinaryPriority) {
+    // Another program keeps the only core busy: the idle-class workers get next to nothing, and
+    // a new level's background would wait a minute or more. A helper that is not in the idle
+    // class comes in and the picture arrives.
+    test::UseSourceAssets();
+    eng::sdl::InitImageOnly();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    {
+        eng::sdl::TextureCache cache(renderer);
+        cache.SetAsync(true);
+        ASSERT_FALSE(PoliciesOf("cct-pictures").empty());
+        OneCore pinned;
+        std::atomic<bool> spin{true};
+        std::thread busy([&] {
+            while (spin.load(std::memory_order_relaxed)) {
+            }
+        });
+        SDL_Texture* got = nullptr;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (long long frame = 1; !got && std::chrono::steady_clock::now() < until; ++frame) {
+            cache.BeginFrame();
+            got = cache.Get("start/bg.svg", 900, frame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        spin = false;
+        busy.join();
+        EXPECT_NE(got, nullptr);
+        std::vector<int> helper = PoliciesOf("cct-pictures-2");
+        ASSERT_EQ(helper.size(), 1u);
+        EXPECT_EQ(helper[0], SCHED_OTHER);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
 }
 
 #endif

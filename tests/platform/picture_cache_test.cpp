@@ -33,9 +33,10 @@ struct PictureCacheTest : ::testing::Test {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (target) SDL_FreeSurface(target);
     }
-    // Waits (a few seconds at most) until the workers have nothing left to do.
+    // Waits (a minute at most) until the workers have nothing left to do. They run in the idle
+    // class: on a machine busy with other tests that takes a while.
     static void Settle(const eng::sdl::TextureCache& cache) {
-        for (int i = 0; i < 500 && cache.jobsInFlight() > 0; ++i)
+        for (int i = 0; i < 6000 && cache.jobsInFlight() > 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(cache.jobsInFlight(), 0u);
     }

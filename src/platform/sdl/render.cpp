@@ -614,6 +614,17 @@ void TextureCache::BeginFrame() {
     }
     std::lock_guard<std::mutex> lock(jobs_->mu);
     jobs_->frameNow = renders_;
+    if (!jobs_->workers.empty() && !jobs_->rescued && jobs_->withoutACore(std::chrono::steady_clock::now())) {
+        jobs_->rescued = true;
+        LogWarning("the picture workers had no core for a second: one more works at an ordinary priority");
+        for (const auto& [id, job] : jobs_->running) {
+            jobs_->stale.insert(id);
+            jobs_->staleBytes += job.bytes;
+            jobs_->queue.push_front(job);
+        }
+        jobs_->workers.emplace_back([j = jobs_.get()] { j->work(false); });
+        jobs_->cv.notify_all();
+    }
     // Finished pictures nobody came back for (their level has gone, or a number on a counter
     // changed before its digit was ready) are dropped. A picture in view is asked for every
     // frame, even while it waits for room in the upload budget.
@@ -634,17 +645,21 @@ void TextureCache::BeginFrame() {
 bool TextureCache::Jobs::mayStart() const {
     if (queue.empty()) return false;
     if (doneBytes >= kAheadBytes) return false;
-    return busyBytes == 0 || doneBytes + busyBytes + queue.front().bytes <= kAheadBytes;
+    const size_t busy = busyBytes - staleBytes;
+    return busy == 0 || doneBytes + busy + queue.front().bytes <= kAheadBytes;
 }
 
 // Takes the first job off the queue (lock held), rasterises it without the lock, and files the result.
 void TextureCache::Jobs::runOne(std::unique_lock<std::mutex>& lock) {
     Job job = queue.front();
     queue.pop_front();
+    job.id = ++lastId;
+    running[job.id] = job;
     busyBytes += job.bytes;
     lock.unlock();
     Trimmed pic = rasteriseTrimmed(job.file, job.want, job.tile, job.tiles, job.trim);
     lock.lock();
+    running.erase(job.id);
     file(job, pic);
 }
 
@@ -703,6 +718,15 @@ void TextureCache::Jobs::dropSmaller(const std::string& name, int want) {
 }
 
 void TextureCache::Jobs::file(const Job& job, Trimmed pic) {
+    if (stale.erase(job.id)) {
+        // Queued again for the helper (which may have filed it already): this copy goes.
+        busyBytes -= job.bytes;
+        staleBytes -= job.bytes;
+        cv.notify_all();
+        drop(pic.surf);
+        return;
+    }
+    progress = std::chrono::steady_clock::now();
     busyBytes -= job.bytes;
     cv.notify_all();
     pending.erase(job.key);
@@ -731,24 +755,40 @@ void TextureCache::SetAsync(bool on) {
         std::lock_guard<std::mutex> lock(jobs_->mu);
         jobs_->freeLater = true;
     }
-    for (unsigned i = 0; i < n; ++i)
-        jobs_->workers.emplace_back([j = jobs_.get()] {
-            RunInBackground("cct-pictures");
-            std::unique_lock<std::mutex> lock(j->mu);
-            for (;;) {
-                j->cv.wait(lock, [j] { return j->stop || j->mayStart() || !j->trash.empty(); });
-                if (j->stop) return;
-                if (!j->trash.empty()) {
-                    std::vector<SDL_Surface*> out;
-                    out.swap(j->trash);
-                    lock.unlock();
-                    for (SDL_Surface* s : out) SDL_FreeSurface(s);
-                    lock.lock();
-                    continue;
-                }
-                j->runOne(lock);
-            }
-        });
+    for (unsigned i = 0; i < n; ++i) jobs_->workers.emplace_back([j = jobs_.get()] { j->work(true); });
+}
+
+void TextureCache::Jobs::work(bool background) {
+    if (background)
+        RunInBackground("cct-pictures");
+    else
+        LowerPriority("cct-pictures-2");
+    std::unique_lock<std::mutex> lock(mu);
+    // Once the helper has come, the idle-class workers only free surfaces.
+    auto mayWork = [&] { return (!background || !rescued) && mayStart(); };
+    for (;;) {
+        cv.wait(lock, [&] { return stop || mayWork() || !trash.empty(); });
+        if (stop) return;
+        if (!trash.empty()) {
+            std::vector<SDL_Surface*> out;
+            out.swap(trash);
+            lock.unlock();
+            for (SDL_Surface* s : out) SDL_FreeSurface(s);
+            lock.lock();
+            continue;
+        }
+        runOne(lock);
+    }
+}
+
+// A second without a picture finished while work waits: far longer than any one picture takes.
+static constexpr std::chrono::milliseconds kStarvedAfter{1000};
+
+bool TextureCache::Jobs::withoutACore(std::chrono::steady_clock::time_point now) {
+    const bool work = busyBytes > staleBytes || mayStart();
+    if (work && !hadWork) progress = now;  // the wait starts now
+    hadWork = work;
+    return work && now - progress > kStarvedAfter;
 }
 
 double TextureCache::RunJobs(double budgetMs) {

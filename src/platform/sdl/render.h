@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -275,7 +276,8 @@ private:
         int want = 0;
         int tile = 0, tiles = 1;
         bool trim = true;
-        size_t bytes = 0;  // the size of the finished picture, reckoned from its proportions
+        size_t bytes = 0;           // the size of the finished picture, reckoned from its proportions
+        unsigned long long id = 0;  // given as a worker takes it
     };
     struct Jobs {
         std::mutex mu;
@@ -321,6 +323,20 @@ private:
         int starved = 0;               // slices in a row that had no room for the next unit
         std::vector<std::thread> workers;
         bool stop = false;
+        // The workers run in the idle class: a machine whose every core another program keeps
+        // busy gives them next to nothing. When work has waited a while with no picture
+        // finished, one more worker starts at an ordinary (lowered) priority and does all the
+        // work from then on: the pictures the others are on are queued again for it, and what
+        // the others finish of them later is dropped (lock held).
+        std::map<unsigned long long, Job> running;  // by id
+        std::set<unsigned long long> stale;         // running, and queued again since
+        size_t staleBytes = 0;                      // of busyBytes: the stale ones'
+        unsigned long long lastId = 0;
+        std::chrono::steady_clock::time_point progress{};  // the last picture finished, or work arriving
+        bool hadWork = false;                              // at the last look (BeginFrame)
+        bool rescued = false;                              // the extra worker has been started
+        void work(bool background);                        // a worker's loop
+        bool withoutACore(std::chrono::steady_clock::time_point now);
         // Big surfaces done with on the main thread, freed by a worker: giving back megabytes of
         // memory takes the thread that does it a millisecond or more.
         std::vector<SDL_Surface*> trash;
