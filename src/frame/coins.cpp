@@ -102,7 +102,9 @@ int C_CoinMananger::f_AddCoinFlying(int _coin) {
 
 void C_CoinMananger::f_CoinLanded(int _coin, bool _work) {
     if (_coin <= 0) return;
-    m_countCoinAnimation = f_ShownCoin();
+    // Coins landing while the counter runs carry the run on from the number it shows, so
+    // coins landing together run it up once.
+    m_countCoinAnimation = SEQ_RUNNING(IEAddCoin) ? m_countCoinText : f_ShownCoin();
     m_countCoinFlying = std::max(0, m_countCoinFlying - _coin);
     if (_work) object()->SetActive(true);
     if (!object()->activeInHierarchy()) return;
@@ -115,6 +117,7 @@ eng::Vec2 C_CoinMananger::f_GetPos() const {
 }
 
 void C_CoinMananger::f_SetText(int _coin) {
+    m_countCoinText = _coin;
     if (mt_text) mt_text->text = std::to_string(_coin);
 }
 
@@ -176,6 +179,7 @@ eng::Seq C_CoinParticleMuve::IEMuve(eng::Vec2 _pos) {
     Landed(landed, true);
     co_await eng::Seconds{0.2f};
     object()->SetActive(false);
+    if (c_owner) c_owner->f_CoinDone();
 }
 
 // ---- C_CoinParticle ----
@@ -187,22 +191,14 @@ C_CoinParticleMuve* C_CoinParticle::f_AddCoinObject() {
     eng::sprite(c, {.picture = "frame/coin.svg", .size = {0.2f, 0.2f}, .order = i});
     auto* muve = c->Add<C_CoinParticleMuve>();
     muve->mt_trans = c;
+    muve->c_owner = this;
     mg_coin.push_back(c);
     c_coinParticleMuves.push_back(muve);
     return muve;
 }
 
-void C_CoinParticle::landBurst() {
-    const int coin = m_coinBurst;
-    m_coinBurst = 0;
-    Landed(coin, false);
-}
-
-void C_CoinParticle::OnDisable() { landBurst(); }
-
 void C_CoinParticle::f_Init() {
-    STOP_SEQ(IEActiv);
-    landBurst();
+    // Hiding the coins lets the counter show every coin still in the air (their OnDisable).
     object()->SetActive(false);
     for (eng::SceneObject* coin : mg_coin) {
         coin->SetActive(false);
@@ -213,47 +209,32 @@ void C_CoinParticle::f_Init() {
 void C_CoinParticle::f_Activ(eng::Vec2 _pos, bool _allCoin) {
     m_allCoin = _allCoin;
     object()->SetActive(true);
-    if (_allCoin) {
-        START_SEQ(IEActiv(_pos));
-        return;
+    // The all-at-once flight is kBurstCoin coins taking off together, each a flight of its own
+    // on a coin that is not in the air: a coin already flying keeps its way to the counter.
+    const int asked = _allCoin ? kBurstCoin : 1;
+    int straight = 0;
+    for (int k = 0; k < asked; ++k) {
+        C_CoinParticleMuve* free = nullptr;
+        for (size_t i = 0; i < mg_coin.size() && i < c_coinParticleMuves.size() && !free; ++i)
+            if (!mg_coin[i]->activeSelf()) free = c_coinParticleMuves[i];
+        if (!free) free = f_AddCoinObject();
+        if (free)
+            free->f_Activ(_pos);
+        else
+            ++straight;
     }
-    C_CoinParticleMuve* free = nullptr;
-    for (size_t i = 0; i < mg_coin.size() && i < c_coinParticleMuves.size() && !free; ++i)
-        if (!mg_coin[i]->activeSelf()) free = c_coinParticleMuves[i];
-    if (!free) free = f_AddCoinObject();
-    if (free) {
-        free->f_Activ(_pos);
-        return;
-    }
-    // NOTE: kMaxCoin coins in the air at once: this one skips the flight, not the counter.
+    if (straight == 0) return;
+    // NOTE: kMaxCoin coins in the air at once: these skip the flight, not the counter.
     eng::LogWarning("flying coins: all " + std::to_string(mg_coin.size()) +
-                    " in the air; a coin goes straight onto the counter");
+                    " in the air; coins going straight onto the counter: " + std::to_string(straight));
     sound::Play(10, false);
-    Landed(CreditFlying(1), true);
+    Landed(CreditFlying(straight), true);
 }
 
-eng::Seq C_CoinParticle::IEActiv(eng::Vec2 _pos) {
-    const int n = std::min(kBurstCoin, int(std::min(mg_coin.size(), c_coinParticleMuves.size())));
-    eng::Vec2 target = TargetPos();
-    std::vector<eng::Curve> xs, ys;
-    for (int i = 0; i < n; ++i) {
-        c_coinParticleMuves[size_t(i)]->f_Land(true);  // a single coin still flying lands first
-        sound::Play(10, false);
-        xs.push_back(FlightCurve(_pos.x, target.x));
-        ys.push_back(FlightCurve(_pos.y, target.y));
-        mg_coin[i]->setPosition({_pos, mg_coin[i]->position().z});
-        mg_coin[i]->SetActive(true);
-    }
-    m_coinBurst += CreditFlying(n);
-    co_await eng::Motion(1, [&](float step) {
-        for (int i = 0; i < n; ++i)
-            mg_coin[i]->setPosition({xs[i].Evaluate(step), ys[i].Evaluate(step), mg_coin[i]->position().z});
-    });
-    const int landed = m_coinBurst;
-    m_coinBurst = 0;
-    Landed(landed, true);
-    co_await eng::Seconds{0.2f};
-    f_Init();
+void C_CoinParticle::f_CoinDone() {
+    for (eng::SceneObject* coin : mg_coin)
+        if (coin->activeSelf()) return;
+    object()->SetActive(false);
 }
 
 // ---- C_CoinShop ----

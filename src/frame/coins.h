@@ -6,6 +6,7 @@
 #include "frame/button.h"
 #include "platform/components.h"
 
+class C_CoinParticle;
 class C_CoinShop;
 
 // Holds the balance (stored at once), runs the counter up or down to it, buys the car on
@@ -21,6 +22,7 @@ public:
     C_CoinShop* c_shop = nullptr;                // the coin panel
     int m_countCoin = 0;                         // 0..99999
     int m_countCoinAnimation = 0;                // where the counter's run starts
+    int m_countCoinText = 0;                     // the number the counter shows
     int m_countCoinFlying = 0;                   // coins of the balance still in the air, 0..m_countCoin
     static C_CoinMananger* mc_this;
 
@@ -54,6 +56,7 @@ public:
 class C_CoinParticleMuve : public eng::Component {
 public:
     eng::SceneObject* mt_trans = nullptr;  // the coin's placement
+    C_CoinParticle* c_owner = nullptr;     // the effect the coin belongs to, told when it is done
     int m_coin = 0;                        // the coin in the air (already in the balance), 0 or 1
 
     void f_Init();
@@ -66,15 +69,17 @@ public:
     CLASS_NAME(C_CoinParticleMuve);
 };
 
-// The flying-coin effect: one coin per request, or kBurstCoin coins at once. Every coin asked
-// for is in the balance at once, whatever becomes of its flight: when every coin of the pool is
-// in the air the pool grows, up to kMaxCoin, and past that a coin goes straight onto the counter.
+// The flying-coin effect: one coin per request, or kBurstCoin coins at once. Every coin flies
+// on its own from take-off to the counter, so a coin in the air is never cut short or taken
+// over by a later request (only by a level switch, which hides the effect). Every coin asked for
+// is in the balance at once, whatever becomes of its flight: when every coin of the pool is in
+// the air the pool grows, up to kMaxCoin, and past that a coin goes straight onto the counter.
+// The effect's object hides itself once its last coin is done.
 class C_CoinParticle : public eng::Component {
 public:
     std::vector<eng::SceneObject*> mg_coin;
     std::vector<C_CoinParticleMuve*> c_coinParticleMuves;  // element i moves coin i
     bool m_allCoin = false;
-    int m_coinBurst = 0;  // coins of the all-at-once flight in the air (already in the balance)
 
     static constexpr int kBurstCoin = 8;  // the all-at-once flight, and the pool at start-up
     static constexpr int kMaxCoin = 16;   // the most coins the pool grows to
@@ -83,12 +88,9 @@ public:
     C_CoinParticleMuve* f_AddCoinObject();
     void f_Init();
     void f_Activ(eng::Vec2 _pos, bool _allCoin);
-    void OnDisable() override;
-    eng::Seq IEActiv(eng::Vec2 _pos);
+    // A coin has landed and gone: hides the effect when no other coin is shown.
+    void f_CoinDone();
     CLASS_NAME(C_CoinParticle);
-
-private:
-    void landBurst();
 };
 
 // The coin panel; its own touch target is the panel's background, which closes it.

@@ -1,6 +1,10 @@
 // Coins: the balance's limits, the counter, buying the car on show, flying coins and the panel.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "frame_fixture.h"
 #include "services_bridge/desktop_standins.h"
 #include "services_bridge/tarvix.h"
@@ -188,7 +192,7 @@ TEST_F(CoinsTest, FlightsCutShortOrOvertakenKeepEveryCoin) {
         setBalance(c.start);
         f.particle->f_SetCoin({0, 0}, false);
         Seconds(0.3f);
-        f.particle->f_SetCoin({0, 0}, true);  // takes over the single coin still in the air
+        f.particle->f_SetCoin({0, 0}, true);  // while the single coin is still in the air
         Seconds(0.3f);
         f.particle->f_SetCoin({0, 0}, false);  // one more than the pool had
         Seconds(0.1f);
@@ -204,6 +208,79 @@ TEST_F(CoinsTest, FlightsCutShortOrOvertakenKeepEveryCoin) {
         }
         for (eng::SceneObject* coin : f.particle->c_coinParticle->mg_coin)
             EXPECT_FALSE(coin->activeSelf()) << c.what;
+    }
+}
+
+// Overlapping flights, watched frame by frame: every coin that takes off glides to the counter
+// and goes only from there, none jumps back to a start, and the counter runs up by each coin
+// once, a few at a frame at most.
+TEST_F(CoinsTest, EveryCoinInTheAirFliesOnToTheCounterWhateverTakesOffAfterIt) {
+    struct Ask {
+        float at;  // seconds from the first request
+        bool all;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Ask> asks;
+    } cases[] = {
+        {"a single coin taking off as the burst lands", {{0, true}, {0.9f, false}}},
+        {"a burst taking off while a single coin flies", {{0, false}, {0.5f, true}}},
+        {"a burst taking off while a burst flies", {{0, true}, {0.5f, true}}},
+        {"more than the pool holds", {{0, true}, {0.1f, false}, {0.5f, true}, {0.6f, true}}},
+    };
+    C_CoinParticle* fly = f.particle->c_coinParticle;
+    for (const Case& c : cases) {
+        setBalance(10);
+        f.coins->f_Activ(false);
+        Seconds(0.5f);
+        int asked = 0;
+        for (const Ask& a : c.asks) asked += a.all ? C_CoinParticle::kBurstCoin : 1;
+        struct Seen {
+            bool active = false;
+            eng::Vec2 pos;
+        };
+        std::vector<Seen> seen;
+        int takeOffs = 0, goneAtCounter = 0, counter = std::stoi(counterText());
+        const eng::Vec2 target = f.coins->f_GetPos();
+        size_t next = 0;
+        for (int frame = 0; frame < int(3.0f / dt); ++frame) {
+            while (next < c.asks.size() && c.asks[next].at <= float(frame) * dt + 1e-4f) {
+                f.particle->f_SetCoin({next % 2 ? 1.5f : -1.5f, -0.6f}, c.asks[next].all);
+                ++next;
+            }
+            Step();
+            seen.resize(fly->mg_coin.size());
+            for (size_t i = 0; i < fly->mg_coin.size(); ++i) {
+                const bool active = fly->mg_coin[i]->activeSelf();
+                const eng::Vec2 pos = fly->mg_coin[i]->position().xy();
+                if (active && !seen[i].active) ++takeOffs;
+                if (active && seen[i].active) {
+                    EXPECT_LT(std::hypot(pos.x - seen[i].pos.x, pos.y - seen[i].pos.y), 0.25f)
+                        << c.what << ": coin " << i << " jumped at frame " << frame;
+                }
+                if (!active && seen[i].active) {
+                    ++goneAtCounter;
+                    EXPECT_NEAR(seen[i].pos.x, target.x, 1e-3) << c.what << ": coin " << i << " vanished";
+                    EXPECT_NEAR(seen[i].pos.y, target.y, 1e-3) << c.what << ": coin " << i << " vanished";
+                }
+                seen[i] = {active, pos};
+            }
+            const int shown = std::stoi(counterText());
+            EXPECT_GE(shown, counter) << c.what << " at frame " << frame;
+            EXPECT_LE(shown - counter, 3) << c.what << " at frame " << frame;
+            counter = shown;
+        }
+        const int straight = asked - takeOffs;
+        EXPECT_EQ(takeOffs, goneAtCounter) << c.what;
+        EXPECT_GE(straight, 0) << c.what;
+        if (std::string(c.what) != "more than the pool holds") {
+            EXPECT_EQ(straight, 0) << c.what;
+        }
+        EXPECT_EQ(f.coins->m_countCoin, 10 + asked) << c.what;
+        EXPECT_EQ(C_Prefs::f_GetCoin(), 10 + asked) << c.what;
+        EXPECT_EQ(counterText(), std::to_string(10 + asked)) << c.what;
+        EXPECT_EQ(f.coins->m_countCoinFlying, 0) << c.what;
+        EXPECT_FALSE(fly->object()->activeSelf()) << c.what;
     }
 }
 
