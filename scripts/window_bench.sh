@@ -12,8 +12,9 @@
 # runs wherever the system puts it); with a one-core run it keeps the X server's copy of each
 # presented frame off the game's core, as a display's compositor would be.
 # --idle S measures the CPU use of each level left alone for S seconds instead.
-# --compare draws each level's frame with and without the renderer's pixel savings and counts the
-# pixels that differ (it exits 4 when one differs by more than a step of colour).
+# --compare draws each level's frame with and without the renderer's pixel savings and compares the
+# pixels, allowing a step of colour per layer drawn otherwise over a pixel (it exits 4 when a pixel
+# is further off, and names the worst pixel and its layers).
 # Installs Xvfb and Mesa's GL drivers when they are missing (Debian).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

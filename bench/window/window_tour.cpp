@@ -33,6 +33,7 @@
 #include "frame/level.h"
 #include "frame/ui.h"
 #include "platform/app_services.h"
+#include "platform/sdl/layer_compare.h"
 
 namespace {
 
@@ -352,25 +353,32 @@ int main(int argc, char** argv) {
     } else if (compare) {
         // Each level once its opening has played and its pictures are all there: the frame drawn
         // with the renderer's pixel savings against the same frame drawn without them.
+        // A layer the GPU draws otherwise (pieces of a picture as triangles, a picture alone as
+        // a rectangle copy where it was in a run of one texture, or the other way round) may put
+        // each pixel it covers a step of colour off, and layers over one another add up: a pixel
+        // more steps off than the layers drawn otherwise over it is a fault (exit 4).
         std::printf(
-            "| level | pixels that differ | largest difference | screens drawn |\n|---|---|---|---|\n");
+            "| level | pixels that differ | largest difference | most layers drawn otherwise over a pixel | "
+            "pixels past their layers | worst pixel: steps / layers drawn otherwise, at | screens drawn "
+            "|\n|---|---|---|---|---|---|---|\n");
         for (auto& l : levels) {
             tour.visit(LevelFromName(l), seconds, 1.5);
             for (int i = 0; i < 600 && rt.backend.picturesWaiting() > 0; ++i) tour.frame();
-            long differing = 0;
-            int largest = 0;
+            eng::sdl::LayerCompare d;
             double screens = rt.backend.stats().screens;
-            if (!rt.backend.CompareSavings(rt.current(), differing, largest)) {
+            if (!rt.backend.CompareSavings(rt.current(), d)) {
                 std::cerr << "cct_window_bench: the window's pixels cannot be read\n";
                 code = 1;
                 break;
             }
-            std::printf("| %s | %ld | %d | %.2f |\n", l.c_str(), differing, largest, screens);
+            std::string worst = "-";
+            if (d.worstX >= 0)
+                worst = std::to_string(d.worstSteps) + " / " + std::to_string(d.worstLayers) + ", at (" +
+                        std::to_string(d.worstX) + ", " + std::to_string(d.worstY) + ")";
+            std::printf("| %s | %ld | %d | %d | %ld | %s | %.2f |\n", l.c_str(), d.differ, d.most, d.layers,
+                        d.beyond, worst.c_str(), screens);
             std::fflush(stdout);
-            // A picture drawn alone goes through the renderer's rectangle copy, one in a run of
-            // pictures on one texture through triangles: where a cut or dropped picture changes
-            // the runs, a few pixels differ by a step of colour.
-            if (largest > 1) code = 4;
+            if (d.beyond > 0) code = 4;
         }
     } else if (idle > 0) {
         // Each level left alone once its opening has played: the CPU time of the whole process

@@ -14,6 +14,7 @@
 #include "platform/builder.h"
 #include "platform/scene.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/layer_compare.h"
 #include "platform/sdl/render.h"
 #include "support/gl_target.h"
 #include "support/harness.h"
@@ -258,6 +259,64 @@ TEST_F(CellsGl, AFrameDrawnInPiecesLooksAsDrawnWholeForFewerPixels) {
     EXPECT_EQ(d.beyond, 0) << d.differ << " pixels differ, by up to " << d.most << " with up to " << d.layers
                            << " such layers over one";
     EXPECT_LT(d.differ, w * h / 500);
+}
+
+// The window benchmark's check of the pixel savings draws the frame with and without them and
+// allows a step of colour per layer drawn otherwise over a pixel: the garage frame, whose layers
+// in pieces lie over one another, passes; a fault planted in one picture of the frame with the
+// savings is reported, at that picture.
+TEST_F(CellsGl, TheSavingsCheckPassesLayersDrawnOtherwiseAndReportsAPictureOff) {
+    const int w = 640, h = 360;
+    test::GlTarget gl(w, h);
+    if (!gl.target) {
+        if (std::getenv("CCT_NEED_GL")) FAIL() << "no OpenGL window: " << SDL_GetError();
+        GTEST_SKIP() << "no OpenGL window here";
+    }
+    struct Plant {
+        const char* what;
+        void (*apply)(eng::SceneObject* layer, eng::SpriteRenderer* sprite, bool on);
+    } plants[] = {
+        {"none", [](eng::SceneObject*, eng::SpriteRenderer*, bool) {}},
+        {"a picture 6 % darker",
+         [](eng::SceneObject*, eng::SpriteRenderer* s, bool on) {
+             s->tint = on ? eng::Color{0.94f, 0.94f, 0.94f, 1} : eng::Color{1, 1, 1, 1};
+         }},
+        {"a picture a pixel to the right",
+         [](eng::SceneObject* o, eng::SpriteRenderer*, bool on) {
+             o->localPosition.x = -0.5f + (on ? 2.0f / 360.0f : 0.0f);
+         }},
+    };
+    for (const Plant& p : plants) {
+        eng::Scene scene;
+        Build(scene, w, h);
+        eng::SceneObject* layer = nullptr;
+        for (eng::SceneObject* o : scene.root()->children())
+            if (o->name == "layer") layer = o;
+        ASSERT_NE(layer, nullptr);
+        eng::SpriteRenderer* sprite = layer->Get<eng::SpriteRenderer>();
+        ASSERT_NE(sprite, nullptr);
+        eng::sdl::Renderer ren(gl.r);
+        eng::sdl::LayerCompare d;
+        ASSERT_TRUE(eng::sdl::CompareSavings(gl.r, ren, scene, w, h, d, [&](bool savings) {
+            p.apply(layer, sprite, savings);
+        })) << p.what;
+        EXPECT_TRUE(ren.pixelSavings()) << p.what;  // left as it was
+        if (std::string(p.what) == "none") {
+            EXPECT_EQ(d.beyond, 0) << d.differ << " pixels differ, worst " << d.worstSteps << " steps under "
+                                   << d.worstLayers << " layers at (" << d.worstX << ", " << d.worstY << ")";
+            EXPECT_GE(d.layers, 2);  // layers drawn in pieces over one another
+            continue;
+        }
+        EXPECT_GT(d.beyond, 50) << p.what;
+        // The worst pixel lies on the planted picture (2.4 x 1.2 units at (-0.5, -0.3)).
+        const eng::Vec2 lo = scene.camera.WorldToScreen({-1.7f, 0.3f, 0}),
+                        hi = scene.camera.WorldToScreen({0.7f, -0.9f, 0});
+        EXPECT_GE(d.worstX, int(lo.x) - 3) << p.what;
+        EXPECT_LE(d.worstX, int(hi.x) + 3) << p.what;
+        EXPECT_GE(d.worstY, int(lo.y) - 3) << p.what;
+        EXPECT_LE(d.worstY, int(hi.y) + 3) << p.what;
+        EXPECT_GT(d.worstSteps, d.worstLayers) << p.what;
+    }
 }
 
 }  // namespace

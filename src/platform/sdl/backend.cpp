@@ -16,6 +16,7 @@
 #include "platform/app_services.h"
 #include "platform/audio.h"
 #include "platform/mixer.h"
+#include "platform/sdl/layer_compare.h"
 #include "platform/sdl/render.h"
 #include "platform/threads.h"
 
@@ -435,37 +436,15 @@ void Backend::SetBreakdown(bool on) {
     if (p_->scene) p_->scene->SetBreakdown(on);
 }
 
-bool Backend::CompareSavings(Scene& scene, long& differing, int& largest) {
-    differing = 0;
-    largest = 0;
+bool Backend::CompareSavings(Scene& scene, LayerCompare& out) {
+    out = {};
     if (!p_->window || !p_->scene) return false;
-    Renderer& ren = *p_->scene;
     const int w = width(), h = height();
     scene.camera.width = w;
     scene.camera.height = h;
-    std::vector<Uint8> shot[2];
-    const bool was = ren.pixelSavings();
-    bool ok = true;
-    for (int pass = 0; pass < 2 && ok; ++pass) {
-        ren.SetPixelSavings(pass == 0);
-        ren.Prepare(scene);
-        SDL_SetRenderDrawColor(p_->renderer, 255, 0, 255, 255);
-        SDL_RenderClear(p_->renderer);
-        ren.Issue();
-        shot[pass].resize(size_t(w) * size_t(h) * 4);
-        ok = SDL_RenderReadPixels(p_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot[pass].data(), w * 4) ==
-             0;
-    }
-    ren.SetPixelSavings(was);
+    const bool ok = sdl::CompareSavings(p_->renderer, *p_->scene, scene, w, h, out);
     p_->exposed = true;  // the next frame is drawn whatever it shows
-    if (!ok) return false;
-    for (size_t i = 0; i < shot[0].size(); i += 4) {
-        int d = 0;
-        for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(int(shot[0][i + k]) - int(shot[1][i + k])));
-        if (d > 0) ++differing;
-        largest = std::max(largest, d);
-    }
-    return true;
+    return ok;
 }
 
 std::vector<std::pair<std::string, double>> Backend::PictureBreakdown() const {

@@ -12,6 +12,8 @@
 
 namespace eng::sdl {
 
+struct LayerCompare;  // platform/sdl/layer_compare.h
+
 struct Options {
     bool headless = false;
     int width = 1920, height = 1080;
@@ -74,9 +76,9 @@ public:
     std::vector<std::pair<std::string, double>> PictureBreakdown() const;
     // A window: draws the scene as it is twice, with and without the renderer's pixel savings
     // (what opaque pictures hide left out), each on a target first filled with a colour no picture
-    // has, and counts the pixels that differ and the largest difference of a colour channel.
-    // False without a window or when the pixels cannot be read.
-    bool CompareSavings(Scene& scene, long& differing, int& largest);
+    // has, and compares them allowing a step of colour per layer drawn otherwise over a pixel
+    // (layer_compare.h). False without a window or when the pixels cannot be read.
+    bool CompareSavings(Scene& scene, LayerCompare& out);
     // How long a window keeps the last frame on screen while a picture in view is not ready
     // (1 s by default); after that the frame is presented without it.
     void SetHoldLimit(double seconds);

@@ -445,6 +445,8 @@ public:
     // The prepared frame's commands (those before `firstShown` are hidden under a cover).
     const std::vector<DrawCmd>& commands() const { return cmds_; }
     size_t firstShown() const { return first_; }
+    // Whether `b` can be drawn in the same call as `a`, just before it (Issue's runs).
+    bool joins(const DrawCmd& a, const DrawCmd& b) const;
 
 private:
     void collect(Scene& scene, std::vector<Item>& items);
@@ -462,8 +464,6 @@ private:
     void issueFlat(const SDL_Vertex* vx, int nv, const int* idx, int ni, SDL_BlendMode blend);
     // Whether the command is cut exactly, into pieces of its quad (else with clip rectangles).
     bool piecewise(const DrawCmd& c) const;
-    // Whether `b` can be drawn in the same call as `a`, just before it.
-    bool joins(const DrawCmd& a, const DrawCmd& b) const;
     // Issues n commands that join one another: one call.
     void issueRun(const DrawCmd* cmds, size_t n);
     void issueAll(const DrawCmd* cmds, size_t n, std::vector<DrawCmd>* record);
