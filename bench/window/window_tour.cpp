@@ -254,7 +254,7 @@ public:
             }
             std::printf("\n");
         }
-        f.floorMs = rt_.backend.BenchPresentFloor(20);
+        f.floorMs = rt_.backend.BenchPresentFloor(rt_.current(), 20);
         frame();
         if (verbose)
             std::printf(

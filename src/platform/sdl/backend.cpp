@@ -88,7 +88,6 @@ struct Backend::Impl {
     // What drawing and presenting a frame with nothing over it takes here, on average (ms; 0: not
     // known yet): a frame under the fader's full cover uploads within a share of it.
     double frameDrawMs = 0;
-    std::vector<DrawCmd> lastFrame;  // for the presenting floor
     std::set<std::string> toldMissing;
     bool videoInit = false;
     Uint64 last = 0;
@@ -263,6 +262,18 @@ bool Backend::PumpEvents(Scene& scene) {
             case SDL_QUIT:
                 alive = false;
                 break;
+            case SDL_RENDER_DEVICE_RESET:
+                // The graphics device was lost and made again (a driver reset, a context lost on
+                // a phone): every texture must be made anew, so the cache starts empty and the
+                // pictures on screen are rasterised again (held frames keep the screen meanwhile).
+                LogWarning("the graphics device was reset: every picture is made again");
+                if (p_->scene) p_->scene->cache().Clear();
+                p_->exposed = true;
+                p_->lastSignature = 0;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                p_->exposed = true;  // what the window showed is gone: the next frame is drawn
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) p_->minimized = true;
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -373,10 +384,7 @@ void Backend::Render(Scene& scene) {
         } else if (same) {
             ++st.unchangedFrames;
         } else {
-            p_->lastFrame.clear();
-            ren.Record(&p_->lastFrame);
             ren.Issue();
-            ren.Record(nullptr);
             SDL_RenderPresent(p_->renderer);
             st.presentMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tp).count();
@@ -453,13 +461,23 @@ std::vector<std::pair<std::string, double>> Backend::PictureBreakdown() const {
 }
 void Backend::SetHoldLimit(double seconds) { p_->holdLimit = seconds; }
 
-double Backend::BenchPresentFloor(int n) {
-    if (n <= 0) return 0;
+double Backend::BenchPresentFloor(Scene& scene, int n) {
+    if (n <= 0 || !p_->scene) return 0;
+    // The frame is prepared again as it is now, not replayed from the last one presented: frames
+    // held or left unchanged since then may have let textures of that one go. Every texture of a
+    // frame just prepared stays until the next frame begins.
+    Renderer& ren = *p_->scene;
+    scene.camera.width = width();
+    scene.camera.height = height();
+    ren.Prepare(scene);
+    const std::vector<DrawCmd>& cmds = ren.commands();
+    const std::vector<DrawCmd> frame(cmds.begin() + long(std::min(ren.firstShown(), cmds.size())),
+                                     cmds.end());
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
         SDL_SetRenderDrawColor(p_->renderer, 0, 0, 0, 255);
         SDL_RenderClear(p_->renderer);
-        p_->scene->Replay(p_->lastFrame);
+        ren.Replay(frame);
         if (p_->window) SDL_RenderPresent(p_->renderer);
     }
     p_->exposed = true;  // the next frame is drawn whatever it shows

@@ -82,9 +82,9 @@ public:
     // How long a window keeps the last frame on screen while a picture in view is not ready
     // (1 s by default); after that the frame is presented without it.
     void SetHoldLimit(double seconds);
-    // Draws the last rendered frame's commands again n times, each presented, and answers the
-    // mean ms: the floor of presenting that frame (window benchmarks).
-    double BenchPresentFloor(int n);
+    // Prepares the scene as it is and draws its commands n times straight to the renderer, each
+    // presented, and answers the mean ms: the floor of presenting that frame (window benchmarks).
+    double BenchPresentFloor(Scene& scene, int n);
     const FrameStats& stats() const;
     // Pictures still being rasterised or waiting for their upload (0 once all on screen are there).
     int picturesWaiting() const;
