@@ -57,7 +57,9 @@ struct WindowBackend : ::testing::Test {
     }
 };
 
-TEST_F(WindowBackend, ALostDeviceMakesEveryPictureAgain) {
+// One window for the whole check: opening a second one after the first has gone (SDL quit and
+// started again) once found no display under a parallel ctest.
+TEST_F(WindowBackend, ALostDeviceMakesEveryPictureAgainAndTheFloorDrawsOnlyTexturesThatAreThere) {
     ASSERT_TRUE(Settle());
     const long long presented = b.stats().presentedFrames;
     Reset();
@@ -65,7 +67,12 @@ TEST_F(WindowBackend, ALostDeviceMakesEveryPictureAgain) {
     // The textures went with the device: the pictures are on their way again, and the screen
     // keeps its frame meanwhile instead of showing stale textures.
     EXPECT_GT(b.stats().missing, 0);
-    EXPECT_TRUE(b.stats().held);
+    ASSERT_TRUE(b.stats().held);
+    // The last presented frame's textures are gone and the frames since are held: the window
+    // benchmark's floor must not draw those.
+    SDL_ClearError();
+    EXPECT_GT(b.BenchPresentFloor(scene, 3), 0);
+    EXPECT_EQ(std::string(SDL_GetError()), "");
     int uploads = b.stats().uploads;
     for (int i = 0; i < 3000 && !(b.stats().presented && b.stats().missing == 0); ++i) {
         Frame();
@@ -76,19 +83,7 @@ TEST_F(WindowBackend, ALostDeviceMakesEveryPictureAgain) {
     EXPECT_EQ(b.stats().missing, 0);
     EXPECT_GE(uploads, 3);
     EXPECT_GT(b.stats().presentedFrames, presented);
-}
-
-TEST_F(WindowBackend, ThePresentingFloorDrawsOnlyTexturesThatAreThere) {
-    ASSERT_TRUE(Settle());
-    // The last presented frame's textures are gone, and the frames since are held.
-    Reset();
-    Frame();
-    ASSERT_TRUE(b.stats().held);
-    SDL_ClearError();
-    EXPECT_GT(b.BenchPresentFloor(scene, 3), 0);
-    EXPECT_EQ(std::string(SDL_GetError()), "");
     // Once the pictures are back, the floor draws them.
-    ASSERT_TRUE(Settle());
     SDL_ClearError();
     EXPECT_GT(b.BenchPresentFloor(scene, 3), 0);
     EXPECT_EQ(std::string(SDL_GetError()), "");
