@@ -22,19 +22,35 @@ const { serve: serveFolder } = require("../tests/web/serve");
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
-const puppeteer = require("puppeteer-core");
 
 const root = path.resolve(__dirname, "..");
 const args = process.argv.slice(2);
 const opt = { firstOnly: false, runs: 1, longMs: 40, levels: null };
+// Options are read before anything else is loaded, so a wrong one stops the run at once with a
+// message (exit 2), as scripts/web-figures.sh does.
+const refuse = (why) => {
+  console.error(`web_figures.js: ${why}`);
+  process.exit(2);
+};
+const valueOf = (a) => {
+  const v = args.shift();
+  if (v === undefined || v === "" || v.startsWith("--")) refuse(`${a} needs a value (--runs N, --long MS, --levels A,B,...)`);
+  return v;
+};
+const wholeOf = (a) => {
+  const v = valueOf(a);
+  if (!/^[0-9]+$/.test(v)) refuse(`${a} takes a whole number, not '${v}'`);
+  return Number(v);
+};
 while (args.length && args[0].startsWith("--")) {
   const a = args.shift();
   if (a === "--first-frame") opt.firstOnly = true;
-  else if (a === "--runs") opt.runs = Math.max(1, Number(args.shift()) || 1);
-  else if (a === "--long") opt.longMs = Number(args.shift());
-  else if (a === "--levels") opt.levels = args.shift().split(",");
-  else throw new Error(`unknown option ${a}`);
+  else if (a === "--runs") opt.runs = Math.max(1, wholeOf(a));
+  else if (a === "--long") opt.longMs = wholeOf(a);
+  else if (a === "--levels") opt.levels = valueOf(a).split(",");
+  else refuse(`unknown option ${a} (--first-frame, --runs N, --long MS, --levels A,B,...)`);
 }
+const puppeteer = require("puppeteer-core");
 const webDir = path.resolve(args[0] || path.join(root, "build-web"));
 const sizes = args.slice(1).length ? args.slice(1) : ["1280x800", "2360x1640"];
 const levels = opt.levels || ["ChoiseCar", "Tuning", "Map", "Road", "Petrol", "Kassa", "STO", "STODno", "STOKapot", "Wash",

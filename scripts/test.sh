@@ -44,6 +44,7 @@ step setup scripts/setup.sh
 quiet() { "$@" >/dev/null; }  # the folder the command prints last is not needed here
 web_part() {
   local rc=0
+  export CCT_NO_PROMPT=1  # in the background no one can answer sudo (web-deps.sh)
   step "browser libraries" quiet scripts/web-deps.sh || return 1
   step "browser build" quiet scripts/web.sh --build-only || return 1
   step "browser tests" scripts/web-test.sh || rc=1
@@ -55,8 +56,12 @@ web_part() {
 }
 web_pid=""
 if [ "${CCT_SKIP_WEB:-0}" != 1 ]; then
+  # The browser part runs in the background, where a password prompt would stop it: without root
+  # its Debian packages are installed here first, where sudo can ask (as root, as in CI, the
+  # background part installs them beside the builds).
+  if [ "$(id -u)" -ne 0 ]; then step "browser packages" scripts/web-deps.sh --packages || true; fi
   set -m
-  web_part >build-logs/web.log 2>&1 &
+  web_part >build-logs/web.log 2>&1 </dev/null &
   web_pid=$!
   set +m
   background+=("$web_pid")

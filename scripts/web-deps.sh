@@ -10,15 +10,20 @@
 #
 #   scripts/web-deps.sh              the libraries without threads (for the default build)
 #   scripts/web-deps.sh --threads    a second set compiled with -pthread, for the threaded build
+#   scripts/web-deps.sh --packages   only the Debian packages (sudo may ask for a password)
 #
-# Prints the install prefix (include/ and lib/) as its last line.
+# Prints the install prefix (include/ and lib/) as its last line. With CCT_NO_PROMPT=1 (where no
+# one can answer, as in test.sh's background part) sudo never asks: without root or a password
+# sudo remembers, missing packages stop it with a message saying what to run first.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 threads=0
+packages_only=0
 case "${1:-}" in
   "") ;;
   --threads) threads=1 ;;
-  *) echo "web-deps.sh: unknown option $1 (--threads or nothing)" >&2; exit 2 ;;
+  --packages) packages_only=1 ;;
+  *) echo "web-deps.sh: unknown option $1 (--threads, --packages or nothing)" >&2; exit 2 ;;
 esac
 
 packages=(emscripten chromium dpkg-dev cmake make python3 ca-certificates)
@@ -30,12 +35,20 @@ done
 # npm may come with a node that is not Debian's; only ask for it when there is none at all.
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}" >&2
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if [ "${CCT_NO_PROMPT:-0}" = 1 ]; then sudo=(sudo -n); else sudo=(sudo); fi
+  fi
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  if ! { "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2; }; then
+    if [ "${CCT_NO_PROMPT:-0}" = 1 ] && [ ${#sudo[@]} -gt 0 ]; then
+      echo "web-deps.sh: installing ${missing[*]} needs root, and sudo may not ask for a password here;" \
+        "run scripts/web-deps.sh --packages in a terminal first" >&2
+    fi
+    exit 1
+  fi
 fi
+if [ "$packages_only" = 1 ]; then exit 0; fi
 
 # The library versions come from the machine's own Debian packages, so browser and desktop agree.
 ver() { apt-cache policy "$1" | awk '/Candidate:/ {print $2}'; }
