@@ -360,9 +360,16 @@ int main(int argc, char** argv) {
         std::printf(
             "| level | pixels that differ | largest difference | most layers drawn otherwise over a pixel | "
             "pixels past their layers | worst pixel: steps / layers drawn otherwise, at | screens drawn "
-            "|\n|---|---|---|---|---|---|---|\n");
+            "| draw calls | preparing (ms) |\n|---|---|---|---|---|---|---|---|---|\n");
         for (auto& l : levels) {
-            tour.visit(LevelFromName(l), seconds, 1.5);
+            // The level's own frames: their draw calls and the time it took to work out their draw
+            // lists (the pixel savings' cost on the CPU), medians.
+            LevelFigures f = tour.visit(LevelFromName(l), seconds, 1.5);
+            std::vector<double> calls, prepare;
+            for (const Sample& s : f.steady) {
+                calls.push_back(s.calls);
+                prepare.push_back(s.prepareMs);
+            }
             for (int i = 0; i < 600 && rt.backend.picturesWaiting() > 0; ++i) tour.frame();
             eng::sdl::LayerCompare d;
             double screens = rt.backend.stats().screens;
@@ -375,8 +382,8 @@ int main(int argc, char** argv) {
             if (d.worstX >= 0)
                 worst = std::to_string(d.worstSteps) + " / " + std::to_string(d.worstLayers) + ", at (" +
                         std::to_string(d.worstX) + ", " + std::to_string(d.worstY) + ")";
-            std::printf("| %s | %ld | %d | %d | %ld | %s | %.2f |\n", l.c_str(), d.differ, d.most, d.layers,
-                        d.beyond, worst.c_str(), screens);
+            std::printf("| %s | %ld | %d | %d | %ld | %s | %.2f | %.0f | %.2f |\n", l.c_str(), d.differ,
+                        d.most, d.layers, d.beyond, worst.c_str(), screens, median(calls), median(prepare));
             std::fflush(stdout);
             if (d.beyond > 0) code = 4;
         }

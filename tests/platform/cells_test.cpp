@@ -383,3 +383,65 @@ TEST_F(FlatGl, PlainPicturesAndLinesLookAsReadFromTheirTextures) {
                            << " layers drawn otherwise over one";
     EXPECT_LT(d.differ, w * h / 100);
 }
+
+TEST_F(CellsGl, SmallPicturesFromAnAtlasPageAreDrawnAsTheirCellsInTheRunsTheyJoin) {
+    const int w = 640, h = 360;
+    test::GlTarget gl(w, h);
+    if (!gl.target) {
+        if (std::getenv("CCT_NEED_GL")) FAIL() << "no OpenGL window: " << SDL_GetError();
+        GTEST_SKIP() << "no OpenGL window here";
+    }
+    // Layers small enough for an atlas page (216x108 pixels), one after another over the wall:
+    // plain, faded, mirrored, and a turned one (drawn whole, still in the run).
+    eng::Scene scene;
+    scene.camera.width = w;
+    scene.camera.height = h;
+    eng::sprite(eng::object(scene.root(), {.name = "wall", .pos = {0, 0, 8}}),
+                {.picture = "test/wall.svg", .size = {3.56f, 2.0f}});
+    eng::SpriteRenderer* layers[] = {
+        eng::sprite(eng::object(scene.root(), {.name = "plain", .pos = {-1.0f, -0.5f, 5}}),
+                    {.picture = "test/outline.svg", .size = {1.2f, 0.6f}}),
+        eng::sprite(eng::object(scene.root(), {.name = "faded", .pos = {0.9f, -0.4f, 4}}),
+                    {.picture = "test/outline.svg", .size = {1.2f, 0.6f}, .tint = {1, 0.5f, 0.3f, 0.5f}}),
+        eng::sprite(eng::object(scene.root(), {.name = "mirrored", .pos = {-0.6f, -0.7f, 3}}),
+                    {.picture = "test/outline.svg", .size = {1.2f, 0.6f}, .flipX = true}),
+        eng::sprite(eng::object(scene.root(), {.name = "turned", .pos = {1.1f, 0.6f, 2}, .rot = 25}),
+                    {.picture = "test/outline.svg", .size = {0.8f, 0.4f}})};
+    eng::sdl::Renderer ren(gl.r);
+    Draw(gl.r, ren, scene, w, h);  // every picture made first
+    for (auto* l : layers) l->enabled = false;
+    Draw(gl.r, ren, scene, w, h);
+    const int bareCalls = ren.prepared().calls;  // the wall's
+    for (auto* l : layers) l->enabled = true;
+    ren.SetPixelSavings(false);
+    auto all = Draw(gl.r, ren, scene, w, h);
+    const double allScreens = ren.prepared().screens;
+    ren.SetPixelSavings(true);
+    auto saved = Draw(gl.r, ren, scene, w, h);
+    const auto& cmds = ren.commands();
+    ASSERT_EQ(cmds.size(), 5u);
+    for (size_t i = 1; i < 5; ++i) {
+        ASSERT_NE(cmds[i].tex, nullptr) << "command " << i;
+        EXPECT_GT(cmds[i].srcW, 0) << "command " << i << " is not from an atlas page";
+        EXPECT_EQ(cmds[i].tex, cmds[1].tex) << "command " << i << " is on another page";
+        EXPECT_EQ(cmds[i].inPieces, i < 4) << "command " << i;
+        EXPECT_FALSE(cmds[i].piecesByClip) << "command " << i;
+    }
+    // The four layers are one draw call, as they were drawn whole; the frame and what Issue made agree.
+    EXPECT_EQ(ren.prepared().calls, bareCalls + 1);
+    EXPECT_EQ(ren.calls(), ren.prepared().calls);
+    EXPECT_LT(ren.prepared().screens, allScreens - 0.1);
+    std::vector<SDL_FRect> otherwise;
+    for (size_t i = 0; i < cmds.size(); ++i) {
+        const auto& c = cmds[i];
+        if (c.inPieces && !c.piecesByClip)
+            for (const auto& p : c.pieces) otherwise.push_back({p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0});
+        else if (i > 0)
+            otherwise.push_back(
+                {c.dst.x - c.dst.h, c.dst.y - c.dst.w, c.dst.w + 2 * c.dst.h, c.dst.h + 2 * c.dst.w});
+    }
+    const test::LayerCompare d = test::CompareByLayers(all, saved, w, h, otherwise);
+    EXPECT_EQ(d.beyond, 0) << d.differ << " pixels differ, by up to " << d.most << " with up to " << d.layers
+                           << " such layers over one";
+    EXPECT_LT(d.differ, w * h / 500);
+}

@@ -1627,12 +1627,14 @@ static void coverOf(DrawCmd& c, const Drawn& d, const SDL_Rect& s) {
     if (x1 > x0 && y1 > y0) c.covers.push_back({x0, y0, x1 - x0, y1 - y0});
 }
 
-// The pieces of an upright picture that hold its non-empty cells.
-static void cellPieces(DrawCmd& c, const Drawn& d, const Coverage& cells) {
+// The pieces of an upright picture that hold its non-empty cells (which lie at ox, oy in its
+// texture: a picture in an atlas page sits where its slot is).
+static void cellPieces(DrawCmd& c, const Drawn& d, const Coverage& cells, int ox, int oy) {
     c.pieces.clear();
     for (const Coverage::Part& p : cells.parts) {
-        float u0 = std::max(float(p.r.x), d.c0), u1 = std::min(float(p.r.x + p.r.w), d.c1);
-        float v0 = std::max(float(p.r.y), d.r0), v1 = std::min(float(p.r.y + p.r.h), d.r1);
+        const float x = float(p.r.x + ox), y = float(p.r.y + oy);
+        float u0 = std::max(x, d.c0), u1 = std::min(x + float(p.r.w), d.c1);
+        float v0 = std::max(y, d.r0), v1 = std::min(y + float(p.r.h), d.r1);
         if (u1 <= u0 || v1 <= v0) continue;
         float xa = screenX(c, d, u0), xb = screenX(c, d, u1);
         c.pieces.push_back(
@@ -1680,16 +1682,16 @@ void Renderer::quad(const Pic& pic, const Vec2 corners[4], float u0, float u1, C
         Vec2 m = (c.sp[0] + c.sp[2]) * 0.5f;
         c.dst = {m.x - lu / 2, m.y - lv / 2, lu, lv};
         Drawn d = upright && pic.tex ? drawnOf(pic) : Drawn{};
+        // A picture in an atlas page: its cells where it sits in the page.
+        const int ox = pic.srcW > 0 ? pic.srcX : 0, oy = pic.srcW > 0 ? pic.srcY : 0;
         if (d.ok && c.color.a == 255) {
             if (pic.solid.w > 0) coverOf(c, d, pic.solid);
-            // A picture in an atlas page: its cells where it sits in the page.
-            int ox = pic.srcW > 0 ? pic.srcX : 0, oy = pic.srcW > 0 ? pic.srcY : 0;
             if (pic.cells)
                 for (const SDL_Rect& r : pic.cells->solids) coverOf(c, d, {r.x + ox, r.y + oy, r.w, r.h});
         }
-        // Big pictures are drawn as their non-empty cells (small ones in atlas pages stay whole, so
-        // that they join runs).
-        if (d.ok && pic.cells && pic.srcW == 0 && occlusion_ && !software_) cellPieces(c, d, *pic.cells);
+        // Drawn as its non-empty cells; a picture in an atlas page still joins the run of its
+        // neighbours on the page (its pieces go in the run's one call).
+        if (d.ok && pic.cells && occlusion_ && !software_) cellPieces(c, d, *pic.cells, ox, oy);
     }
     if (c.missing && name && missingNames_.size() < 16) missingNames_.push_back({cmds_.size(), *name});
     if (breakdown_) names_.push_back(!name ? "(line)" : name->empty() ? "(dot)" : *name);
@@ -1747,14 +1749,31 @@ void Renderer::setClip(const SDL_Rect& clip) {
     clipNow_ = clip;
 }
 
+// Whether a piece of a command is drawn without blending when the command is drawn alone: a
+// piece fully opaque as drawn, of a command whose opaque pieces hold enough pixels to be worth a
+// call of their own (blending costs a little for each pixel, a call a little more than blending
+// a few tens of thousands of pixels); the rest go blended, as all of them do in a run.
+constexpr double kUnblendedPixels = 32768;
+static bool unblended(const DrawCmd& c, const DrawCmd::Piece& p) {
+    return blendOf(c) == SDL_BLENDMODE_NONE || (p.solid && c.color.a == 255);
+}
+static bool splitsSolid(const DrawCmd& c) {
+    if (blendOf(c) == SDL_BLENDMODE_NONE) return true;
+    double area = 0;
+    for (const DrawCmd::Piece& p : c.pieces)
+        if (unblended(c, p)) area += double(p.x1 - p.x0) * double(p.y1 - p.y0);
+    return area >= kUnblendedPixels;
+}
+
 // The draw calls a command takes when drawn alone: one per clip rectangle, or one for its pieces
 // that blend and one for those that need not.
 static int callsOf(const DrawCmd& c) {
     if (!c.inPieces) return 1 + c.moreClipCount;
     if (c.piecesByClip) return int(c.pieces.size());
+    const bool split = splitsSolid(c);
     bool solid = false, blended = false;
     for (const DrawCmd::Piece& p : c.pieces) {
-        bool none = blendOf(c) == SDL_BLENDMODE_NONE || (p.solid && c.color.a == 255);
+        bool none = split && unblended(c, p);
         (none ? solid : blended) = true;
     }
     return int(solid) + int(blended);
@@ -1780,28 +1799,34 @@ static SDL_Rect clipOf(const DrawCmd& c, const DrawCmd::Piece& p) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+// Appends a piece of an upright command as two triangles of its texture (tw x th texels): the
+// texels that lie under the piece, the inverse of screenX and screenY (kept within the texture:
+// the renderer refuses coordinates a rounding past its edge).
+void pieceVertices(const DrawCmd& c, int tw, int th, const DrawCmd::Piece& p, SDL_Color color,
+                   std::vector<SDL_Vertex>& verts, std::vector<int>& indices) {
+    const float c0 = c.srcW > 0 ? float(c.srcX) : 0, c1 = c.srcW > 0 ? float(c.srcX + c.srcW) : float(tw);
+    const float r0 = c.srcH > 0 ? float(c.srcY) : 0, r1 = c.srcH > 0 ? float(c.srcY + c.srcH) : float(th);
+    auto u = [&](float x) {
+        float f = std::clamp((x - c.dst.x) / c.dst.w, 0.0f, 1.0f);
+        return std::clamp((c.flipH ? c1 - f * (c1 - c0) : c0 + f * (c1 - c0)) / float(tw), 0.0f, 1.0f);
+    };
+    auto v = [&](float y) {
+        float f = std::clamp((y - c.dst.y) / c.dst.h, 0.0f, 1.0f);
+        return std::clamp((r0 + f * (r1 - r0)) / float(th), 0.0f, 1.0f);
+    };
+    const int b = int(verts.size());
+    const float xs[4] = {p.x0, p.x1, p.x0, p.x1}, ys[4] = {p.y0, p.y0, p.y1, p.y1};
+    for (int k = 0; k < 4; ++k) verts.push_back({{xs[k], ys[k]}, color, {u(xs[k]), v(ys[k])}});
+    const int q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+    indices.insert(indices.end(), q, q + 6);
+}
+}  // namespace
+
 void Renderer::issuePieces(const DrawCmd& c) {
     setClip(c.clip);
     int tw = 0, th = 0;
     if (SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
-    Drawn d;
-    d.tw = tw;
-    d.th = th;
-    d.c0 = 0;
-    d.c1 = float(tw);
-    d.r0 = c.srcH > 0 ? float(c.srcY) : 0;
-    d.r1 = c.srcH > 0 ? float(c.srcY + c.srcH) : float(th);
-    // The texture coordinate at a screen position, the inverse of screenX and screenY (kept within
-    // the texture: the renderer refuses coordinates a rounding past its edge).
-    auto u = [&](float x) {
-        float f = std::clamp((x - c.dst.x) / c.dst.w, 0.0f, 1.0f);
-        return std::clamp((c.flipH ? d.c1 - f * (d.c1 - d.c0) : d.c0 + f * (d.c1 - d.c0)) / float(tw), 0.0f,
-                          1.0f);
-    };
-    auto v = [&](float y) {
-        float f = std::clamp((y - c.dst.y) / c.dst.h, 0.0f, 1.0f);
-        return std::clamp((d.r0 + f * (d.r1 - d.r0)) / float(th), 0.0f, 1.0f);
-    };
     if (c.piecesByClip) {
         // The whole picture drawn kept to each piece in turn: exactly the pixels it drew whole.
         for (const DrawCmd::Piece& p : c.pieces) {
@@ -1817,18 +1842,14 @@ void Renderer::issuePieces(const DrawCmd& c) {
     const SDL_Color color = asFlat ? flatColor(c) : c.color;
     SDL_SetTextureColorMod(c.tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(c.tex, 255);
+    const bool split = splitsSolid(c);
     for (int pass = 0; pass < 2; ++pass) {
         // Pass 0: the pieces drawn without blending (fully opaque as drawn); pass 1: the rest.
         verts_.clear();
         indices_.clear();
         for (const DrawCmd::Piece& p : c.pieces) {
-            bool none = blendOf(c) == SDL_BLENDMODE_NONE || (p.solid && c.color.a == 255);
-            if (none != (pass == 0)) continue;
-            const int b = int(verts_.size());
-            const float xs[4] = {p.x0, p.x1, p.x0, p.x1}, ys[4] = {p.y0, p.y0, p.y1, p.y1};
-            for (int k = 0; k < 4; ++k) verts_.push_back({{xs[k], ys[k]}, color, {u(xs[k]), v(ys[k])}});
-            const int q[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
-            indices_.insert(indices_.end(), q, q + 6);
+            bool none = split && unblended(c, p);
+            if (none == (pass == 0)) pieceVertices(c, tw, th, p, color, verts_, indices_);
         }
         if (verts_.empty()) continue;
         if (asFlat) {
@@ -1898,9 +1919,12 @@ void Renderer::issueIn(const DrawCmd& c) {
 
 bool Renderer::joins(const DrawCmd& a, const DrawCmd& b) const {
     // Only neighbours join, so the drawing order stays as it is. The software renderer's copies
-    // of rectangles (its exact and fast path) stay single.
-    return batching_ && a.tex && a.tex == b.tex && !a.inPieces && !b.inPieces && blendOf(a) == blendOf(b) &&
-           flat(a) == flat(b) && std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0 && a.moreClipCount == 0 &&
+    // of rectangles (its exact and fast path) stay single. A command in pieces joins with its
+    // pieces as triangles (all of them blended then: an opaque texel blended is that texel), not
+    // one drawn whole in clip rectangles.
+    return batching_ && a.tex && a.tex == b.tex && !a.piecesByClip && !b.piecesByClip &&
+           blendOf(a) == blendOf(b) && flat(a) == flat(b) &&
+           std::memcmp(&a.clip, &b.clip, sizeof a.clip) == 0 && a.moreClipCount == 0 &&
            b.moreClipCount == 0 && !(software_ && (a.rect || b.rect));
 }
 
@@ -1912,27 +1936,38 @@ void Renderer::issueRun(const DrawCmd* cmds, size_t n) {
     SDL_Texture* tex = cmds[0].tex;
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    verts_.resize(n * 4);
-    indices_.resize(n * 6);
+    verts_.clear();
+    indices_.clear();
+    // A run of plain pictures is drawn as their colours (the commands of a run are all plain or
+    // none is).
+    const bool asFlat = flat(cmds[0]);
     for (size_t i = 0; i < n; ++i) {
-        cornerVertices(cmds[i], tw, th, &verts_[i * 4]);
-        const int b = int(i * 4);
-        const int q[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-        std::copy(q, q + 6, &indices_[i * 6]);
-    }
-    setClip(cmds[0].clip);
-    if (flat(cmds[0])) {
-        for (size_t i = 0; i < n; ++i) {
-            const SDL_Color color = flatColor(cmds[i]);
-            for (size_t k = 0; k < 4; ++k) verts_[i * 4 + k].color = color;
+        const size_t from = verts_.size();
+        if (cmds[i].inPieces) {
+            for (const DrawCmd::Piece& p : cmds[i].pieces)
+                pieceVertices(cmds[i], tw, th, p, cmds[i].color, verts_, indices_);
+        } else {
+            const int b = int(verts_.size());
+            verts_.resize(verts_.size() + 4);
+            cornerVertices(cmds[i], tw, th, &verts_[size_t(b)]);
+            const int q[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+            indices_.insert(indices_.end(), q, q + 6);
         }
-        issueFlat(verts_.data(), int(n * 4), indices_.data(), int(n * 6), blendOf(cmds[0]));
+        if (asFlat) {
+            const SDL_Color color = flatColor(cmds[i]);
+            for (size_t k = from; k < verts_.size(); ++k) verts_[k].color = color;
+        }
+    }
+    if (verts_.empty()) return;
+    setClip(cmds[0].clip);
+    if (asFlat) {
+        issueFlat(verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()), blendOf(cmds[0]));
         return;
     }
     SDL_SetTextureBlendMode(tex, blendOf(cmds[0]));
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
-    SDL_RenderGeometry(r_, tex, verts_.data(), int(n * 4), indices_.data(), int(n * 6));
+    SDL_RenderGeometry(r_, tex, verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()));
 }
 
 void Renderer::issueAll(const DrawCmd* cmds, size_t n, std::vector<DrawCmd>* record) {
@@ -1944,7 +1979,7 @@ void Renderer::issueAll(const DrawCmd* cmds, size_t n, std::vector<DrawCmd>* rec
         size_t j = i + 1;
         while (j < n && cmds[j].tex && joins(cmds[j - 1], cmds[j])) ++j;
         issueRun(cmds + i, j - i);
-        calls_ += callsOf(cmds[i]);
+        calls_ += j - i > 1 ? 1 : callsOf(cmds[i]);
         for (size_t k = i; k < j; ++k) {
             if (record) record->push_back(cmds[k]);
             ++drawn_;
@@ -2082,8 +2117,8 @@ bool cutOut(std::vector<DrawCmd::Piece>& pieces, const PixelBox& k, std::vector<
 }  // namespace
 
 bool Renderer::piecewise(const DrawCmd& c) const {
-    // An upright picture of its own texture, in a window: drawn as rectangles of its quad.
-    return !software_ && c.rect && std::fabs(c.angle) < 0.01f && c.srcW == 0 && c.moreClipCount == 0;
+    // An upright picture, in a window: drawn as rectangles of its quad.
+    return !software_ && c.rect && std::fabs(c.angle) < 0.01f && c.moreClipCount == 0;
 }
 
 void Renderer::occlude() {
@@ -2136,9 +2171,10 @@ void Renderer::occlude() {
             } else if (whole) {
                 // A picture drawn whole before, cut by the covers: drawn whole in a clip rectangle
                 // a piece, so that the pixels that show are exactly those it drew; when the covers
-                // cut it into many, its pieces go in one call.
+                // cut it into many, its pieces go in one call. A picture in an atlas page keeps to
+                // its run on the page: its pieces go in the run's call.
                 c.inPieces = true;
-                c.piecesByClip = c.pieces.size() <= size_t(kParts);
+                c.piecesByClip = c.srcW == 0 && c.pieces.size() <= size_t(kParts);
             }
         } else {
             float minX = c.sp[0].x, maxX = minX, minY = c.sp[0].y, maxY = minY;
@@ -2188,13 +2224,23 @@ void Renderer::occlude() {
         // Its own covers hold wherever it is not drawn too: a later picture paints that opaque.
         bool all = false;
         for (const SDL_FRect& f : c.covers) {
-            if (covers.size() >= kCovers) break;
             PixelBox k;
             centresIn(f.x, f.x + f.w, k.x0, k.x1);
             centresIn(f.y, f.y + f.h, k.y0, k.y1);
             k = k.meet(kept);
             if (k.area() < 256) continue;
-            covers.push_back(k);
+            if (covers.size() >= kCovers) {
+                // Full: a larger cover takes the smallest one's place (any of the covers met so
+                // far may go, they all lie over what comes before), so the many small covers of
+                // the pictures in front do not crowd out a background's.
+                auto least = std::min_element(
+                    covers.begin(), covers.end(),
+                    [](const PixelBox& a, const PixelBox& b) { return a.area() < b.area(); });
+                if (least->area() >= k.area()) continue;
+                *least = k;
+            } else {
+                covers.push_back(k);
+            }
             // Everything beneath painted over: nothing before this is drawn, nor the clear.
             if (uncovered(view, covers).empty()) {
                 all = true;
@@ -2274,7 +2320,9 @@ void Renderer::finishFrame() {
     std::map<std::string, double> byPicture;
     unsigned long long sig = 14695981039346656037ull;
     double px = 0;
-    const DrawCmd* last = nullptr;  // the command drawn before (commands without a texture are skipped)
+    const DrawCmd* last = nullptr;      // the command drawn before (commands without a texture are skipped)
+    const DrawCmd* runFirst = nullptr;  // the first command of the run `last` is in
+    int runLength = 0;
     for (size_t i = 0; i < cmds_.size(); ++i) {
         const DrawCmd& c = cmds_[i];
         if (c.missing) {
@@ -2284,7 +2332,13 @@ void Renderer::finishFrame() {
         if (i >= first_ && !c.tex) last = nullptr;  // a gap: the commands either side are not one run
         if (i < first_ || !c.tex) continue;
         ++frame_.commands;
-        if (!last || !joins(*last, c)) frame_.calls += callsOf(c);
+        if (!last || !joins(*last, c)) {
+            frame_.calls += callsOf(c);
+            runFirst = &c;
+            runLength = 1;
+        } else if (++runLength == 2) {
+            frame_.calls += 1 - callsOf(*runFirst);  // a run is one call, however its first is drawn alone
+        }
         last = &c;
         auto within = [&c](const SDL_Rect& k) {
             return clippedArea(c.sp, float(k.x), float(k.y), float(k.x + k.w), float(k.y + k.h));

@@ -27,7 +27,7 @@ namespace eng::sdl {
 // filtering reads at its edges: it is empty when none of those is visible at all, and solid when
 // all of them are fully opaque.
 struct Coverage {
-    static constexpr int kCell = 32;
+    static constexpr int kCell = 8;
     struct Part {
         SDL_Rect r;  // texels of the picture's surface
         bool solid;
