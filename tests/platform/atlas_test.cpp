@@ -459,3 +459,49 @@ TEST(Atlas, OverManyLevelsThePagesOfPicturesOutOfViewAreGivenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Atlas, OverTheAllowanceOnlyWhatGivesMemoryBackIsDropped) {
+    // A page counts whole while any picture keeps it: dropping a small picture out of view from a
+    // page still in use frees nothing, and it would be rasterised again when it comes back (a
+    // digit of a counter, a button that hides for a moment). Pictures of their own and pages none
+    // of whose pictures is in view give memory back; a picture long out of view leaves its room.
+    test::UseSourceAssets();
+    ASSERT_TRUE(eng::sdl::InitImageOnly());
+    SoftTarget t(64, 64);
+    eng::sdl::TextureCache cache(t.r);
+    cache.SetAtlas(true);
+    cache.SetAllowance(1);  // always over it
+    long long frame = 1;
+    cache.BeginFrame();
+    const eng::sdl::Pic coin = cache.GetPic("frame/coin.svg", 100, frame);
+    const eng::sdl::Pic button = cache.GetPic("frame/btn_close.svg", 80, frame);
+    ASSERT_NE(cache.Get("start/bg.svg", 600, frame), nullptr);
+    ASSERT_EQ(coin.tex, button.tex);
+    const size_t withBackground = cache.bytes();
+    // The coin stays in view; a new digit each frame makes the cache look for room.
+    for (int digit = 0; digit < 8; ++digit) {
+        cache.BeginFrame();
+        ++frame;
+        cache.GetPic("frame/coin.svg", 100, frame);
+        cache.GetPic("font/" + std::to_string(digit) + ".svg", 40, frame);
+    }
+    EXPECT_LT(cache.bytes(), withBackground) << "the background's texture is kept";
+    double rasterised = cache.rasterMs();
+    eng::sdl::Pic again = cache.GetPic("frame/btn_close.svg", 80, frame);
+    EXPECT_EQ(cache.rasterMs(), rasterised) << "the button was rasterised again";
+    EXPECT_EQ(again.tex, button.tex);
+    EXPECT_EQ(again.srcX, button.srcX);
+    EXPECT_EQ(again.srcY, button.srcY);
+    // Ten seconds later, still over the allowance: the button's room is given up.
+    frame += 700;
+    cache.BeginFrame();
+    cache.GetPic("frame/coin.svg", 100, frame);
+    cache.GetPic("font/9.svg", 40, frame);
+    rasterised = cache.rasterMs();
+    EXPECT_NE(cache.GetPic("frame/btn_close.svg", 80, frame).tex, nullptr);
+    EXPECT_GT(cache.rasterMs(), rasterised) << "the button was kept";
+}
+
+}  // namespace

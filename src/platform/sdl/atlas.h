@@ -71,7 +71,10 @@ public:
     void Clear();
     int pages() const;  // in use
     // Every page's bytes until its texture is destroyed, retired pages' too.
-    size_t bytes() const { return (size_t(pages()) + retired_.size()) * size_t(size_) * size_t(size_) * 4; }
+    size_t bytes() const { return (size_t(pages()) + retired_.size()) * pageBytes(); }
+    // Of that, the pages in use (retired ones go whatever else is dropped).
+    size_t bytesInUse() const { return size_t(pages()) * pageBytes(); }
+    size_t pageBytes() const { return size_t(size_) * size_t(size_) * 4; }
     // The picture's area with its border: what it takes of a page, in bytes.
     static size_t SlotBytes(int w, int h) { return size_t(w + 2 * kPad) * size_t(h + 2 * kPad) * 4; }
 

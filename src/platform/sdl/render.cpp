@@ -1308,26 +1308,64 @@ SDL_Texture* TextureCache::upload(const Trimmed& s) {
 }
 
 void TextureCache::evict(long long frame) {
-    // Pictures of levels no longer on screen go first; one level's pictures fit well within this.
-    // Pictures on their way up count too: they are in view soon. An atlas page counts whole for as
-    // long as any picture keeps it, so the pictures in it that are out of view may go however
-    // small they are: the last of them gives the page back, and the room the others leave takes
-    // the next level's pictures instead of a new page.
-    const size_t budget = size_t(24) << 20;
-    if (bytes() + uploadingBytes_ <= budget) return;
-    std::vector<Entry*> old;
+    // Pictures of levels no longer on screen go first; one level's pictures fit well within the
+    // allowance. Pictures on their way up count too: they are in view soon. Only what gives memory
+    // back is dropped: a picture with a texture of its own, or an atlas page none of whose
+    // pictures is in view (all of them go, and the page with them); the least recently used go
+    // first, the larger first of those last used together. A picture in a page that is still in
+    // use frees nothing, so it stays (a glyph or a button out of view for a moment is not
+    // rasterised again when it comes back) unless the allowance is still exceeded and it has not
+    // been in view for a long while: then its room takes new pictures instead of a new page.
+    // Pages emptied earlier are destroyed when the next frame begins: they do not count here.
+    auto held = [&] { return bytes_ + (atlas_ ? atlas_->bytesInUse() : 0) + uploadingBytes_; };
+    if (held() <= allowance_) return;
+    const long long inView = frame - 2;
+    constexpr long long kStale = 600;  // frames (ten seconds) out of view
+    struct Unit {
+        long long lastUse = 0;
+        size_t bytes = 0;
+        std::vector<Entry*> entries;
+        bool pageInUse = false;  // an atlas page one of whose pictures is in view
+    };
+    std::vector<Unit> units;
+    std::map<int, size_t> ofPage;  // atlas page -> its unit
     for (auto& [k, v] : entries_)
-        for (auto& e : v)
-            // Tiny pictures of their own (plain covers) stay: dropping them frees nothing worth having.
-            if (e.lastUse < frame - 2 && (e.slot.page >= 0 || e.bytes > 4096)) old.push_back(&e);
-    std::stable_sort(old.begin(), old.end(),
-                     [](const Entry* a, const Entry* b) { return a->lastUse < b->lastUse; });
+        for (auto& e : v) {
+            if (e.slot.page >= 0) {
+                auto [it, added] = ofPage.emplace(e.slot.page, units.size());
+                if (added) units.push_back({e.lastUse, atlas_->pageBytes(), {}, false});
+                Unit& u = units[it->second];
+                u.lastUse = std::max(u.lastUse, e.lastUse);
+                u.entries.push_back(&e);
+                u.pageInUse = u.pageInUse || e.lastUse >= inView;
+            } else if (e.lastUse < inView && e.bytes > 4096) {
+                // Tiny pictures of their own (plain covers) stay: dropping them frees nothing worth having.
+                units.push_back({e.lastUse, e.bytes, {&e}, false});
+            }
+        }
+    std::vector<Unit*> order;
+    for (Unit& u : units)
+        if (!u.pageInUse) order.push_back(&u);
+    std::sort(order.begin(), order.end(), [](const Unit* a, const Unit* b) {
+        return a->lastUse != b->lastUse ? a->lastUse < b->lastUse : a->bytes > b->bytes;
+    });
     size_t dropped = 0;
-    for (Entry* e : old) {
-        if (bytes() + uploadingBytes_ <= budget) break;
+    auto drop = [&](Entry* e) {
         release(*e);
         e->gone = true;
         ++dropped;
+    };
+    for (Unit* u : order) {
+        if (held() <= allowance_) break;
+        for (Entry* e : u->entries) drop(e);
+    }
+    if (held() > allowance_) {
+        std::vector<Entry*> stale;
+        for (Unit& u : units)
+            if (u.pageInUse)
+                for (Entry* e : u.entries)
+                    if (e->lastUse < frame - kStale) stale.push_back(e);
+        for (Entry* e : stale) drop(e);
     }
     if (dropped == 0) return;
     // NOTE: the lists stay, empty or not: GetTile holds its picture's list while it makes room.

@@ -161,6 +161,8 @@ public:
     // The bytes the cache's textures hold: pictures of their own and every atlas page whole (a
     // page counts in full while any picture keeps it).
     size_t bytes() const { return bytes_ + (atlas_ ? atlas_->bytes() : 0); }
+    // The bytes beyond which pictures out of view are dropped (24 MB by default).
+    void SetAllowance(size_t bytes) { allowance_ = bytes; }
     double rasterMs() const { return rasterMs_; }
     // Rasterise new pictures on worker threads (a window: no long frame when a level comes in);
     // off, every picture is rasterised when first drawn (headless runs, screenshots).
@@ -234,6 +236,7 @@ private:
     Pic getDynamic(const std::string& name);
     bool cropDynamic_ = false;
     void evict(long long frame);
+    size_t allowance_ = size_t(24) << 20;
     SDL_Renderer* r_;
     std::map<std::string, std::vector<Entry>> entries_;
     std::map<std::string, float> aspect_;
