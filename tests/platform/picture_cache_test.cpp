@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -455,3 +457,90 @@ TEST_F(PictureCacheTest, APlainShadeIsRasterisedSmallAndDrawsTheSame) {
     EXPECT_EQ(frames[0], frames[1]);
     EXPECT_NE(frames[1][0], 240);  // the shade darkened the screen
 }
+
+namespace {
+
+// Two opaque pictures of one size in a folder of their own: a red one and a blue one.
+struct SpareTextures : PictureCacheTest {
+    std::filesystem::path root;
+    void SetUp() override {
+        PictureCacheTest::SetUp();
+        root = std::filesystem::temp_directory_path() / ("cct-spare-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root / "art");
+        for (const char* colour : {"red", "blue"}) {
+            std::ofstream svg(root / "art" / (std::string(colour) + ".svg"));
+            svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\" width=\"200\" "
+                   "height=\"100\"><rect width=\"200\" height=\"100\" fill=\""
+                << colour << "\"/><rect x=\"150\" width=\"50\" height=\"100\" fill=\"white\"/></svg>";
+        }
+        eng::SetAssetRoot(root.string());
+    }
+    void TearDown() override {
+        PictureCacheTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    // Asks for a picture frame after frame until it is there (not `standIn`, a smaller size
+    // standing in for it).
+    static SDL_Texture* Load(eng::sdl::TextureCache& cache, const eng::Picture& p, float h, long long& frame,
+                             SDL_Texture* standIn = nullptr) {
+        SDL_Texture* t = nullptr;
+        for (int i = 0; i < 50 && (!t || t == standIn); ++i) {
+            cache.BeginFrame();
+            t = cache.Get(p, h, ++frame);
+            if (!t || t == standIn) Settle(cache);
+        }
+        return t == standIn ? nullptr : t;
+    }
+    // The colour at a quarter of the width of a texture drawn over the whole target.
+    SDL_Color Left(SDL_Texture* t) {
+        SDL_RenderCopy(renderer, t, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+        const auto* px = static_cast<const Uint8*>(target->pixels) + 32 * target->pitch + 16 * 4;
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(*reinterpret_cast<const Uint32*>(px), target->format, &r, &g, &b, &a);
+        return {r, g, b, a};
+    }
+};
+
+TEST_F(SpareTextures, ATextureOfAPictureGoneIsFilledAgainWithANewPictureOfItsSize) {
+    eng::sdl::TextureCache cache(renderer);
+    cache.SetAsync(true);
+    long long frame = 0;
+    SDL_Texture* red = Load(cache, "red.svg", 300, frame);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(Left(red).r, 255);
+    // The red one grows: its smaller texture is dropped, and kept as a spare at the next frame.
+    SDL_Texture* big = Load(cache, "red.svg", 600, frame, red);
+    ASSERT_NE(big, nullptr);
+    cache.BeginFrame();
+    ++frame;
+    EXPECT_GT(cache.spareBytes(), 0u);
+    // The blue one at the size the red one had: the same texture, holding blue.
+    SDL_Texture* blue = Load(cache, "blue.svg", 300, frame);
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue, red);
+    EXPECT_EQ(cache.reusedTextures(), 1);
+    EXPECT_EQ(cache.spareBytes(), 0u);
+    SDL_Color c = Left(blue);
+    EXPECT_EQ(c.r, 0);
+    EXPECT_EQ(c.b, 255);
+    // A size no spare has makes a texture of its own.
+    ASSERT_NE(Load(cache, "blue.svg", 450, frame), nullptr);
+    EXPECT_EQ(cache.reusedTextures(), 1);
+}
+
+TEST_F(SpareTextures, SparesNobodyTakesAreDestroyedSoon) {
+    eng::sdl::TextureCache cache(renderer);
+    cache.SetAsync(true);
+    long long frame = 0;
+    SDL_Texture* red = Load(cache, "red.svg", 300, frame);
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(Load(cache, "red.svg", 600, frame, red), nullptr);
+    cache.BeginFrame();
+    ASSERT_GT(cache.spareBytes(), 0u);
+    for (int i = 0; i < 200; ++i) cache.BeginFrame();
+    EXPECT_EQ(cache.spareBytes(), 0u);
+}
+
+}  // namespace

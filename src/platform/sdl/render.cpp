@@ -554,6 +554,42 @@ void TextureCache::doom(SDL_Texture* t) {
     if (t) doomed_.push_back(t);
 }
 
+bool TextureCache::keepSpare(SDL_Texture* t) {
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    // Only the textures made for pictures coming from the workers: the same format and access
+    // as a new one would be made with.
+    if (SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
+        access != SDL_TEXTUREACCESS_STATIC)
+        return false;
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (bytes < (size_t(256) << 10) || bytes > kSpareBytes / 2) return false;
+    while (!spare_.empty() && spareBytes_ + bytes > kSpareBytes) dropSpare(0);
+    spare_.push_back({t, w, h, renders_});
+    spareBytes_ += bytes;
+    return true;
+}
+
+SDL_Texture* TextureCache::takeSpare(int w, int h) {
+    for (size_t i = spare_.size(); i-- > 0;)
+        if (spare_[i].w == w && spare_[i].h == h) {
+            SDL_Texture* t = spare_[i].tex;
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+            spareBytes_ -= size_t(w) * size_t(h) * 4;
+            spare_.erase(spare_.begin() + long(i));
+            ++reused_;
+            return t;
+        }
+    return nullptr;
+}
+
+void TextureCache::dropSpare(size_t i) {
+    SDL_DestroyTexture(spare_[i].tex);
+    spareBytes_ -= size_t(spare_[i].w) * size_t(spare_[i].h) * 4;
+    spare_.erase(spare_.begin() + long(i));
+}
+
 void TextureCache::discard(SDL_Surface* s) {
     if (!s) return;
     if (jobs_->workers.empty() || surfaceBytes(s) < (size_t(1) << 20)) {
@@ -591,8 +627,10 @@ void TextureCache::BeginFrame() {
         double spent = 0;
         while ((!doomed_.empty() || retired()) && (spent == 0 || spent < uploadBudgetMs_ / 4)) {
             if (!atlas_ || !atlas_->DestroyRetired()) {
-                SDL_DestroyTexture(doomed_.back());
+                SDL_Texture* t = doomed_.back();
                 doomed_.pop_back();
+                if (keepSpare(t)) continue;  // costs next to nothing
+                SDL_DestroyTexture(t);
             }
             ++destroyed_;
             spent = std::max(
@@ -601,6 +639,15 @@ void TextureCache::BeginFrame() {
         }
         uploadMs_ += spent;
         destroyMs_ = spent;
+    }
+    // Spares nobody took go after a while, one a frame (the oldest first).
+    if (!spare_.empty() && spare_.front().since < renders_ - kSpareFrames) {
+        auto t0 = std::chrono::steady_clock::now();
+        dropSpare(0);
+        ++destroyed_;
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        uploadMs_ += ms;
+        destroyMs_ += ms;
     }
     for (auto u = uploading_.begin(); u != uploading_.end();) {
         if (u->second.lastAsked < renders_ - 120) {
@@ -925,6 +972,7 @@ void TextureCache::Clear() {
     entries_.clear();
     for (SDL_Texture* t : doomed_) SDL_DestroyTexture(t);
     doomed_.clear();
+    while (!spare_.empty()) dropSpare(spare_.size() - 1);
     if (atlas_) atlas_->Clear();
     for (auto& [k, d] : dyn_)
         if (d.tex) SDL_DestroyTexture(d.tex);
@@ -1134,14 +1182,19 @@ Pic TextureCache::GetTile(const Picture& p, float pxH, int tile, int tiles, long
                 evict(frame);
                 // Making the texture counts towards the frame's budget too.
                 auto t0 = std::chrono::steady_clock::now();
-                SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                                   got.surf->w, got.surf->h);
+                // A texture of a picture gone of just this size is filled again instead (its old
+                // rows are all overwritten before it is drawn).
+                SDL_Texture* t = takeSpare(got.surf->w, got.surf->h);
+                const bool made = !t;
+                if (made)
+                    t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, got.surf->w,
+                                          got.surf->h);
                 double ms = std::max(
                     1e-3,
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                 uploadMs_ += ms;
                 double mb = double(surfaceBytes(got.surf)) / double(1 << 20);
-                if (mb > 0.25) {
+                if (made && mb > 0.25) {
                     // As for uploads: a dearer texture counts at once, a cheaper one a little at a time.
                     double cost = ms / mb;
                     createMsPerMB_ = cost > createMsPerMB_ ? cost : 0.7 * createMsPerMB_ + 0.3 * cost;

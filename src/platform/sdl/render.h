@@ -163,6 +163,10 @@ public:
     size_t bytes() const { return bytes_ + (atlas_ ? atlas_->bytes() : 0); }
     // The bytes beyond which pictures out of view are dropped (24 MB by default).
     void SetAllowance(size_t bytes) { allowance_ = bytes; }
+    // Textures of pictures gone that were filled again with a new picture of their size (all
+    // told), and the bytes of those kept for that now.
+    int reusedTextures() const { return reused_; }
+    size_t spareBytes() const { return spareBytes_; }
     double rasterMs() const { return rasterMs_; }
     // Rasterise new pictures on worker threads (a window: no long frame when a level comes in);
     // off, every picture is rasterised when first drawn (headless runs, screenshots).
@@ -261,6 +265,22 @@ private:
     // destroyed texture gives its memory back, which takes a millisecond or more for a big one, so
     // they go at the start of a later frame, a few a frame within the upload budget.
     std::vector<SDL_Texture*> doomed_;
+    // Textures of pictures gone, kept a little for a new picture of the same size: making and
+    // destroying a texture of megabytes stalls a GL driver for milliseconds, while filling one
+    // again costs only the upload. Kept at most kSpareBytes and kSpareFrames (BeginFrame count).
+    struct Spare {
+        SDL_Texture* tex;
+        int w, h;
+        long long since;
+    };
+    std::vector<Spare> spare_;  // the oldest first
+    size_t spareBytes_ = 0;
+    int reused_ = 0;  // textures taken from spare_ (all told)
+    static constexpr size_t kSpareBytes = size_t(16) << 20;
+    static constexpr long long kSpareFrames = 180;
+    bool keepSpare(SDL_Texture* t);  // false: not one to keep (destroy it)
+    SDL_Texture* takeSpare(int w, int h);
+    void dropSpare(size_t i);
     int destroyed_ = 0;
     double destroyMs_ = 0;
     void doom(SDL_Texture* t);
