@@ -459,11 +459,12 @@ int main(int argc, char** argv) {
         const auto& st = rt.backend.stats();
         std::printf(
             "\npeak memory (resident): %.0f MB; frames presented %lld, held for pictures %lld, "
-            "presented with a picture in view not ready %lld; worst switch frame / median %.2f; worst switch "
+            "presented with a picture in view not ready %lld; textures filled again with a new picture %d; "
+            "worst switch frame / median %.2f; worst switch "
             "frame / the median of the level it shows %.2f; worst CPU of a frame showing the level entered / "
             "its median CPU %.2f\n",
-            double(peakKB()) / 1024.0, st.presentedFrames, st.heldFrames, st.missingShownFrames, worstRatio,
-            worstHitch, worstCpu);
+            double(peakKB()) / 1024.0, st.presentedFrames, st.heldFrames, st.missingShownFrames,
+            st.reusedTextures, worstRatio, worstHitch, worstCpu);
         if (st.missingShownFrames > 0) code = 3;
     }
     rt.backend.Shutdown();

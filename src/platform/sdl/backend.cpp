@@ -435,6 +435,7 @@ void Backend::Render(Scene& scene) {
     st.destroyMs = ren.cache().destroyMs();
     st.textures = ren.cache().count();
     st.textureMB = double(ren.cache().bytes()) / double(1 << 20);
+    st.reusedTextures = ren.cache().reusedTextures();
     st.rasterMs = ren.cache().rasterMs();
 }
 

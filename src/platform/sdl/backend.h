@@ -22,11 +22,12 @@ struct Options {
 };
 
 struct FrameStats {
-    double drawMs = 0;     // last frame's drawing
-    int drawn = 0;         // quads drawn
-    int textures = 0;      // rasterised pictures in the cache
-    double textureMB = 0;  // their pixels (what the renderer keeps of them)
-    double rasterMs = 0;   // total time spent rasterising pictures
+    double drawMs = 0;       // last frame's drawing
+    int drawn = 0;           // quads drawn
+    int textures = 0;        // rasterised pictures in the cache
+    double textureMB = 0;    // their pixels (what the renderer keeps of them)
+    int reusedTextures = 0;  // textures of pictures gone filled again with a new one (all told)
+    double rasterMs = 0;     // total time spent rasterising pictures
     // The last frame: what it drew, and whether it was presented.
     double screens = 0;  // pixels drawn by its quads, in screens
     int calls = 0;       // draw calls it issued
