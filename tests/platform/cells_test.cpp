@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,51 @@ TEST(Cells, LookedOverABandAtATimeAreTheCellsOfTheWhole) {
     SDL_FreeSurface(b.surf);
 }
 
+// Cells whose texels, and the ring around them that filtering reads, are all one colour are drawn
+// as that colour: one texel off in the ring keeps both cells it borders textured.
+TEST(Cells, CellsOfOneColourAreFlatAndTheRingCounts) {
+    // Eight cells across, four down.
+    constexpr int C = Coverage::kCell, w = 8 * C, h = 4 * C;
+    auto colour = [](int x, int y) -> std::array<unsigned char, 4> {
+        if (x == 2 * C && y == C + C / 4) return {11, 20, 30, 255};  // in the rings of cells 1 and 2 of row 1
+        if (x < 4 * C) return {10, 20, 30, static_cast<unsigned char>(y < 3 * C + C / 8 ? 255 : 254)};
+        if (x < 7 * C) return {200, 100, 50, 128};  // see-through, one colour
+        return {static_cast<unsigned char>(x), 90, 40, 255};
+    };
+    eng::sdl::CellScan scan;
+    std::vector<unsigned char> row(size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            auto c = colour(x, y);
+            std::copy(c.begin(), c.end(), row.begin() + x * 4);
+        }
+        scan.Row(row.data(), w, h, y);
+    }
+    auto cells = scan.Finish(0, 0, w, h);
+    ASSERT_NE(cells, nullptr);
+    for (int cy = 0; cy < h / C; ++cy)
+        for (int cx = 0; cx < w / C; ++cx) {
+            SCOPED_TRACE("cell " + std::to_string(cx) + "," + std::to_string(cy));
+            const int x = cx * C + C / 2, y = cy * C + C / 2;
+            auto part = std::find_if(cells->parts.begin(), cells->parts.end(),
+                                     [&](const Coverage::Part& p) { return Inside(p.r, x, y); });
+            ASSERT_NE(part, cells->parts.end());
+            // Cells 0-2 read only the first colour (but those beside the odd texel); cell 3 reads
+            // a see-through texel, 4 an opaque one, 6 the changing colour; 5 is see-through all
+            // over. Only cells 0-2 read no see-through texel. Row 3 of cells reads rows of two
+            // colours, each row one colour.
+            const bool flat = (cx <= 2 && !(cy == 1 && cx >= 1) && cy != 3) || cx == 5;
+            EXPECT_EQ(part->flat, flat);
+            EXPECT_EQ(part->solid, cx <= 2 && cy != 3) << "solid";
+            if (!flat) continue;
+            const auto want = colour(x, y);
+            EXPECT_EQ(part->color.r, want[0]);
+            EXPECT_EQ(part->color.g, want[1]);
+            EXPECT_EQ(part->color.b, want[2]);
+            EXPECT_EQ(part->color.a, want[3]);
+        }
+}
+
 TEST(Cells, RowsOutOfTurnGiveNone) {
     std::vector<unsigned char> row(size_t(256) * 4, 255);
     eng::sdl::CellScan scan;
@@ -242,7 +288,11 @@ TEST_F(CellsGl, AFrameDrawnInPiecesLooksAsDrawnWholeForFewerPixels) {
     ASSERT_EQ(cmds.size(), 6u);
     ASSERT_NE(cmds[0].tex, nullptr);
     EXPECT_TRUE(cmds[0].inPieces);
-    EXPECT_LE(cmds[0].pieces.size(), 4u);
+    // (Around the window only: a quarter of the screen, in pieces split where its cells are one
+    // colour.)
+    double skyArea = 0;
+    for (const auto& p : cmds[0].pieces) skyArea += double(p.x1 - p.x0) * double(p.y1 - p.y0);
+    EXPECT_LT(skyArea, w * h * 0.26);
     for (int i : {1, 2, 3, 4}) EXPECT_TRUE(cmds[size_t(i)].inPieces) << "command " << i;
     EXPECT_FALSE(cmds[5].inPieces);
     EXPECT_LT(f.screens, allScreens * 0.7);
@@ -321,9 +371,9 @@ TEST_F(CellsGl, TheSavingsCheckPassesLayersDrawnOtherwiseAndReportsAPictureOff) 
 
 }  // namespace
 
-// Plain pictures (one colour all over) and lines are drawn as their colour without their
-// textures: the frame must look as it does with every picture read from its texture, whole or in
-// pieces, tinted, faded or under a later picture.
+// Plain pictures (one colour all over), lines and the cells of a picture that are one colour are
+// drawn as their colour without their textures: the frame must look as it does with every picture
+// read from its texture, whole or in pieces, tinted, faded or under a later picture.
 struct FlatGl : CellsGl {
     static void Build(eng::Scene& scene, int w, int h, const std::filesystem::path& root) {
         std::ofstream(root / "art/test/floor.svg")
@@ -344,7 +394,7 @@ struct FlatGl : CellsGl {
     }
 };
 
-TEST_F(FlatGl, PlainPicturesAndLinesLookAsReadFromTheirTextures) {
+TEST_F(FlatGl, PlainPicturesLinesAndCellsOfOneColourLookAsReadFromTheirTextures) {
     const int w = 640, h = 360;
     test::GlTarget gl(w, h);
     if (!gl.target) {
@@ -360,11 +410,12 @@ TEST_F(FlatGl, PlainPicturesAndLinesLookAsReadFromTheirTextures) {
     auto flat = Draw(gl.r, ren, scene, w, h);
     // The floor, the shade, the dimmed patch and the line are plain; the floor is partly hidden by
     // the layers over it (drawn in pieces).
-    int plain = 0;
+    int plain = 0, flatPieces = 0;
     std::vector<SDL_FRect> otherwise;
     for (const auto& c : ren.commands()) {
         if (!c.tex) continue;
         plain += c.plain;
+        for (const auto& p : c.pieces) flatPieces += p.flat;
         if (c.inPieces && !c.piecesByClip)
             for (const auto& p : c.pieces) otherwise.push_back({p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0});
         // A tinted plain picture's colour is rounded once on the way, as the texture path rounds it.
@@ -378,6 +429,7 @@ TEST_F(FlatGl, PlainPicturesAndLinesLookAsReadFromTheirTextures) {
         }
     }
     EXPECT_EQ(plain, 4);
+    EXPECT_GT(flatPieces, 0);  // the wall's cells of its one colour
     const test::LayerCompare d = test::CompareByLayers(read, flat, w, h, otherwise);
     EXPECT_EQ(d.beyond, 0) << d.differ << " pixels differ, by up to " << d.most << " with up to " << d.layers
                            << " layers drawn otherwise over one";

@@ -213,8 +213,12 @@ void CellScan::Row(const unsigned char* row, int w, int h, int y) {
         rows_ = (h + C - 1) / C;
         seen_.assign(size_t(cols_) * size_t(rows_), 0);
         solid_.assign(size_t(cols_) * size_t(rows_), 1);
+        one_.assign(size_t(cols_) * size_t(rows_), 1);
+        ref_.assign(size_t(cols_) * size_t(rows_), 0);
         rowSeen_.resize(size_t(cols_));
         rowSolid_.resize(size_t(cols_));
+        rowOne_.resize(size_t(cols_));
+        rowRef_.resize(size_t(cols_));
     }
     if (broken_ || y != next_ || w != w_ || h != h_ || y >= h_) {
         broken_ = true;
@@ -224,14 +228,19 @@ void CellScan::Row(const unsigned char* row, int w, int h, int y) {
     // Each cell with the column either side of it: filtering at its edge reads one texel beyond.
     for (int cx = 0; cx < cols_; ++cx) {
         int lo = std::max(0, cx * C - 1), hi = std::min(w, cx * C + C + 1);
-        bool seen = false, solid = true;
-        for (int x = lo; x < hi && (solid || !seen); ++x) {
+        bool seen = false, solid = true, one = true;
+        Uint32 ref;
+        std::memcpy(&ref, row + lo * 4, 4);
+        for (int x = lo; x < hi && (solid || !seen || one); ++x) {
             unsigned char a = row[x * 4 + 3];
             seen = seen || a != 0;
             solid = solid && a == 255;
+            if (one) one = std::memcmp(row + x * 4, &ref, 4) == 0;
         }
         rowSeen_[size_t(cx)] = seen;
         rowSolid_[size_t(cx)] = solid;
+        rowOne_[size_t(cx)] = one;
+        rowRef_[size_t(cx)] = ref;
     }
     // The row counts for the cells it lies in or borders.
     int cy0 = y == 0 ? 0 : (y - 1) / C, cy1 = std::min(rows_ - 1, (y + 1) / C);
@@ -240,20 +249,39 @@ void CellScan::Row(const unsigned char* row, int w, int h, int y) {
             size_t i = size_t(cy) * size_t(cols_) + size_t(cx);
             seen_[i] |= rowSeen_[size_t(cx)];
             solid_[i] &= rowSolid_[size_t(cx)];
+            // The first row the cell reads sets the colour the others must match.
+            if (y == std::max(0, cy * C - 1)) {
+                ref_[i] = rowRef_[size_t(cx)];
+                one_[i] = rowOne_[size_t(cx)];
+            } else {
+                one_[i] &= rowOne_[size_t(cx)] && rowRef_[size_t(cx)] == ref_[i];
+            }
         }
 }
 
 std::shared_ptr<const Coverage> CellScan::Finish(int x0, int y0, int w, int h) const {
     constexpr int C = Coverage::kCell;
     if (broken_ || next_ != h_ || h_ <= 0 || w <= 0 || h <= 0 || long(w) * h < 4L * C * C) return nullptr;
-    // The cells of the kept rectangle: 0 empty, 1 partly covered, 2 solid.
+    // The cells of the kept rectangle: 0 empty, 1 partly covered, 2 solid, kOne + its colour when
+    // every texel it reads is that one colour (3 marks solid cells taken, below).
+    constexpr unsigned long long kOne = 1ull << 32;
+    auto colourOf = [](unsigned long long k) {
+        Uint32 v = Uint32(k);
+        unsigned char b[4];
+        std::memcpy(b, &v, 4);
+        return SDL_Color{b[0], b[1], b[2], b[3]};
+    };
+    auto solidKind = [&](unsigned long long k) { return k == 2 || (k >= kOne && colourOf(k).a == 255); };
     const int cx0 = x0 / C, cy0 = y0 / C, cx1 = (x0 + w - 1) / C + 1, cy1 = (y0 + h - 1) / C + 1;
     const int cols = cx1 - cx0, rows = cy1 - cy0;
-    std::vector<unsigned char> state(size_t(cols) * size_t(rows));
+    std::vector<unsigned long long> state(size_t(cols) * size_t(rows));
     for (int cy = 0; cy < rows; ++cy)
         for (int cx = 0; cx < cols; ++cx) {
             size_t i = size_t(cy + cy0) * size_t(cols_) + size_t(cx + cx0);
-            state[size_t(cy) * size_t(cols) + size_t(cx)] = !seen_[i] ? 0 : solid_[i] ? 2 : 1;
+            state[size_t(cy) * size_t(cols) + size_t(cx)] = !seen_[i]   ? 0
+                                                            : one_[i]   ? kOne | ref_[i]
+                                                            : solid_[i] ? 2
+                                                                        : 1;
         }
     // Cells (in the kept rectangle's cell grid) to texels of the kept copy.
     auto texels = [&](int c0, int r0, int c1, int r1) {
@@ -265,18 +293,19 @@ std::shared_ptr<const Coverage> CellScan::Finish(int x0, int y0, int w, int h) c
     // Runs of cells of one kind along each row; a run just like one of the row above extends it.
     struct Open {
         int c0, c1, r0;
-        unsigned char kind;
+        unsigned long long kind;
     };
     std::vector<Open> open, next;
     auto close = [&](const Open& o, int r1) {
         SDL_Rect r = texels(o.c0, o.r0, o.c1, r1);
-        out->parts.push_back({r, o.kind == 2});
+        const bool one = o.kind >= kOne;
+        out->parts.push_back({r, solidKind(o.kind), one, one ? colourOf(o.kind) : SDL_Color{0, 0, 0, 0}});
         out->area += long(r.w) * r.h;
     };
     for (int cy = 0; cy <= rows; ++cy) {
         next.clear();
         for (int cx = 0; cy < rows && cx < cols;) {
-            unsigned char k = state[size_t(cy) * size_t(cols) + size_t(cx)];
+            unsigned long long k = state[size_t(cy) * size_t(cols) + size_t(cx)];
             int end = cx + 1;
             while (end < cols && state[size_t(cy) * size_t(cols) + size_t(end)] == k) ++end;
             if (k != 0) next.push_back({cx, end, cy, k});
@@ -306,7 +335,7 @@ std::shared_ptr<const Coverage> CellScan::Finish(int x0, int y0, int w, int h) c
         for (int cy = 0; cy < rows; ++cy) {
             for (int cx = 0; cx < cols; ++cx)
                 run[size_t(cx)] =
-                    state[size_t(cy) * size_t(cols) + size_t(cx)] == 2 ? run[size_t(cx)] + 1 : 0;
+                    solidKind(state[size_t(cy) * size_t(cols) + size_t(cx)]) ? run[size_t(cx)] + 1 : 0;
             largestEndingAt(run, cols, cy, stack, best, b);
         }
         if (best < 4) break;
@@ -1728,8 +1757,8 @@ static void cellPieces(DrawCmd& c, const Drawn& d, const Coverage& cells, int ox
         float v0 = std::max(y, d.r0), v1 = std::min(y + float(p.r.h), d.r1);
         if (u1 <= u0 || v1 <= v0) continue;
         float xa = screenX(c, d, u0), xb = screenX(c, d, u1);
-        c.pieces.push_back(
-            {std::min(xa, xb), screenY(c, d, v0), std::max(xa, xb), screenY(c, d, v1), p.solid});
+        c.pieces.push_back({std::min(xa, xb), screenY(c, d, v0), std::max(xa, xb), screenY(c, d, v1), p.solid,
+                            p.flat, p.color});
     }
     c.inPieces = true;
     if (c.pieces.empty()) c.tex = nullptr;  // nothing of the drawn rows shows
@@ -1822,11 +1851,11 @@ void cornerVertices(const DrawCmd& c, int tw, int th, SDL_Vertex out[4]) {
 
 namespace {
 // The colour a plain command draws: its texels' colour times its tint (as the renderer rounds it).
-SDL_Color flatColor(const DrawCmd& c) {
+SDL_Color flatColor(SDL_Color texel, SDL_Color tint) {
     auto times = [](Uint8 a, Uint8 b) { return Uint8((int(a) * int(b) + 127) / 255); };
-    return {times(c.plainColor.r, c.color.r), times(c.plainColor.g, c.color.g),
-            times(c.plainColor.b, c.color.b), times(c.plainColor.a, c.color.a)};
+    return {times(texel.r, tint.r), times(texel.g, tint.g), times(texel.b, tint.b), times(texel.a, tint.a)};
 }
+SDL_Color flatColor(const DrawCmd& c) { return flatColor(c.plainColor, c.color); }
 }  // namespace
 
 void Renderer::issueFlat(const SDL_Vertex* vx, int nv, const int* idx, int ni, SDL_BlendMode blend) {
@@ -1856,18 +1885,22 @@ static bool splitsSolid(const DrawCmd& c) {
     return area >= kUnblendedPixels;
 }
 
-// The draw calls a command takes when drawn alone: one per clip rectangle, or one for its pieces
-// that blend and one for those that need not.
+// Which of the calls of a command drawn alone in pieces a piece goes in: 1 if it blends (`split`:
+// splitsSolid), + 2 if it is drawn as its one colour (pieces are made only in a window with the
+// pixel savings on; in a run every piece is drawn from the texture).
+static int passOf(const DrawCmd& c, const DrawCmd::Piece& p, bool split) {
+    return (split && unblended(c, p) ? 0 : 1) + (c.plain || p.flat ? 2 : 0);
+}
+
+// The draw calls a command takes when drawn alone: one per clip rectangle, or one for each kind
+// of its pieces (blended or not, from the texture or of one colour).
 static int callsOf(const DrawCmd& c) {
     if (!c.inPieces) return 1 + c.moreClipCount;
     if (c.piecesByClip) return int(c.pieces.size());
     const bool split = splitsSolid(c);
-    bool solid = false, blended = false;
-    for (const DrawCmd::Piece& p : c.pieces) {
-        bool none = split && unblended(c, p);
-        (none ? solid : blended) = true;
-    }
-    return int(solid) + int(blended);
+    bool pass[4] = {false, false, false, false};
+    for (const DrawCmd::Piece& p : c.pieces) pass[passOf(c, p, split)] = true;
+    return int(pass[0]) + int(pass[1]) + int(pass[2]) + int(pass[3]);
 }
 
 // The pixels a piece of a command holds, as a clip rectangle: those whose centres lie in it (a
@@ -1929,26 +1962,27 @@ void Renderer::issuePieces(const DrawCmd& c) {
         }
         return;
     }
-    const bool asFlat = flat(c);
-    const SDL_Color color = asFlat ? flatColor(c) : c.color;
     SDL_SetTextureColorMod(c.tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(c.tex, 255);
     const bool split = splitsSolid(c);
-    for (int pass = 0; pass < 2; ++pass) {
-        // Pass 0: the pieces drawn without blending (fully opaque as drawn); pass 1: the rest.
+    for (int pass = 0; pass < 4; ++pass) {
+        // Pass 0: the pieces drawn without blending (fully opaque as drawn); pass 1: the rest; 2
+        // and 3 the same for pieces of one colour, drawn as that colour without the texture.
+        const bool asFlat = pass >= 2, blend = pass % 2 == 1;
         verts_.clear();
         indices_.clear();
         for (const DrawCmd::Piece& p : c.pieces) {
-            bool none = split && unblended(c, p);
-            if (none == (pass == 0)) pieceVertices(c, tw, th, p, color, verts_, indices_);
+            if (passOf(c, p, split) != pass) continue;
+            const SDL_Color color = asFlat ? flatColor(c.plain ? c.plainColor : p.color, c.color) : c.color;
+            pieceVertices(c, tw, th, p, color, verts_, indices_);
         }
         if (verts_.empty()) continue;
         if (asFlat) {
             issueFlat(verts_.data(), int(verts_.size()), indices_.data(), int(indices_.size()),
-                      pass == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                      blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             continue;
         }
-        SDL_SetTextureBlendMode(c.tex, pass == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(c.tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(r_, c.tex, verts_.data(), int(verts_.size()), indices_.data(),
                            int(indices_.size()));
     }
@@ -2195,10 +2229,10 @@ bool cutOut(std::vector<DrawCmd::Piece>& pieces, const PixelBox& k, std::vector<
             continue;
         }
         changed = true;
-        const DrawCmd::Piece around[4] = {{p.x0, p.y0, p.x1, iy0, p.solid},
-                                          {p.x0, iy1, p.x1, p.y1, p.solid},
-                                          {p.x0, iy0, ix0, iy1, p.solid},
-                                          {ix1, iy0, p.x1, iy1, p.solid}};
+        const DrawCmd::Piece around[4] = {{p.x0, p.y0, p.x1, iy0, p.solid, p.flat, p.color},
+                                          {p.x0, iy1, p.x1, p.y1, p.solid, p.flat, p.color},
+                                          {p.x0, iy0, ix0, iy1, p.solid, p.flat, p.color},
+                                          {ix1, iy0, p.x1, iy1, p.solid, p.flat, p.color}};
         for (const DrawCmd::Piece& q : around)
             if (q.x1 > q.x0 && q.y1 > q.y0 && shows(q)) out.push_back(q);
     }

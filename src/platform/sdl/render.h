@@ -31,6 +31,9 @@ struct Coverage {
     struct Part {
         SDL_Rect r;  // texels of the picture's surface
         bool solid;
+        // Every texel its cells read is `color`: drawn as that colour, without reading the texture.
+        bool flat = false;
+        SDL_Color color{0, 0, 0, 0};
     };
     std::vector<Part> parts;       // the non-empty cells, in rectangles that do not overlap
     std::vector<SDL_Rect> solids;  // the largest rectangles of solid cells (overlapping), largest first
@@ -70,7 +73,10 @@ private:
     bool broken_ = false;
     std::vector<unsigned char> seen_;   // per cell: some texel it reads is visible
     std::vector<unsigned char> solid_;  // per cell: every texel it reads is fully opaque
-    std::vector<unsigned char> rowSeen_, rowSolid_;
+    std::vector<unsigned char> one_;    // per cell: every texel it reads is the colour in ref_
+    std::vector<Uint32> ref_;
+    std::vector<unsigned char> rowSeen_, rowSolid_, rowOne_;
+    std::vector<Uint32> rowRef_;
 };
 // The largest rectangle of fully opaque pixels in an image, found a row at a time from the top:
 // the run of opaque pixels ending at each column, and the largest rectangle standing on the row
@@ -402,6 +408,8 @@ struct DrawCmd {
     struct Piece {
         float x0, y0, x1, y1;
         bool solid;
+        bool flat = false;  // every texel it reads is `color` (a window draws that, untextured)
+        SDL_Color color{255, 255, 255, 255};
     };
     std::vector<Piece> pieces;
     bool inPieces = false;  // drawn as `pieces` (empty: nothing of it shows)
