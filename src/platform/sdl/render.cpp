@@ -584,6 +584,8 @@ void TextureCache::doom(SDL_Texture* t) {
 }
 
 bool TextureCache::keepSpare(SDL_Texture* t) {
+    // Only pictures from the workers take spares (without them pictures are made at once).
+    if (!async_) return false;
     Uint32 format = 0;
     int access = 0, w = 0, h = 0;
     // Only the textures made for pictures coming from the workers: the same format and access
