@@ -729,6 +729,9 @@ std::atomic<bool> g_tookWatched{false};   // the worker took music_05: its next 
 std::atomic<bool> g_sleepWatched{false};  // that Sleeping came
 std::string g_holdTune;                   // Picked holds this tune ...
 bool g_held = false, g_letGo = false;     // ... until let go
+std::string g_storeTune;                  // Storing waits for this tune ...
+bool g_storing = false, g_asked = false;  // ... until the game's thread has asked about a tune
+std::atomic<bool> g_askedWhileStoring{false};
 
 // Holding the lock just before its wait, the worker waits for someone to start stopping it, then
 // looks whether the stop flag changes while it still holds the lock: it must not, or the wake-up
@@ -782,7 +785,7 @@ struct SynthWorker : ::testing::Test {
     void TearDown() override {
         {
             std::lock_guard lock(g_probeMu);
-            g_letGo = true;
+            g_letGo = g_asked = true;
         }
         g_probeCv.notify_all();
         synth::SetWorkerProbe(nullptr);
@@ -824,6 +827,47 @@ TEST_F(SynthWorker, ATunePushedOutAfterTheWorkerTookItIsNotRendered) {
     EXPECT_TRUE(synth::IsReady(next));
     EXPECT_FALSE(synth::IsReady(taken));
     EXPECT_TRUE(taken->samples.empty());
+}
+
+void AskWhileStoring(synth::WorkerPoint where, const std::string& tune, const std::atomic<bool>&) {
+    if (where != synth::WorkerPoint::Storing) return;
+    std::unique_lock lock(g_probeMu);
+    if (tune != g_storeTune) return;
+    g_storing = true;
+    g_probeCv.notify_all();
+    // Far longer than asking takes; an ask held back by the registry's lock never comes.
+    g_askedWhileStoring = g_probeCv.wait_for(lock, std::chrono::seconds(20), [] { return g_asked; });
+}
+
+// The worker makes a rendered tune's samples ready to play (milliseconds for a tune) without
+// holding the registry's lock: the game's thread, which asks every frame whether the tune is
+// ready, is not kept waiting meanwhile.
+TEST_F(SynthWorker, AskingWhetherATuneIsReadyDoesNotWaitWhileTheWorkerStoresOne) {
+    std::string error;
+    ASSERT_TRUE(synth::LoadRecipes(SoundDir(), error)) << error;
+    const eng::AudioClip* other = synth::Find("music_00");
+    const eng::AudioClip* tune = synth::Find("music_04");
+    {
+        std::lock_guard lock(g_probeMu);
+        g_storeTune = "music_04";
+        g_storing = g_asked = false;
+    }
+    synth::SetWorkerProbe(AskWhileStoring);
+    synth::Prefetch(tune);
+    {
+        std::unique_lock lock(g_probeMu);
+        ASSERT_TRUE(g_probeCv.wait_for(lock, std::chrono::minutes(2), [] { return g_storing; }));
+    }
+    EXPECT_FALSE(synth::IsReady(tune));
+    synth::IsReady(other);
+    {
+        std::lock_guard lock(g_probeMu);
+        g_asked = true;
+    }
+    g_probeCv.notify_all();
+    synth::WaitReady(tune);
+    EXPECT_TRUE(g_askedWhileStoring);
+    EXPECT_FALSE(tune->samples.empty());
 }
 
 std::vector<unsigned char> ReadFile(const fs::path& p) {

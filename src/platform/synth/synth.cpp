@@ -1231,14 +1231,21 @@ void ensure(Entry* e, bool wait, bool worker = false) {
     e->state = Rendering;
     lock.unlock();
     std::vector<float> samples;
+    // The samples as they are played, made without the lock: a tune's take some milliseconds,
+    // and the game's thread asks whether it is ready every frame meanwhile.
+    eng::AudioClip made;
     bool ok = true, failed = false;
     try {
-        // Only the workers give up when the registry stops; a caller waiting for its clip does not.
-        render(e->recipe, e->file, samples, worker ? &r.stop : nullptr);
-    } catch (const ParseError& err) {
-        // A tune, or a short clip left for after the load: it renders silence.
-        eng::LogError(err.msg);
-        samples.assign(1, 0.0f);
+        try {
+            // Only the workers give up when the registry stops; a caller waiting for its clip does not.
+            render(e->recipe, e->file, samples, worker ? &r.stop : nullptr);
+        } catch (const ParseError& err) {
+            // A tune, or a short clip left for after the load: it renders silence.
+            eng::LogError(err.msg);
+            samples.assign(1, 0.0f);
+        }
+        if (worker) probe(WorkerPoint::Storing, e->name, r.stop);
+        store(e->recipe, samples, made);
     } catch (const std::exception& err) {
         // Out of memory, say: nothing is stored, and the next ask tries again.
         eng::LogError(e->file + ": could not render: " + err.what());
@@ -1248,7 +1255,8 @@ void ensure(Entry* e, bool wait, bool worker = false) {
     if (worker && r.stop.load()) ok = false;
     lock.lock();
     if (ok) {
-        store(e->recipe, samples, e->clip);
+        e->clip.samples.swap(made.samples);
+        e->clip.busy = made.busy;
         e->state = Ready;
     } else {
         e->state = Pending;

@@ -97,12 +97,13 @@ int ExportAll(const std::string& outDir);
 using RenderFault = void (*)(const std::string& file);
 void SetRenderFault(RenderFault fault);
 
-// For tests: called at three points of the tune worker's life, with the flag that tells the
+// For tests: called at four points of the tune worker's life, with the flag that tells the
 // workers to end. Sleeping: on the worker, holding the registry's lock, after its last look at
 // the flag and before it waits for work. Stopping: on the thread that stops the workers (a reload,
 // the program's end), before it takes the lock. Picked: on the worker, not holding the lock, with
-// the name of the tune it took and before it renders it. Null: none.
-enum class WorkerPoint { Sleeping, Stopping, Picked };
+// the name of the tune it took and before it renders it. Storing: on the worker, not holding the
+// lock, with the name of the tune rendered, before its samples are made ready to play. Null: none.
+enum class WorkerPoint { Sleeping, Stopping, Picked, Storing };
 using WorkerProbe = void (*)(WorkerPoint where, const std::string& tune, const std::atomic<bool>& stop);
 void SetWorkerProbe(WorkerProbe probe);
 
