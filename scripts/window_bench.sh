@@ -4,13 +4,16 @@
 # floor, the worst frame of the switch, pixels and draw calls per frame and the peak memory.
 #
 #   scripts/window_bench.sh [--build DIR] [--cores LIST] [--xvfb-cores LIST] [--repeat N] [--size WxH]
-#                           [--idle S] [--compare] [-- ARGS]
+#                           [--idle S] [--compare] [--no-vsync] [-- ARGS]
 #
 # --cores pins the run with taskset (default 3-6: four cores); window figures move with the
 # machine's load, so repeat (--repeat) and give the cores and load with every figure.
 # --xvfb-cores pins the X server (and xvfb-run) to cores of its own (default: not pinned, so it
 # runs wherever the system puts it); with a one-core run it keeps the X server's copy of each
 # presented frame off the game's core, as a display's compositor would be.
+# --no-vsync presents without waiting for the display's refresh (the game waits for it, and under
+# Xvfb presenting then holds a frame to a 60 Hz tick): the frames then show what drawing costs,
+# also where it takes less than a refresh.
 # --idle S measures the CPU use of each level left alone for S seconds instead.
 # --compare draws each level's frame with and without the renderer's pixel savings and compares the
 # pixels, allowing a step of colour per layer drawn otherwise over a pixel (it exits 4 when a pixel
@@ -21,6 +24,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build"
 cores="3-6"
 xcores=""
+vsync=()
 repeat=1
 size="1920x1080"
 extra=()
@@ -33,8 +37,9 @@ while [ $# -gt 0 ]; do
     --size) size="$2"; shift 2 ;;
     --idle) extra+=(--idle "$2"); shift 2 ;;
     --compare) extra+=(--compare); shift ;;
+    --no-vsync) vsync=(SDL_RENDER_VSYNC=0); shift ;;
     --) shift; extra+=("$@"); break ;;
-    *) echo "usage: $0 [--build DIR] [--cores LIST] [--xvfb-cores LIST] [--repeat N] [--size WxH] [--idle S] [--compare] [-- ARGS]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--cores LIST] [--xvfb-cores LIST] [--repeat N] [--size WxH] [--idle S] [--compare] [--no-vsync] [-- ARGS]" >&2; exit 2 ;;
   esac
 done
 
@@ -78,10 +83,10 @@ w="${size%x*}"; h="${size#*x}"
 codes=()
 status=0
 for i in $(seq 1 "$repeat"); do
-  echo "## run $i of $repeat: cores $cores, X server on ${xcores:-any core}, $(nproc --all) on the machine, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "## run $i of $repeat: cores $cores, X server on ${xcores:-any core}, ${vsync[*]:+presenting without vsync, }$(nproc --all) on the machine, load average $(cut -d' ' -f1-3 /proc/loadavg)"
   # Software GL (llvmpipe) on the pinned cores; no sound device is needed.
   code=0
-  SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+  env "${vsync[@]}" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
     "${xpin[@]}" xvfb-run -a -s "-screen 0 ${w}x${h}x24" taskset -c "$cores" "$bench" --size "$size" "${extra[@]}" || code=$?
   echo "## run $i of $repeat exited $code, load average $(cut -d' ' -f1-3 /proc/loadavg)"
   codes+=("$code")
