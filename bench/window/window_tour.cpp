@@ -362,15 +362,18 @@ int main(int argc, char** argv) {
             "pixels past their layers | worst pixel: steps / layers drawn otherwise, at | screens drawn "
             "| draw calls | preparing (ms) |\n|---|---|---|---|---|---|---|---|---|\n");
         for (auto& l : levels) {
-            // The level's own frames: their draw calls and the time it took to work out their draw
-            // lists (the pixel savings' cost on the CPU), medians.
-            LevelFigures f = tour.visit(LevelFromName(l), seconds, 1.5);
+            tour.visit(LevelFromName(l), seconds, 1.5);
+            for (int i = 0; i < 600 && rt.backend.picturesWaiting() > 0; ++i) tour.frame();
+            // Then 60 frames with every picture there (a busy machine may still have been
+            // rasterising behind the fader's cover): their draw calls and the time it took to work
+            // out their draw lists (what the pixel savings cost the CPU), medians.
             std::vector<double> calls, prepare;
-            for (const Sample& s : f.steady) {
+            for (int i = 0; i < 60; ++i) {
+                const Sample s = tour.frame();
+                if (!s.presented) continue;
                 calls.push_back(s.calls);
                 prepare.push_back(s.prepareMs);
             }
-            for (int i = 0; i < 600 && rt.backend.picturesWaiting() > 0; ++i) tour.frame();
             eng::sdl::LayerCompare d;
             double screens = rt.backend.stats().screens;
             if (!rt.backend.CompareSavings(rt.current(), d)) {

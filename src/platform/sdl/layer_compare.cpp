@@ -111,7 +111,14 @@ Layers DrawnOtherwise(const std::vector<DrawCmd>& a, const std::vector<DrawPath>
         // Not drawn in one of them: under something opaque there, so nothing of it shows in the
         // other either (or it is a fault, which the pixels show).
         if (pa == DrawPath::None || pb == DrawPath::None) continue;
-        if (pa == pb && pa != DrawPath::Pieces && sameTexels(a[i], b[i])) continue;
+        // A plain picture with a tint is drawn as its colour times the tint, rounded once, where
+        // the frame without the savings reads it from its texture (the GPU rounds otherwise).
+        auto tintedPlain = [](const DrawCmd& c) {
+            return c.plain && (c.color.r & c.color.g & c.color.b & c.color.a) != 255;
+        };
+        if (pa == pb && pa != DrawPath::Pieces && sameTexels(a[i], b[i]) && !tintedPlain(a[i]) &&
+            !tintedPlain(b[i]))
+            continue;
         std::vector<SDL_FRect>& boxes = layers.emplace_back();
         const DrawCmd* pieces = pb == DrawPath::Pieces ? &b[i] : pa == DrawPath::Pieces ? &a[i] : nullptr;
         if (pieces)

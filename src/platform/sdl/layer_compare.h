@@ -53,7 +53,8 @@ enum class DrawPath {
 std::vector<DrawPath> IssuePaths(const Renderer& ren);
 
 // The commands two preparations of one scene draw otherwise: of another
-// path, from another texture or other texels, or as pieces, with their screen boxes. `a` and `b` are the
+// path, from another texture or other texels, or as pieces, and tinted plain pictures (drawn as
+// their colour with the savings), with their screen boxes. `a` and `b` are the
 // commands of the two preparations, index by index, with their paths.
 Layers DrawnOtherwise(const std::vector<DrawCmd>& a, const std::vector<DrawPath>& pathsA,
                       const std::vector<DrawCmd>& b, const std::vector<DrawPath>& pathsB);

@@ -2176,6 +2176,8 @@ PixelBox uncovered(PixelBox b, const std::vector<PixelBox>& covers) {
 // taken out, each cut down further by the covers reaching across it, and so again within each
 // part, `depth` times in all; `b` itself when no cover is that large.
 constexpr int kParts = 8;  // a command is drawn in at most this many parts
+// A picture cut by covers is drawn whole in a clip rectangle a piece up to this many pieces.
+constexpr int kClipPieces = 2;
 void around(const PixelBox& b, const std::vector<PixelBox>& covers, long least, int depth,
             std::vector<PixelBox>& out) {
     const PixelBox* best = nullptr;
@@ -2297,11 +2299,12 @@ void Renderer::occlude() {
                 c.pieces.clear();  // drawn whole, as it always was
             } else if (whole) {
                 // A picture drawn whole before, cut by the covers: drawn whole in a clip rectangle
-                // a piece, so that the pixels that show are exactly those it drew; when the covers
-                // cut it into many, its pieces go in one call. A picture in an atlas page keeps to
+                // a piece, so that the pixels that show are exactly those it drew, when that takes
+                // no more calls than its pieces as quads would (two); cut into more, its pieces go
+                // in one call (two with a large opaque part). A picture in an atlas page keeps to
                 // its run on the page: its pieces go in the run's call.
                 c.inPieces = true;
-                c.piecesByClip = c.srcW == 0 && c.pieces.size() <= size_t(kParts);
+                c.piecesByClip = c.srcW == 0 && c.pieces.size() <= size_t(kClipPieces);
             }
         } else {
             float minX = c.sp[0].x, maxX = minX, minY = c.sp[0].y, maxY = minY;
