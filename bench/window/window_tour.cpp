@@ -365,17 +365,19 @@ int main(int argc, char** argv) {
             tour.visit(LevelFromName(l), seconds, 1.5);
             for (int i = 0; i < 600 && rt.backend.picturesWaiting() > 0; ++i) tour.frame();
             // Then 60 frames with every picture there (a busy machine may still have been
-            // rasterising behind the fader's cover): their draw calls and the time it took to work
-            // out their draw lists (what the pixel savings cost the CPU), medians.
-            std::vector<double> calls, prepare;
+            // rasterising behind the fader's cover): the screens they draw, their draw calls and
+            // the time it took to work out their draw lists (what the pixel savings cost the CPU),
+            // medians of the frames presented.
+            std::vector<double> calls, prepare, drawn;
             for (int i = 0; i < 60; ++i) {
                 const Sample s = tour.frame();
                 if (!s.presented) continue;
                 calls.push_back(s.calls);
                 prepare.push_back(s.prepareMs);
+                drawn.push_back(s.screens);
             }
             eng::sdl::LayerCompare d;
-            double screens = rt.backend.stats().screens;
+            const double screens = drawn.empty() ? rt.backend.stats().screens : median(drawn);
             if (!rt.backend.CompareSavings(rt.current(), d)) {
                 std::cerr << "cct_window_bench: the window's pixels cannot be read\n";
                 code = 1;
