@@ -73,15 +73,15 @@ TEST_F(WindowBackend, ALostDeviceMakesEveryPictureAgainAndTheFloorDrawsOnlyTextu
     SDL_ClearError();
     EXPECT_GT(b.BenchPresentFloor(scene, 3), 0);
     EXPECT_EQ(std::string(SDL_GetError()), "");
-    int uploads = b.stats().uploads;
+    // Missing after the reset and none missing now: every picture was made again. (Counting the
+    // uploads instead depends on timing: the floor's own uploads are not in a frame's count and the
+    // two small pictures go up in one atlas page or two.)
     for (int i = 0; i < 3000 && !(b.stats().presented && b.stats().missing == 0); ++i) {
         Frame();
-        uploads += b.stats().uploads;
         SDL_Delay(2);
     }
     EXPECT_TRUE(b.stats().presented);
     EXPECT_EQ(b.stats().missing, 0);
-    EXPECT_GE(uploads, 3);
     EXPECT_GT(b.stats().presentedFrames, presented);
     // Once the pictures are back, the floor draws them.
     SDL_ClearError();
