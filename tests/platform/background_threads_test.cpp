@@ -1,6 +1,6 @@
-// Helper threads that run beside the frame (the picture workers, the tune worker) are in the
-// kernel's idle class, so the frame's own threads never wait for a core behind them; the thread
-// that moves itself there is the only one that moves.
+// The picture workers run beside the frame in the kernel's idle class, so the frame's own threads
+// never wait for a core behind them; the tune worker, which the frame can wait for, runs a little
+// below the frame instead. The thread that moves itself is the only one that moves.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +18,9 @@
 #if defined(__linux__)
 #include <SDL.h>
 #include <sched.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 
 #include "platform/sdl/backend.h"
 #include "platform/sdl/render.h"
@@ -45,6 +48,20 @@ std::vector<int> PoliciesOf(const std::string& name) {
     return out;
 }
 
+// The nice value of the tune worker (the first thread named so).
+int TuneWorkerNice() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n != "cct-tunes") continue;
+        errno = 0;
+        int nice = getpriority(PRIO_PROCESS, id_t(std::stoi(task.path().filename().string())));
+        return errno == 0 ? nice : -100;
+    }
+    return -100;
+}
+
 TEST(BackgroundThreads, OnlyTheThreadThatAsksMovesToTheIdleClass) {
     eng::BackgroundClass got = eng::BackgroundClass::Unchanged, seen = eng::BackgroundClass::Unchanged;
     std::thread helper([&] {
@@ -62,7 +79,7 @@ TEST(BackgroundThreads, OnlyTheThreadThatAsksMovesToTheIdleClass) {
     EXPECT_EQ(seen, eng::BackgroundClass::Unchanged);
 }
 
-TEST(BackgroundThreads, ThePictureWorkersAndTheTuneWorkerRunInTheIdleClass) {
+TEST(BackgroundThreads, ThePictureWorkersRunInTheIdleClassAndTheTuneWorkerJustBelowTheFrame) {
     test::UseSourceAssets();
     eng::sdl::InitImageOnly();
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
@@ -92,7 +109,8 @@ TEST(BackgroundThreads, ThePictureWorkersAndTheTuneWorkerRunInTheIdleClass) {
         << error;
     std::vector<int> tunes = PoliciesOf("cct-tunes");
     ASSERT_EQ(tunes.size(), 1u);
-    EXPECT_EQ(tunes[0], SCHED_IDLE);
+    EXPECT_EQ(tunes[0], SCHED_OTHER);
+    EXPECT_EQ(TuneWorkerNice(), 10);
     const eng::AudioClip* tune = synth::Find("music_00");  // asked for at load
     auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!synth::IsReady(tune) && std::chrono::steady_clock::now() < until)

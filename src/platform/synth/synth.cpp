@@ -1315,8 +1315,10 @@ bool runJob(Renderer::Clock::time_point until, bool more) {
 // A worker renders the tunes asked for ahead of use (Prefetch), one at a time, and sleeps
 // otherwise: a tune is rendered only once something asks for it.
 void workerLoop() {
-    // A tune is asked for ahead of its first play: it can wait for a core the frame leaves free.
-    eng::RunInBackground("cct-tunes");
+    // A tune is asked for ahead of its first play, but the frame can wait for this worker (a
+    // short clip left for later, a tune asked for at once), and in the idle class nothing would
+    // rescue it while other programs keep every core busy: a little below the frame, not idle.
+    eng::LowerPriority("cct-tunes");
     Registry& r = reg();
     for (;;) {
         Entry* next = nullptr;
