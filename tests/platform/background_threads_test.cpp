@@ -30,36 +30,39 @@ namespace {
 
 #if defined(__linux__)
 
-// The scheduling class of each thread of this process named `name` (waiting a few seconds for
-// at least one to be there: a helper names itself as it starts).
-std::vector<int> PoliciesOf(const std::string& name) {
-    std::vector<int> out;
+// The ids of this process's threads named `name` (waiting a few seconds for at least one to be
+// there: a helper names itself as it starts).
+std::vector<pid_t> ThreadsNamed(const std::string& name) {
+    std::vector<pid_t> out;
     for (int tries = 0; tries < 300 && out.empty(); ++tries) {
         if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
             std::ifstream comm(task.path() / "comm");
             std::string n;
             std::getline(comm, n);
-            if (n != name) continue;
-            int policy = sched_getscheduler(std::stoi(task.path().filename().string()));
-            if (policy >= 0) out.push_back(policy);
+            if (n == name) out.push_back(pid_t(std::stoi(task.path().filename().string())));
         }
+    }
+    return out;
+}
+
+// The scheduling class of each thread named `name`.
+std::vector<int> PoliciesOf(const std::string& name) {
+    std::vector<int> out;
+    for (pid_t id : ThreadsNamed(name)) {
+        int policy = sched_getscheduler(id);
+        if (policy >= 0) out.push_back(policy);
     }
     return out;
 }
 
 // The nice value of the tune worker (the first thread named so).
 int TuneWorkerNice() {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string n;
-        std::getline(comm, n);
-        if (n != "cct-tunes") continue;
-        errno = 0;
-        int nice = getpriority(PRIO_PROCESS, id_t(std::stoi(task.path().filename().string())));
-        return errno == 0 ? nice : -100;
-    }
-    return -100;
+    std::vector<pid_t> ids = ThreadsNamed("cct-tunes");
+    if (ids.empty()) return -100;
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, id_t(ids[0]));
+    return errno == 0 ? nice : -100;
 }
 
 TEST(BackgroundThreads, OnlyTheThreadThatAsksMovesToTheIdleClass) {
